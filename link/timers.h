@@ -1,0 +1,18 @@
+#pragma once
+// The four software timers, counted in ticks of the 50 ms main tick.
+
+#include <cstdint>
+#include <initializer_list>
+
+struct Timers {
+    std::uint16_t timer_rs232 = 0;      // receive-activity lamp
+    std::uint16_t timer_telegramm = 0;  // frame timeout of the receiver
+    std::uint16_t timer_dauertest = 0;  // pacing of the continuous sensor test
+    std::uint16_t timer_connect = 0;    // pacing of the connection sequence
+
+    void count_down_timers() {
+        for (std::uint16_t* t : {&timer_rs232, &timer_telegramm, &timer_dauertest, &timer_connect})
+            if (*t != 0) --*t;
+    }
+    void reset_timers() { *this = Timers{}; }
+};

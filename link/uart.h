@@ -1,0 +1,34 @@
+#pragma once
+// The one serial port through which the program talks to the controller.
+
+#include "timers.h"
+#include "wsc32.h"
+
+#include <cstdint>
+#include <functional>
+
+constexpr std::uint16_t UART_OK = 0;
+constexpr std::uint16_t UART_OPEN_FAILED = 5;
+
+class Uart {
+public:
+    Uart(Wsc32& sio, Timers& timers) : sio(sio), timers(timers) {}
+
+    Wsc32& sio;
+    Timers& timers;
+    std::int32_t port_nr = 0;
+    // The receiver's flush, run at the end of every opening.
+    std::function<void()> rx_flush;
+
+    std::uint16_t uart_open(std::int32_t port);
+    void uart_close() { sio.SioDone(port_nr); }
+    std::uint8_t uart_getc() {
+        timers.timer_rs232 = 10;
+        return static_cast<std::uint8_t>(sio.SioGetc(port_nr) & 0xFF);
+    }
+    void uart_putc(std::uint8_t byte) { sio.SioPutc(port_nr, byte); }
+    int uart_rxque() {
+        const int n = sio.SioRxQue(port_nr);
+        return n < 0 ? 0 : n;
+    }
+};

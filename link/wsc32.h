@@ -1,0 +1,95 @@
+#pragma once
+// The serial communications layer: the eight calls the program makes, with
+// the arguments and results of the library it stands in for. Nothing above
+// this layer knows how a port is reached.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Results of the calls; negative is failure.
+enum Wsc32Result : int {
+    WSC_OK = 0,
+    WSC_IE_BADID = -1,  // no such port
+    WSC_IE_OPEN = -2,   // port cannot be opened
+    WSC_IE_NOPEN = -3,  // port is not open
+    WSC_IE_HARDWARE = -4,
+    WSC_NO_DATA = -100,
+};
+
+// Codes the program passes.
+constexpr int WSC_RxQueueSize = 1024;
+constexpr int WSC_TxQueueSize = 1024;
+constexpr int WSC_FlowNone = 78;  // 'N'
+constexpr int WSC_Baud38400 = 7;
+constexpr int WSC_NoParity = 0;
+constexpr int WSC_OneStopBit = 0;
+constexpr int WSC_WordLength8 = 8;
+
+class Wsc32 {
+public:
+    virtual ~Wsc32() = default;
+    virtual int SioReset(int port, int rx_queue, int tx_queue) = 0;
+    virtual int SioFlow(int port, int code) = 0;
+    virtual int SioBaud(int port, int code) = 0;
+    virtual int SioParms(int port, int parity, int stop_bits, int word_length) = 0;
+    virtual int SioRxQue(int port) = 0;
+    virtual int SioGetc(int port) = 0;
+    virtual int SioPutc(int port, int byte) = 0;
+    virtual int SioDone(int port) = 0;
+};
+
+// The port table: port n is the n-th path. ZK3_PORTS (paths separated by ':')
+// when set, otherwise the serial ports the system lists, in natural order.
+// On Windows port n is COMn+1 and the table is not used.
+QStringList port_table();
+bool natural_less(const QString& a, const QString& b);
+
+// The backend for real devices (serial ports and pseudo-terminals).
+std::unique_ptr<Wsc32> make_serial_wsc32();
+
+// One in-memory line end: what the controller side sends waits in to_pc;
+// what the program writes is kept in from_pc and handed to on_byte.
+struct MemoryDevice {
+    std::deque<std::uint8_t> to_pc;
+    std::vector<std::uint8_t> from_pc;
+    std::function<void(std::uint8_t)> on_byte;
+    int opens_left = -1;      // successful SioReset calls still allowed; -1 for no limit
+    bool flow_fails = false;  // SioFlow reports failure
+    bool is_open = false;
+    int resets = 0;
+
+    void send_to_pc(const std::vector<std::uint8_t>& bytes) {
+        to_pc.insert(to_pc.end(), bytes.begin(), bytes.end());
+    }
+};
+
+// Ports are numbered by their place in the list; an empty place does not open.
+class MemoryWsc32 : public Wsc32 {
+public:
+    std::vector<std::shared_ptr<MemoryDevice>> ports;
+
+    std::shared_ptr<MemoryDevice> add_port() {
+        ports.push_back(std::make_shared<MemoryDevice>());
+        return ports.back();
+    }
+    void add_missing_port() { ports.push_back(nullptr); }
+
+    int SioReset(int port, int rx_queue, int tx_queue) override;
+    int SioFlow(int port, int code) override;
+    int SioBaud(int port, int code) override;
+    int SioParms(int port, int parity, int stop_bits, int word_length) override;
+    int SioRxQue(int port) override;
+    int SioGetc(int port) override;
+    int SioPutc(int port, int byte) override;
+    int SioDone(int port) override;
+
+private:
+    MemoryDevice* device(int port) const;
+    MemoryDevice* open_device(int port) const;
+};
