@@ -1,0 +1,116 @@
+#include "text_file.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; 0 marks the five unused bytes.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char encode_char(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] != 0 && kHigh[i] == c) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closing can report a late write failure, so it is checked.
+    int close() {
+        const int r = ::close(fd_);
+        fd_ = -1;
+        return r;
+    }
+
+private:
+    int fd_;
+};
+
+int write_all(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+QByteArray encoded_line(const QString& line) { return to_windows1252(line) + "\r\n"; }
+
+}  // namespace
+
+QByteArray to_windows1252(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) out.append(encode_char(c.unicode()));
+    return out;
+}
+
+QString from_windows1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        const char16_t c = (u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] != 0) ? kHigh[u - 0x80] : u;
+        out.append(QChar(c));
+    }
+    return out;
+}
+
+bool file_exists(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void create_text_file(const QString& path, const QString& line) {
+    const QByteArray name = QFile::encodeName(path);
+    Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (fd.get() < 0) raise_io_error(errno);
+    int err = write_all(fd.get(), encoded_line(line));
+    if (fd.close() != 0 && err == 0) err = errno;
+    if (err != 0) {
+        ::unlink(name.constData());
+        raise_io_error(err);
+    }
+}
+
+void append_text_line(const QString& path, const QString& line) {
+    const QByteArray name = QFile::encodeName(path);
+    Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND, 0666));
+    if (fd.get() < 0) raise_io_error(errno);
+    const off_t size_before = ::lseek(fd.get(), 0, SEEK_END);
+    int err = write_all(fd.get(), encoded_line(line));
+    if (err != 0 && size_before >= 0) {
+        if (::ftruncate(fd.get(), size_before) != 0) { /* the row is reported lost either way */ }
+    }
+    if (fd.close() != 0 && err == 0) err = errno;
+    if (err != 0) raise_io_error(err);
+}
+
+QByteArray read_file_bytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int err = errno;
+        raise_io_error(err != 0 ? err : EIO);
+    }
+    return f.readAll();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// 8-bit text files as the program writes them on every platform:
+// Windows-1252, lines ended by CR LF, no byte-order mark. Every failure
+// raises EInOutError, and nothing half-written is left behind.
+
+#include "konvert.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Characters outside Windows-1252 become '?'.
+QByteArray to_windows1252(const QString& text);
+QString from_windows1252(const QByteArray& bytes);
+
+bool file_exists(const QString& path);
+
+// Creates the file (it must not exist yet) with one line.
+void create_text_file(const QString& path, const QString& line);
+
+// Appends one line, creating the file when it does not exist. A row that
+// cannot be written whole is taken back out again.
+void append_text_line(const QString& path, const QString& line);
+
+// The whole file as bytes.
+QByteArray read_file_bytes(const QString& path);
