@@ -1,0 +1,226 @@
+// zk3sim: the controller model on a pseudo-terminal. Prints the path of the
+// line's far end as its first line, then serves until SIGINT or SIGTERM.
+
+#include "controller_model.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+void on_signal(int) {
+    stop_requested = 1;
+}
+
+// Bytes the line could not take yet; a tool that does not read for a long
+// time loses the oldest.
+constexpr std::size_t kMaxPending = 64 * 1024;
+
+std::string hex_line(const std::vector<std::uint8_t>& bytes) {
+    std::string s;
+    char buf[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X ", b);
+        s += buf;
+    }
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+void log_line(const char* tag, const std::vector<std::uint8_t>& bytes, const char* note = "") {
+    std::fprintf(stderr, "%s %s%s\n", tag, hex_line(bytes).c_str(), note);
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "zk3sim: %s: %s\n", what, std::strerror(errno));
+    std::exit(1);
+}
+
+struct Options {
+    QString version_text = QStringLiteral("ZK3 V1.07");
+    int error_code = 0;
+    SimFaults faults;
+    int xcode_interval_ms = 5000;
+    std::uint64_t seed = 1;
+};
+
+Options parse_options(const QCoreApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("Simulates a ZK3 controller on a pseudo-terminal.\n"
+                       "The first line of output is the path to open, for example with\n"
+                       "ZK3_PORTS=<path> ZK3_Konfig"));
+    p.addHelpOption();
+    const QCommandLineOption version({QStringLiteral("version-text")},
+                                     QStringLiteral("Program version to report."),
+                                     QStringLiteral("text"), QStringLiteral("ZK3 V1.07"));
+    const QCommandLineOption error({QStringLiteral("error-code")},
+                                   QStringLiteral("Error memory code to report (0-255)."),
+                                   QStringLiteral("code"), QStringLiteral("0"));
+    const QCommandLineOption silent({QStringLiteral("silent")},
+                                    QStringLiteral("Answer nothing and send nothing."));
+    const QCommandLineOption delay({QStringLiteral("delay-ms")},
+                                   QStringLiteral("Answer this many milliseconds late."),
+                                   QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption corrupt(
+        {QStringLiteral("corrupt")},
+        QStringLiteral("Share 0..1 of frames sent with one byte changed."), QStringLiteral("share"),
+        QStringLiteral("0"));
+    const QCommandLineOption split({QStringLiteral("split")},
+                                   QStringLiteral("Send frames in pieces, up to 20 ms apart."));
+    const QCommandLineOption noise(
+        {QStringLiteral("noise")},
+        QStringLiteral("Send 1 to 8 random bytes (never 0xA5) before each frame."));
+    const QCommandLineOption xcode({QStringLiteral("xcode-interval-ms")},
+                                   QStringLiteral("Send an X-code report this often; 0 never."),
+                                   QStringLiteral("ms"), QStringLiteral("5000"));
+    const QCommandLineOption seed({QStringLiteral("seed")},
+                                  QStringLiteral("Seed of weather, X-codes and faults."),
+                                  QStringLiteral("n"), QStringLiteral("1"));
+    p.addOptions({version, error, silent, delay, corrupt, split, noise, xcode, seed});
+    p.process(app);
+
+    auto number = [&p](const QCommandLineOption& o, long long lo, long long hi) {
+        bool ok = false;
+        const long long v = p.value(o).toLongLong(&ok);
+        if (!ok || v < lo || v > hi) {
+            std::fprintf(stderr, "zk3sim: --%s takes a whole number from %lld to %lld\n",
+                         qPrintable(o.names().first()), lo, hi);
+            std::exit(2);
+        }
+        return v;
+    };
+
+    Options o;
+    o.version_text = p.value(version);
+    const bool latin1 = std::all_of(o.version_text.begin(), o.version_text.end(),
+                                    [](QChar c) { return c.unicode() <= 0xFF; });
+    if (!latin1 || o.version_text.size() > 255) {
+        std::fprintf(stderr, "zk3sim: --version-text must be at most 255 Latin-1 characters\n");
+        std::exit(2);
+    }
+    o.error_code = static_cast<int>(number(error, 0, 255));
+    o.faults.silent = p.isSet(silent);
+    o.faults.delay_ms = static_cast<int>(number(delay, 0, 600000));
+    bool ok = false;
+    o.faults.corrupt_share = p.value(corrupt).toDouble(&ok);
+    if (!ok || !(o.faults.corrupt_share >= 0.0 && o.faults.corrupt_share <= 1.0)) {
+        std::fprintf(stderr, "zk3sim: --corrupt takes a share from 0 to 1\n");
+        std::exit(2);
+    }
+    o.faults.split = p.isSet(split);
+    o.faults.noise = p.isSet(noise);
+    o.xcode_interval_ms = static_cast<int>(number(xcode, 0, 86400000));
+    o.seed = static_cast<std::uint64_t>(number(seed, 0, (1LL << 53)));
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zk3sim"));
+    const Options opt = parse_options(app);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) fail("posix_openpt");
+    if (grantpt(master) != 0) fail("grantpt");
+    if (unlockpt(master) != 0) fail("unlockpt");
+    const char* slave_name = ptsname(master);
+    if (!slave_name) fail("ptsname");
+    const std::string slave_path = slave_name;
+
+    // Held open for the whole run: without it the line hangs up each time the
+    // tool closes its end, and the tool's next open would find it dead.
+    const int slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0) fail("open slave");
+    termios tio{};
+    if (tcgetattr(slave, &tio) != 0) fail("tcgetattr");
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B38400);
+    cfsetospeed(&tio, B38400);
+    if (tcsetattr(slave, TCSANOW, &tio) != 0) fail("tcsetattr");
+    if (fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) fail("fcntl");
+
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ControllerModel model(opt.seed);
+    model.version_text = opt.version_text;
+    model.error_code = static_cast<std::uint8_t>(opt.error_code);
+    model.faults = opt.faults;
+    model.set_xcode_interval_ms(opt.xcode_interval_ms);
+
+    std::vector<std::uint8_t> pending;
+    model.sink = [&pending](const std::vector<std::uint8_t>& bytes) {
+        pending.insert(pending.end(), bytes.begin(), bytes.end());
+        if (pending.size() > kMaxPending) {
+            const std::size_t drop = pending.size() - kMaxPending;
+            std::fprintf(stderr, "!! line not read, %zu bytes dropped\n", drop);
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(drop));
+        }
+    };
+    model.on_request = [](const std::vector<std::uint8_t>& f) { log_line("<-", f); };
+    model.on_garbage = [](const std::vector<std::uint8_t>& b) { log_line("<?", b, "  (skipped)"); };
+    model.on_send = [](const std::vector<std::uint8_t>& f, bool corrupted) {
+        log_line("->", f, corrupted ? "  (corrupted)" : "");
+    };
+
+    std::printf("%s\n", slave_path.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "zk3sim: serving on %s\n", slave_path.c_str());
+
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!stop_requested) {
+        pollfd pfd{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+        const int n = poll(&pfd, 1, 10);
+        if (n < 0 && errno != EINTR) fail("poll");
+
+        if (n > 0 && (pfd.revents & POLLIN)) {
+            std::uint8_t buf[512];
+            const ssize_t got = read(master, buf, sizeof buf);
+            if (got < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
+            for (ssize_t i = 0; i < got; ++i) model.receive(buf[i]);
+        }
+
+        const auto now = clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+        if (elapsed.count() > 0) {
+            model.advance(static_cast<int>(elapsed.count()));
+            last += elapsed;
+        }
+
+        if (!pending.empty()) {
+            const ssize_t put = write(master, pending.data(), pending.size());
+            if (put > 0) {
+                pending.erase(pending.begin(), pending.begin() + put);
+            } else if (put < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
+                fail("write");
+            }
+        }
+    }
+
+    std::fprintf(stderr, "zk3sim: stopped\n");
+    close(slave);
+    close(master);
+    return 0;
+}
