@@ -1,0 +1,49 @@
+#include "sensor_status.h"
+
+#include <QStringList>
+
+QString wind_direction_name(int code) {
+    static const std::array<QString, 9> names = {
+        QStringLiteral("Fehler WF"), QStringLiteral("Nord"),    QStringLiteral("Nord-Ost"),
+        QStringLiteral("Ost"),       QStringLiteral("Süd-Ost"), QStringLiteral("Süd"),
+        QStringLiteral("Süd-West"),  QStringLiteral("West"),    QStringLiteral("Nord-West")};
+    if (code < 0 || code >= static_cast<int>(names.size())) return {};
+    return names[static_cast<std::size_t>(code)];
+}
+
+QString report_text(int report, int mask) {
+    return (report & mask) != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+}
+
+SensorView make_sensor_view(const T_tele_get_sensorstatus& record) {
+    const auto& d = record.Data;
+    SensorView v;
+    v.WR = wind_direction_name(StrToInt(d[0]));
+    v.Windspeed = d[1];
+    // One brightness per facade, shown at all three levels.
+    for (std::size_t facade = 0; facade < 4; ++facade)
+        for (std::size_t level = 0; level < 3; ++level) v.SO[facade * 3 + level] = d[2 + facade];
+    const int report = StrToInt(d[6]);
+    for (std::size_t i = 0; i < SENSOR_REPORT_BITS.size(); ++i)
+        v.Meldung[i] = report_text(report, SENSOR_REPORT_BITS[i]);
+    return v;
+}
+
+QString sensor_csv_header() {
+    QStringList fields = {QStringLiteral("Windrichtung"), QStringLiteral("Windstärke [km/h]")};
+    for (const char* row : {"NO", "NM", "NU", "OO", "OM", "OU", "SO", "SM", "SU", "WO", "WM", "WU"})
+        fields << QStringLiteral("Wert Sonne %1 [klx]").arg(QLatin1String(row));
+    fields << QStringLiteral("Regenmeldung") << QStringLiteral("Servicemeldung Nord")
+           << QStringLiteral("Servicemeldung Ost") << QStringLiteral("Servicemeldung Süd")
+           << QStringLiteral("Servicemeldung West") << QStringLiteral("Datum")
+           << QStringLiteral("Uhrzeit");
+    return fields.join(u';');
+}
+
+QString sensor_csv_row(const SensorView& view, const Timestamp& when) {
+    QStringList fields = {view.WR, view.Windspeed};
+    for (const QString& s : view.SO) fields << s;
+    for (const QString& s : view.Meldung) fields << s;
+    fields << when.date << when.time;
+    return fields.join(u';');
+}
