@@ -1,0 +1,100 @@
+#include "dauertest.h"
+
+#include "text_file.h"
+
+#include <stdexcept>
+
+namespace {
+
+QString stamped(const QString& text, const Timestamp& when) {
+    return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
+}
+
+void ensure_header(const QString& path, const QString& header) {
+    if (!file_exists(path)) create_text_file(path, header);
+}
+
+}  // namespace
+
+SensorDauertest::SensorDauertest(std::function<void()> send_request, LogLine log_senden,
+                                 LogLine log_empfang, Timers& timers, Clock clock)
+    : send_request_(std::move(send_request)),
+      log_senden_(std::move(log_senden)),
+      log_empfang_(std::move(log_empfang)),
+      timers_(timers),
+      clock_(std::move(clock)) {}
+
+std::optional<QString> SensorDauertest::check_interval(const QString& text) {
+    int seconds = -1;
+    try {
+        seconds = StrToInt(text);
+    } catch (const EConvertError&) {
+        seconds = -1;
+    }
+    if (seconds < 0 || seconds > MAX_INTERVAL_SECONDS)
+        return QStringLiteral(
+            "Das Abfrageintervall muss eine ganze Zahl von 0 bis 3276 Sekunden sein!!");
+    return std::nullopt;
+}
+
+void SensorDauertest::start(const QString& log_file, int interval_seconds) {
+    if (interval_seconds < 0 || interval_seconds > MAX_INTERVAL_SECONDS)
+        throw std::invalid_argument("interval outside 0..3276 s");
+    ensure_header(log_file, sensor_csv_header());
+    log_file_ = log_file;
+    running_ = true;
+    interval_ticks_ = interval_seconds * TICKS_PER_SECOND;
+    send();
+}
+
+void SensorDauertest::stop() {
+    running_ = false;
+}
+
+void SensorDauertest::tick_step() {
+    if (running_ && timers_.timer_dauertest == 0) send();
+}
+
+void SensorDauertest::send() {
+    timers_.timer_dauertest = static_cast<std::uint16_t>(interval_ticks_);
+    send_request_();
+    log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), clock_()));
+}
+
+void SensorDauertest::log_answer(const SensorView& view) {
+    if (!running_) return;
+    const Timestamp when = clock_();
+    append_text_line(log_file_, sensor_csv_row(view, when));
+    log_empfang_(stamped(QStringLiteral("tele_send_sensorstatus empfangen: "), when));
+}
+
+EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden,
+                                     LogLine log_empfang, Clock clock)
+    : send_request_(std::move(send_request)),
+      log_senden_(std::move(log_senden)),
+      log_empfang_(std::move(log_empfang)),
+      clock_(std::move(clock)) {}
+
+void EmpfangsDauertest::start(const QString& log_file) {
+    ensure_header(log_file, xcode_csv_header());
+    log_file_ = log_file;
+    running_ = true;
+    send_request_();
+    log_senden_(QStringLiteral("Sende Get Konfig ZK3"));
+}
+
+void EmpfangsDauertest::stop() {
+    running_ = false;
+}
+
+std::optional<XcodeShown> EmpfangsDauertest::hook_xcode(const T_tele_xcode& record,
+                                                        const sensor_codes_t& sensor_codes) {
+    if (!running_) return std::nullopt;
+    const XcodeShown shown = make_xcode_shown(record, sensor_codes);
+    const Timestamp when = clock_();
+    // The log line goes first, so a code whose row cannot be written is
+    // still on record in the pane.
+    log_empfang_(xcode_log_line(shown, when));
+    append_text_line(log_file_, xcode_csv_row(shown, when));
+    return shown;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The two endurance tests without their widgets: the continuous sensor test,
+// paced by the main tick, and the reception endurance test, driven by the
+// X-codes that arrive. Both log to CSV files of their own; a file that
+// cannot be written raises EInOutError.
+
+#include "konvert.h"
+#include "sensor_status.h"
+#include "telegramme.h"
+#include "timers.h"
+#include "xcode.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+using LogLine = std::function<void(const QString&)>;
+
+class SensorDauertest {
+  public:
+    static constexpr int MAX_INTERVAL_SECONDS = 3276;  // 65520 ticks fill timer_dauertest
+    static constexpr int TICKS_PER_SECOND = 20;
+
+    // send_request sends tele_get_sensorstatus.
+    SensorDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
+                    Timers& timers, Clock clock);
+
+    // The message to show when text is no usable interval, nothing when it is.
+    static std::optional<QString> check_interval(const QString& text);
+
+    // Writes the header into a new file first; when that fails the test stays
+    // off. interval_seconds must have passed check_interval.
+    void start(const QString& log_file, int interval_seconds);
+    void stop();
+    // Once per main tick, after the timers were counted down.
+    void tick_step();
+    // One answer while running: the row into the file, then the log line.
+    // A failed write raises EInOutError; the row is lost, the test goes on.
+    void log_answer(const SensorView& view);
+
+    bool running() const { return running_; }
+    QString log_file() const { return log_file_; }
+    int interval_ticks() const { return interval_ticks_; }
+
+  private:
+    void send();
+
+    std::function<void()> send_request_;
+    LogLine log_senden_;
+    LogLine log_empfang_;
+    Timers& timers_;
+    Clock clock_;
+    bool running_ = false;
+    QString log_file_;
+    int interval_ticks_ = 0;
+};
+
+class EmpfangsDauertest {
+  public:
+    // send_request sends tele_get_konfig_ZK3.
+    EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
+                      Clock clock);
+
+    // Writes the header into a new file first; when that fails the test stays off.
+    void start(const QString& log_file);
+    void stop();
+
+    // Nothing while off. Otherwise logs the code in MemoEmpfang, appends its
+    // row and returns what the page shows. When the row cannot be written the
+    // log line has already been written and EInOutError is raised.
+    std::optional<XcodeShown> hook_xcode(const T_tele_xcode& record,
+                                         const sensor_codes_t& sensor_codes);
+
+    bool running() const { return running_; }
+    QString log_file() const { return log_file_; }
+
+  private:
+    std::function<void()> send_request_;
+    LogLine log_senden_;
+    LogLine log_empfang_;
+    Clock clock_;
+    bool running_ = false;
+    QString log_file_;
+};

@@ -1,0 +1,344 @@
+#include "dauertest.h"
+
+#include "text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+const Timestamp kWhen{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
+const Clock kClock = [] { return kWhen; };
+
+const QByteArray kSensorHeader =
+    "Windrichtung;Windst\xE4rke [km/h];"
+    "Wert Sonne NO [klx];Wert Sonne NM [klx];Wert Sonne NU [klx];"
+    "Wert Sonne OO [klx];Wert Sonne OM [klx];Wert Sonne OU [klx];"
+    "Wert Sonne SO [klx];Wert Sonne SM [klx];Wert Sonne SU [klx];"
+    "Wert Sonne WO [klx];Wert Sonne WM [klx];Wert Sonne WU [klx];"
+    "Regenmeldung;Servicemeldung Nord;Servicemeldung Ost;Servicemeldung S\xFC"
+    "d;"
+    "Servicemeldung West;Datum;Uhrzeit\r\n";
+const QByteArray kSensorRow =
+    "S\xFC"
+    "d;12;40;40;40;3;3;3;0;0;0;17;17;17;Ja;Nein;Nein;Ja;Nein;15.12.2026;10:11:12\r\n";
+const QByteArray kXcodeHeader = "Empfangener Code;Befehlsart;Bekannter Code;Datum;Uhrzeit\r\n";
+
+SensorView sample_view(const char* wind = "5") {
+    T_tele_get_sensorstatus r;
+    r.Data = {QString::fromLatin1(wind), "12", "40", "3", "0", "17", "144"};
+    return make_sensor_view(r);
+}
+
+T_tele_xcode xcode(const char* c0, const char* c1, const char* c2) {
+    T_tele_xcode r;
+    r.Data = {QString::fromLatin1(c0), QString::fromLatin1(c1), QString::fromLatin1(c2)};
+    return r;
+}
+
+struct SensorRig {
+    Timers timers;
+    int requests = 0;
+    std::vector<QString> senden, empfang;
+    SensorDauertest test{[this] { ++requests; }, [this](const QString& s) { senden.push_back(s); },
+                         [this](const QString& s) { empfang.push_back(s); }, timers, kClock};
+
+    // One main tick as the window runs it.
+    void tick() {
+        timers.count_down_timers();
+        test.tick_step();
+    }
+    // The ticks (counted from 1) in which a request went out.
+    std::vector<int> request_ticks(int ticks) {
+        std::vector<int> at;
+        for (int t = 1; t <= ticks; ++t) {
+            const int before = requests;
+            tick();
+            if (requests != before) at.push_back(t);
+        }
+        return at;
+    }
+};
+
+struct EmpfangRig {
+    int requests = 0;
+    std::vector<QString> senden, empfang;
+    EmpfangsDauertest test{[this] { ++requests; },
+                           [this](const QString& s) { senden.push_back(s); },
+                           [this](const QString& s) { empfang.push_back(s); }, kClock};
+};
+
+class DauertestFiles : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+}  // namespace
+
+// --- Interval ---
+
+TEST(SensorDauertestInterval, AcceptsZeroTo3276) {
+    for (const char* text : {"0", "1", "30", "3276"})
+        EXPECT_FALSE(SensorDauertest::check_interval(QString::fromLatin1(text))) << text;
+}
+
+TEST(SensorDauertestInterval, RefusesWithMessage) {
+    for (const char* text : {"", "abc", "3277", "-1", "99999999999", "3.5", "30s"}) {
+        const auto message = SensorDauertest::check_interval(QString::fromLatin1(text));
+        ASSERT_TRUE(message) << text;
+        EXPECT_EQ(*message, QStringLiteral("Das Abfrageintervall muss eine ganze Zahl von 0 bis "
+                                           "3276 Sekunden sein!!"));
+    }
+}
+
+TEST_F(DauertestFiles, StartRefusesIntervalOutsideTimer) {
+    SensorRig rig;
+    EXPECT_THROW(rig.test.start(path("a.csv"), 3277), std::invalid_argument);
+    EXPECT_THROW(rig.test.start(path("a.csv"), -1), std::invalid_argument);
+    EXPECT_FALSE(rig.test.running());
+    EXPECT_FALSE(file_exists(path("a.csv")));
+    EXPECT_EQ(rig.requests, 0);
+}
+
+// --- Pacing ---
+
+TEST_F(DauertestFiles, Interval30RequestsEvery600Ticks) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 30);
+    EXPECT_EQ(rig.requests, 1);
+    EXPECT_EQ(rig.timers.timer_dauertest, 600);
+    ASSERT_EQ(rig.senden.size(), 1u);
+    EXPECT_EQ(rig.senden[0],
+              QStringLiteral("Sende Get Sensorstatus: 15.12.2026: Uhrzeit = 10:11:12"));
+    EXPECT_EQ(rig.request_ticks(1800), (std::vector<int>{600, 1200, 1800}));
+    EXPECT_EQ(rig.senden.size(), 4u);
+    EXPECT_EQ(rig.senden.back(), rig.senden.front());
+}
+
+TEST_F(DauertestFiles, Interval0RequestsEveryTick) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 0);
+    EXPECT_EQ(rig.requests, 1);
+    EXPECT_EQ(rig.request_ticks(5), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(DauertestFiles, Interval3276FillsTimer) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 3276);
+    EXPECT_EQ(rig.timers.timer_dauertest, 65520);
+    EXPECT_EQ(rig.request_ticks(65520 * 2), (std::vector<int>{65520, 131040}));
+}
+
+TEST_F(DauertestFiles, StopEndsRequests) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 0);
+    rig.test.stop();
+    EXPECT_FALSE(rig.test.running());
+    EXPECT_TRUE(rig.request_ticks(10).empty());
+    rig.test.log_answer(sample_view());  // an answer after the stop is not the test's
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader);
+}
+
+// --- Sensor CSV ---
+
+TEST_F(DauertestFiles, SensorFileByteForByte) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 30);
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader);  // before any answer
+    rig.test.log_answer(sample_view());
+    rig.test.log_answer(sample_view("9"));
+    EXPECT_EQ(read_file_bytes(path("a.csv")),
+              kSensorHeader + kSensorRow +
+                  ";12;40;40;40;3;3;3;0;0;0;17;17;17;Ja;Nein;Nein;Ja;Nein;15.12.2026;10:11:12\r\n");
+    EXPECT_EQ(rig.empfang,
+              (std::vector<QString>(2, QStringLiteral("tele_send_sensorstatus empfangen: "
+                                                      "15.12.2026: Uhrzeit = 10:11:12"))));
+}
+
+TEST_F(DauertestFiles, SensorExistingFileGetsNoSecondHeader) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 30);
+    rig.test.log_answer(sample_view());
+    rig.test.stop();
+    rig.test.start(path("a.csv"), 30);
+    rig.test.log_answer(sample_view());
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader + kSensorRow + kSensorRow);
+}
+
+TEST_F(DauertestFiles, SensorTwoRunsWriteOnlyTheirOwnFiles) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 30);
+    rig.test.log_answer(sample_view());
+    rig.test.stop();
+    rig.test.start(path("b.csv"), 30);
+    EXPECT_EQ(rig.test.log_file(), path("b.csv"));
+    rig.test.log_answer(sample_view());
+    rig.test.log_answer(sample_view());
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader + kSensorRow);
+    EXPECT_EQ(read_file_bytes(path("b.csv")), kSensorHeader + kSensorRow + kSensorRow);
+}
+
+TEST_F(DauertestFiles, SensorFileDeletedWhileRunningGetsRowWithoutHeader) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 30);
+    ASSERT_TRUE(QFile::remove(path("a.csv")));
+    rig.test.log_answer(sample_view());
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorRow);
+}
+
+TEST_F(DauertestFiles, SensorHeaderFailureLeavesTestOff) {
+    SensorRig rig;
+    const QString missing = path("missing/a.csv");
+    try {
+        rig.test.start(missing, 30);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Datei nicht gefunden"));
+    }
+    EXPECT_FALSE(rig.test.running());
+    EXPECT_EQ(rig.test.log_file(), QString());
+    EXPECT_EQ(rig.requests, 0);
+    EXPECT_TRUE(rig.senden.empty());
+    EXPECT_EQ(rig.timers.timer_dauertest, 0);
+    EXPECT_TRUE(rig.request_ticks(3).empty());
+}
+
+TEST_F(DauertestFiles, SensorRowFailureKeepsTestRunning) {
+    SensorRig rig;
+    // /dev/full exists, so no header is written; every write to it fails.
+    rig.test.start(QStringLiteral("/dev/full"), 0);
+    ASSERT_TRUE(rig.test.running());
+    try {
+        rig.test.log_answer(sample_view());
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Disk voll"));
+    }
+    EXPECT_TRUE(rig.empfang.empty());
+    EXPECT_TRUE(rig.test.running());
+    EXPECT_EQ(rig.request_ticks(2), (std::vector<int>{1, 2}));
+
+    rig.test.stop();
+    rig.test.start(path("a.csv"), 0);
+    rig.test.log_answer(sample_view());
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader + kSensorRow);
+    EXPECT_EQ(rig.empfang.size(), 1u);
+}
+
+// --- Reception endurance test ---
+
+TEST_F(DauertestFiles, EmpfangStartSendsConfigRequest) {
+    EmpfangRig rig;
+    rig.test.start(path("x.csv"));
+    EXPECT_TRUE(rig.test.running());
+    EXPECT_EQ(rig.requests, 1);
+    EXPECT_EQ(rig.senden, (std::vector<QString>{QStringLiteral("Sende Get Konfig ZK3")}));
+    EXPECT_EQ(read_file_bytes(path("x.csv")), kXcodeHeader);
+}
+
+TEST_F(DauertestFiles, EmpfangFileByteForByte) {
+    EmpfangRig rig;
+    sensor_codes_t codes;
+    codes[0] = QStringLiteral("01005A");
+    rig.test.start(path("x.csv"));
+    const auto shown = rig.test.hook_xcode(xcode("86", "0", "1"), codes);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->letters, QStringLiteral("u----uuuo"));
+    EXPECT_EQ(shown->kind, QStringLiteral("Wind stark"));
+    EXPECT_EQ(shown->row_name, QStringLiteral("Nord Oben"));
+    rig.test.hook_xcode(xcode("0", "0", "0"), codes);
+    EXPECT_EQ(read_file_bytes(path("x.csv")),
+              kXcodeHeader + "|u----uuuo|;Wind stark;Nord Oben;15.12.2026;10:11:12\r\n" +
+                  "|---------|;;unbekannt;15.12.2026;10:11:12\r\n");
+    EXPECT_EQ(rig.empfang,
+              (std::vector<QString>{
+                  QStringLiteral("Protkoll empfangen: |u----uuuo| ,Nord Oben,Wind stark,"
+                                 "15.12.2026: Uhrzeit = 10:11:12"),
+                  QStringLiteral("Protkoll empfangen: |---------| ,unbekannt,,"
+                                 "15.12.2026: Uhrzeit = 10:11:12")}));
+}
+
+TEST_F(DauertestFiles, EmpfangRowNameUsesLaterRow) {
+    EmpfangRig rig;
+    sensor_codes_t codes;
+    codes[2] = QStringLiteral("0F0003");
+    codes[9] = QStringLiteral("0F0003");
+    rig.test.start(path("x.csv"));
+    EXPECT_EQ(rig.test.hook_xcode(xcode("3", "0", "15"), codes)->row_name,
+              QStringLiteral("West Oben"));
+}
+
+TEST_F(DauertestFiles, EmpfangOffDoesNothing) {
+    EmpfangRig rig;
+    EXPECT_FALSE(rig.test.hook_xcode(xcode("86", "0", "1"), {}));
+    rig.test.start(path("x.csv"));
+    rig.test.stop();
+    EXPECT_FALSE(rig.test.hook_xcode(xcode("86", "0", "1"), {}));
+    EXPECT_TRUE(rig.empfang.empty());
+    EXPECT_EQ(read_file_bytes(path("x.csv")), kXcodeHeader);
+}
+
+TEST_F(DauertestFiles, EmpfangExistingFileAndSecondFile) {
+    EmpfangRig rig;
+    const QByteArray row = "|u----uuuo|;Wind stark;unbekannt;15.12.2026;10:11:12\r\n";
+    rig.test.start(path("x.csv"));
+    rig.test.hook_xcode(xcode("86", "0", "1"), {});
+    rig.test.stop();
+    rig.test.start(path("x.csv"));
+    rig.test.hook_xcode(xcode("86", "0", "1"), {});
+    rig.test.stop();
+    rig.test.start(path("y.csv"));
+    rig.test.hook_xcode(xcode("86", "0", "1"), {});
+    EXPECT_EQ(read_file_bytes(path("x.csv")), kXcodeHeader + row + row);
+    EXPECT_EQ(read_file_bytes(path("y.csv")), kXcodeHeader + row);
+}
+
+TEST_F(DauertestFiles, EmpfangHeaderFailureLeavesTestOff) {
+    EmpfangRig rig;
+    EXPECT_THROW(rig.test.start(path("missing/x.csv")), EInOutError);
+    EXPECT_FALSE(rig.test.running());
+    EXPECT_EQ(rig.requests, 0);
+    EXPECT_TRUE(rig.senden.empty());
+    EXPECT_FALSE(rig.test.hook_xcode(xcode("86", "0", "1"), {}));
+}
+
+TEST_F(DauertestFiles, EmpfangRowFailureLogsCodeAndKeepsRunning) {
+    EmpfangRig rig;
+    rig.test.start(QStringLiteral("/dev/full"));
+    try {
+        rig.test.hook_xcode(xcode("86", "0", "1"), {});
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Disk voll"));
+    }
+    // The code is not lost: its line is in the pane.
+    EXPECT_EQ(rig.empfang, (std::vector<QString>{QStringLiteral(
+                               "Protkoll empfangen: |u----uuuo| ,unbekannt,Wind stark,"
+                               "15.12.2026: Uhrzeit = 10:11:12")}));
+    EXPECT_TRUE(rig.test.running());
+
+    rig.test.stop();
+    rig.test.start(path("x.csv"));
+    EXPECT_TRUE(rig.test.hook_xcode(xcode("86", "0", "1"), {}));
+    EXPECT_EQ(read_file_bytes(path("x.csv")),
+              kXcodeHeader + "|u----uuuo|;Wind stark;unbekannt;15.12.2026;10:11:12\r\n");
+}
+
+TEST_F(DauertestFiles, BothTestsAtOnceKeepTheirFiles) {
+    SensorRig sensor;
+    EmpfangRig empfang;
+    sensor.test.start(path("sensor.csv"), 0);
+    empfang.test.start(path("xcode.csv"));
+    sensor.tick();
+    sensor.test.log_answer(sample_view());
+    empfang.test.hook_xcode(xcode("86", "0", "1"), {});
+    sensor.test.log_answer(sample_view());
+    EXPECT_EQ(read_file_bytes(path("sensor.csv")), kSensorHeader + kSensorRow + kSensorRow);
+    EXPECT_EQ(read_file_bytes(path("xcode.csv")),
+              kXcodeHeader + "|u----uuuo|;Wind stark;unbekannt;15.12.2026;10:11:12\r\n");
+}
