@@ -1,0 +1,90 @@
+#include "empfang_page.h"
+
+#include "page_style.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+using diag_style::name;
+
+namespace {
+
+QLineEdit* shown_edit(const QString& object_name, const QString& label) {
+    auto* e = new QLineEdit;
+    name(e, object_name, label);
+    e->setReadOnly(true);
+    return e;
+}
+
+QLabel* label(const QString& object_name, const QString& text, QWidget* buddy = nullptr) {
+    auto* l = new QLabel(text);
+    name(l, object_name, text);
+    if (buddy != nullptr) l->setBuddy(buddy);
+    return l;
+}
+
+}  // namespace
+
+EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabDauertestEmpfang"));
+    setAccessibleName(QStringLiteral("Dauertest Empfang"));
+    auto* page = new QVBoxLayout(this);
+
+    Panel_Aussendungen = new QGroupBox(QStringLiteral("Dauertest Aussendungen ZK3"));
+    name(Panel_Aussendungen, QStringLiteral("Panel_Aussendungen"),
+         QStringLiteral("Dauertest Aussendungen ZK3"));
+    auto* grid = new QGridLayout(Panel_Aussendungen);
+
+    Edit_empfangX = shown_edit(QStringLiteral("Edit_empfangX"), QStringLiteral("X-Code"));
+    Edit_empfangX->setAccessibleDescription(QStringLiteral("A1-A9"));
+    QFont large = Edit_empfangX->font();
+    large.setPixelSize(27);
+    Edit_empfangX->setFont(large);
+    grid->addWidget(label(QStringLiteral("Label_A1_A9"), QStringLiteral("A1-A9")), 0, 1);
+    grid->addWidget(label(QStringLiteral("Label_X_Code"), QStringLiteral("X-Code"), Edit_empfangX),
+                    1, 0);
+    grid->addWidget(Edit_empfangX, 1, 1);
+
+    Edit_befehl = shown_edit(QStringLiteral("Edit_befehl"), QStringLiteral("Befehl"));
+    grid->addWidget(label(QStringLiteral("Label_Befehl"), QStringLiteral("Befehl"), Edit_befehl), 2,
+                    0);
+    grid->addWidget(Edit_befehl, 2, 1);
+    Edit_Sensor = shown_edit(QStringLiteral("Edit_Sensor"), QStringLiteral("Sensor"));
+    grid->addWidget(label(QStringLiteral("Label_Sensor"), QStringLiteral("Sensor"), Edit_Sensor), 3,
+                    0);
+    grid->addWidget(Edit_Sensor, 3, 1);
+
+    grid->addWidget(label(QStringLiteral("Label_Status"), QStringLiteral("Status")), 0, 2);
+    ProgressBar2 = new QProgressBar;
+    name(ProgressBar2, QStringLiteral("ProgressBar2"), QStringLiteral("Status"));
+    ProgressBar2->setTextVisible(false);
+    grid->addWidget(ProgressBar2, 1, 2);
+    Label69 = new QLabel;
+    name(Label69, QStringLiteral("Label69"), QStringLiteral("Status"));
+    QFont bold = Label69->font();
+    bold.setBold(true);
+    Label69->setFont(bold);
+    grid->addWidget(Label69, 2, 2);
+
+    Button1 = new QPushButton;
+    Button1->setObjectName(QStringLiteral("Button1"));
+    grid->addWidget(Button1, 4, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    page->addWidget(Panel_Aussendungen);
+    page->addStretch(1);
+
+    show_running(false);
+}
+
+void EmpfangPage::show_xcode(const XcodeShown& shown) {
+    Edit_empfangX->setText(shown.letters);
+    Edit_befehl->setText(shown.kind);
+    Edit_Sensor->setText(shown.row_name);
+}
+
+void EmpfangPage::show_running(bool running) {
+    diag_style::show_test_state(running, Label69, ProgressBar2, Button1,
+                                QStringLiteral("Empfangsdauertest starten"),
+                                QStringLiteral("Empfangsdauertest beenden"));
+}

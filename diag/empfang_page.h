@@ -1,0 +1,29 @@
+#pragma once
+// The page "Dauertest Empfang": the last X-code received while the
+// reception endurance test runs, and the test's start button.
+
+#include "xcode.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+class EmpfangPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit EmpfangPage(QWidget* parent = nullptr);
+
+    void show_xcode(const XcodeShown& shown);
+    void show_running(bool running);
+
+    QGroupBox* Panel_Aussendungen;
+    QLineEdit* Edit_empfangX;
+    QLineEdit* Edit_befehl;
+    QLineEdit* Edit_Sensor;
+    QProgressBar* ProgressBar2;
+    QLabel* Label69;
+    QPushButton* Button1;
+};

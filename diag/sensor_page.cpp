@@ -1,0 +1,153 @@
+#include "sensor_page.h"
+
+#include "page_style.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+using diag_style::name;
+
+namespace {
+
+QLineEdit* display_edit(const QString& object_name, const QString& label) {
+    auto* e = new QLineEdit;
+    name(e, object_name, label);
+    e->setEnabled(false);
+    return e;
+}
+
+QPushButton* button(const QString& object_name, const QString& caption) {
+    auto* b = new QPushButton(caption);
+    name(b, object_name, caption);
+    return b;
+}
+
+QLabel* label_for(QWidget* buddy, const QString& text) {
+    auto* l = new QLabel(text);
+    name(l, QStringLiteral("Label_") + buddy->objectName(), text);
+    l->setBuddy(buddy);
+    return l;
+}
+
+// A labelled edit in the sensor grid: label on one line, edit below it.
+QLineEdit* grid_edit(QGridLayout* grid, int line, int column, const QString& object_name,
+                     const QString& label) {
+    QLineEdit* e = display_edit(object_name, label);
+    grid->addWidget(label_for(e, label), 2 * line, column);
+    grid->addWidget(e, 2 * line + 1, column);
+    return e;
+}
+
+}  // namespace
+
+SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabSensorstatus"));
+    setAccessibleName(QStringLiteral("Sensorstatus"));
+    auto* page = new QVBoxLayout(this);
+
+    auto* requests = new QGridLayout;
+    bt_get_prg_version =
+        button(QStringLiteral("bt_get_prg_version"), QStringLiteral("get_prg_version"));
+    Edit_prg_version =
+        display_edit(QStringLiteral("Edit_prg_version"), QStringLiteral("Programmversion"));
+    Button3 = button(QStringLiteral("Button3"), QStringLiteral("get_fehlerspeicher"));
+    Edit1 = display_edit(QStringLiteral("Edit1"), QStringLiteral("Fehlerspeicher"));
+    requests->addWidget(bt_get_prg_version, 0, 0);
+    requests->addWidget(Edit_prg_version, 0, 1);
+    requests->addWidget(Button3, 1, 0);
+    requests->addWidget(Edit1, 1, 1);
+    requests->setColumnStretch(2, 1);
+    page->addLayout(requests);
+
+    auto* sensors = new QGroupBox(QStringLiteral("Sensordaten"));
+    name(sensors, QStringLiteral("GroupBox_Sensordaten"), QStringLiteral("Sensordaten"));
+    auto* grid = new QGridLayout(sensors);
+    Edit_Regenmeldung =
+        grid_edit(grid, 0, 0, QStringLiteral("Edit_Regenmeldung"), QStringLiteral("Regenmeldung"));
+    Edit_WR = grid_edit(grid, 1, 0, QStringLiteral("Edit_WR"), QStringLiteral("Windrichtung"));
+    Edit_Windspeed = grid_edit(grid, 2, 0, QStringLiteral("Edit_Windspeed"),
+                               QStringLiteral("Windgeschwindigkeit [km/h]"));
+    Bt_get_sensordaten =
+        button(QStringLiteral("Bt_get_sensordaten"), QStringLiteral("Sensordaten abfragen"));
+    grid->addWidget(Bt_get_sensordaten, 7, 0);
+
+    QLineEdit** sun[12] = {&Edit_SO_NO, &Edit_SO_NM, &Edit_SO_NU, &Edit_SO_OO,
+                           &Edit_SO_OM, &Edit_SO_OU, &Edit_SO_SO, &Edit_SO_SM,
+                           &Edit_SO_SU, &Edit_SO_WO, &Edit_SO_WM, &Edit_SO_WU};
+    const char* facades = "NOSW";
+    const char* levels = "OMU";
+    for (int f = 0; f < 4; ++f)
+        for (int l = 0; l < 3; ++l) {
+            const QString row = QString(QLatin1Char(facades[f])) + QLatin1Char(levels[l]);
+            *sun[f * 3 + l] = grid_edit(grid, l, f + 1, QStringLiteral("Edit_SO_") + row,
+                                        QStringLiteral("Sonnensensor %1 [klx]").arg(row));
+        }
+    Edit_Service_Nord =
+        grid_edit(grid, 3, 1, QStringLiteral("Edit_Service_Nord"), QStringLiteral("Service Nord"));
+    Edit_Service_Ost =
+        grid_edit(grid, 3, 2, QStringLiteral("Edit_Service_Ost"), QStringLiteral("Service Ost"));
+    Edit_Service_Sued =
+        grid_edit(grid, 3, 3, QStringLiteral("Edit_Service_Süd"), QStringLiteral("Service Süd"));
+    Edit_Service_West =
+        grid_edit(grid, 3, 4, QStringLiteral("Edit_Service_West"), QStringLiteral("Service West"));
+    page->addWidget(sensors);
+
+    auto* test = new QGroupBox(QStringLiteral("Dauertest"));
+    name(test, QStringLiteral("GroupBox_Dauertest"), QStringLiteral("Dauertest"));
+    auto* tl = new QGridLayout(test);
+    bt_ZK3_DT = button(QStringLiteral("bt_ZK3_DT"), QStringLiteral("Dauertest starten"));
+    Edit_AInt = new QLineEdit(QStringLiteral("30"));
+    name(Edit_AInt, QStringLiteral("Edit_AInt"), QStringLiteral("Abfrageintervall [s]"));
+    Edit_AInt->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit_AInt));
+    auto* status = new QLabel(QStringLiteral("Status"));
+    name(status, QStringLiteral("Label_Status"), QStringLiteral("Status"));
+    ProgressBar1 = new QProgressBar;
+    name(ProgressBar1, QStringLiteral("ProgressBar1"), QStringLiteral("Status"));
+    ProgressBar1->setTextVisible(false);
+    L_aktiv = new QLabel;
+    name(L_aktiv, QStringLiteral("L_aktiv"), QStringLiteral("Status"));
+    QFont bold = L_aktiv->font();
+    bold.setBold(true);
+    L_aktiv->setFont(bold);
+    tl->addWidget(bt_ZK3_DT, 1, 0);
+    tl->addWidget(label_for(Edit_AInt, QStringLiteral("Abfrageintervall [s]")), 0, 1);
+    tl->addWidget(Edit_AInt, 1, 1);
+    tl->addWidget(status, 0, 2);
+    tl->addWidget(ProgressBar1, 1, 2);
+    tl->addWidget(L_aktiv, 2, 2);
+    tl->setColumnStretch(3, 1);
+    page->addWidget(test);
+    page->addStretch(1);
+
+    show_dauertest(false);
+}
+
+std::array<QLineEdit*, 12> SensorPage::sun_edits() const {
+    return {Edit_SO_NO, Edit_SO_NM, Edit_SO_NU, Edit_SO_OO, Edit_SO_OM, Edit_SO_OU,
+            Edit_SO_SO, Edit_SO_SM, Edit_SO_SU, Edit_SO_WO, Edit_SO_WM, Edit_SO_WU};
+}
+
+std::array<QLineEdit*, 5> SensorPage::report_edits() const {
+    return {Edit_Regenmeldung, Edit_Service_Nord, Edit_Service_Ost, Edit_Service_Sued,
+            Edit_Service_West};
+}
+
+void SensorPage::show_sensor(const SensorView& view) {
+    Edit_WR->setText(view.WR);
+    Edit_Windspeed->setText(view.Windspeed);
+    const auto sun = sun_edits();
+    for (std::size_t i = 0; i < sun.size(); ++i) sun[i]->setText(view.SO[i]);
+    const auto reports = report_edits();
+    for (std::size_t i = 0; i < reports.size(); ++i) reports[i]->setText(view.Meldung[i]);
+}
+
+void SensorPage::show_dauertest(bool running) {
+    diag_style::show_test_state(running, L_aktiv, ProgressBar1, bt_ZK3_DT,
+                                QStringLiteral("Dauertest starten"),
+                                QStringLiteral("Dauertest beenden"));
+    Edit_AInt->setEnabled(!running);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The page "Sensorstatus": version and error memory requests, the sensor
+// fields and the controls of the continuous sensor test. The window connects
+// the buttons; the page only shows.
+
+#include "sensor_status.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+
+class SensorPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SensorPage(QWidget* parent = nullptr);
+
+    void show_sensor(const SensorView& view);
+    void show_dauertest(bool running);
+
+    // Edit_SO_NO ... Edit_SO_WU in row order.
+    std::array<QLineEdit*, 12> sun_edits() const;
+    // Edit_Regenmeldung, Edit_Service_Nord, _Ost, _Süd, _West.
+    std::array<QLineEdit*, 5> report_edits() const;
+
+    QPushButton* bt_get_prg_version;
+    QLineEdit* Edit_prg_version;
+    QPushButton* Button3;
+    QLineEdit* Edit1;
+
+    QPushButton* Bt_get_sensordaten;
+    QLineEdit* Edit_WR;
+    QLineEdit* Edit_Windspeed;
+    QLineEdit *Edit_SO_NO, *Edit_SO_NM, *Edit_SO_NU;
+    QLineEdit *Edit_SO_OO, *Edit_SO_OM, *Edit_SO_OU;
+    QLineEdit *Edit_SO_SO, *Edit_SO_SM, *Edit_SO_SU;
+    QLineEdit *Edit_SO_WO, *Edit_SO_WM, *Edit_SO_WU;
+    QLineEdit* Edit_Regenmeldung;
+    QLineEdit* Edit_Service_Nord;
+    QLineEdit* Edit_Service_Ost;
+    QLineEdit* Edit_Service_Sued;  // objectName "Edit_Service_Süd"
+    QLineEdit* Edit_Service_West;
+
+    QPushButton* bt_ZK3_DT;
+    QLineEdit* Edit_AInt;
+    QProgressBar* ProgressBar1;
+    QLabel* L_aktiv;
+};
