@@ -58,7 +58,7 @@ EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
     ProgressBar2 = new QProgressBar;
     name(ProgressBar2, QStringLiteral("ProgressBar2"), QStringLiteral("Status"));
     ProgressBar2->setTextVisible(false);
-    grid->addWidget(ProgressBar2, 1, 2);
+    grid->addWidget(ProgressBar2, 1, 2, Qt::AlignTop);
     Label69 = new QLabel;
     name(Label69, QStringLiteral("Label69"), QStringLiteral("Status"));
     QFont bold = Label69->font();
