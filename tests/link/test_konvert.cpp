@@ -6,8 +6,13 @@ TEST(StrToInt, AcceptsDecimalNumbers) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"0", 0}, {"130", 130}, {"-5", -5}, {"+7", 7}, {"  42", 42},
-                 {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+    } cases[] = {{"0", 0},
+                 {"130", 130},
+                 {"-5", -5},
+                 {"+7", 7},
+                 {"  42", 42},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(StrToInt(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 

@@ -1,0 +1,115 @@
+#include "link_rig.h"
+
+#include <gtest/gtest.h>
+
+TEST(Timers, CountDownToZeroAndStay) {
+    Timers t;
+    t.timer_rs232 = 10;
+    t.timer_telegramm = 10;
+    t.timer_dauertest = 65535;
+    t.timer_connect = 2;
+    t.count_down_timers();
+    EXPECT_EQ(t.timer_rs232, 9);
+    EXPECT_EQ(t.timer_telegramm, 9);
+    EXPECT_EQ(t.timer_dauertest, 65534);
+    EXPECT_EQ(t.timer_connect, 1);
+    for (int i = 0; i < 9; ++i) t.count_down_timers();
+    EXPECT_EQ(t.timer_rs232, 0);
+    EXPECT_EQ(t.timer_telegramm, 0);
+    EXPECT_EQ(t.timer_connect, 0);
+    EXPECT_EQ(t.timer_dauertest, 65525);
+    for (int i = 0; i < 5; ++i) t.count_down_timers();
+    EXPECT_EQ(t.timer_rs232, 0);
+    EXPECT_EQ(t.timer_telegramm, 0);
+    EXPECT_EQ(t.timer_connect, 0);
+}
+
+TEST(Timers, ResetSetsAllToZero) {
+    Timers t{1, 2, 3, 4};
+    t.reset_timers();
+    EXPECT_EQ(t.timer_rs232 | t.timer_telegramm | t.timer_dauertest | t.timer_connect, 0);
+}
+
+TEST(UartOpen, FailureReturnsFiveWithTimersCleared) {
+    struct Case {
+        const char* name;
+        int opens_left;
+        bool flow_fails;
+        bool missing_port;
+    } cases[] = {{"reset refused", 0, false, false},
+                 {"flow refused", -1, true, false},
+                 {"no such port", -1, false, true}};
+    for (const auto& c : cases) {
+        LinkRig rig(false);
+        if (c.missing_port) {
+            rig.sio.ports.clear();
+            rig.sio.add_missing_port();
+        } else {
+            rig.dev->opens_left = c.opens_left;
+            rig.dev->flow_fails = c.flow_fails;
+        }
+        rig.timers = Timers{10, 10, 500, 2};
+        EXPECT_EQ(rig.uart.uart_open(0), UART_OPEN_FAILED) << c.name;
+        EXPECT_EQ(rig.uart.port_nr, 0) << c.name;
+        EXPECT_EQ(rig.timers.timer_rs232, 0) << c.name;
+        EXPECT_EQ(rig.timers.timer_telegramm, 0) << c.name;
+        EXPECT_EQ(rig.timers.timer_dauertest, 0) << c.name;
+        EXPECT_EQ(rig.timers.timer_connect, 0) << c.name;
+        EXPECT_FALSE(rig.tele.rx_searching) << c.name << ": no flush after a failed opening";
+    }
+}
+
+TEST(UartOpen, KeepsThePortNumberAndOpensItOnly) {
+    LinkRig rig(false);
+    auto second = rig.sio.add_port();
+    EXPECT_EQ(rig.uart.uart_open(1), UART_OK);
+    EXPECT_EQ(rig.uart.port_nr, 1);
+    EXPECT_TRUE(second->is_open);
+    EXPECT_FALSE(rig.dev->is_open);
+    EXPECT_EQ(rig.uart.uart_open(7), UART_OPEN_FAILED);
+    EXPECT_EQ(rig.uart.port_nr, 7);
+}
+
+TEST(UartOpen, FlushesWhatWasQueuedAndStartsTheSearch) {
+    LinkRig rig(false);
+    rig.queue({0x11, 0xA5, 0x02, 0x00, 0x7B, 0x6D, 0x22});
+    EXPECT_EQ(rig.uart.uart_open(0), UART_OK);
+    EXPECT_TRUE(rig.dev->to_pc.empty());
+    EXPECT_TRUE(rig.tele.rx_searching);
+    rig.tick();
+    EXPECT_TRUE(rig.calls.empty());
+    rig.queue(frame(2, {}));
+    rig.tick();
+    EXPECT_EQ(rig.take_calls(), std::vector<std::string>{"ack"});
+}
+
+TEST(Uart, RxQueueOfAClosedPortCountsAsZero) {
+    LinkRig rig(false);
+    rig.queue({1, 2, 3});
+    EXPECT_LT(rig.sio.SioRxQue(0), 0);
+    EXPECT_EQ(rig.uart.uart_rxque(), 0);
+    rig.uart.port_nr = 9;  // no such port
+    EXPECT_EQ(rig.uart.uart_rxque(), 0);
+}
+
+TEST(Uart, GetcTakesTheByteAndLightsTheLampForTenTicks) {
+    LinkRig rig;
+    rig.queue({0xE4});
+    EXPECT_EQ(rig.uart.uart_rxque(), 1);
+    EXPECT_EQ(rig.uart.uart_getc(), 0xE4);
+    EXPECT_EQ(rig.timers.timer_rs232, 10);
+    for (int i = 0; i < 9; ++i) rig.timers.count_down_timers();
+    EXPECT_EQ(rig.timers.timer_rs232, 1);
+    rig.timers.count_down_timers();
+    EXPECT_EQ(rig.timers.timer_rs232, 0);
+}
+
+TEST(Uart, PutcReachesTheDeviceAndIsLostWhenClosed) {
+    LinkRig rig;
+    rig.uart.uart_putc(0x81);
+    EXPECT_EQ(rig.dev->from_pc, Bytes{0x81});
+    rig.uart.uart_close();
+    EXPECT_FALSE(rig.dev->is_open);
+    rig.uart.uart_putc(0x82);
+    EXPECT_EQ(rig.dev->from_pc, Bytes{0x81});
+}
