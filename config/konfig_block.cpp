@@ -1,0 +1,331 @@
+#include "konfig_block.h"
+
+#include "konvert.h"
+
+namespace {
+
+struct RowInfo {
+    const char* abbreviation;
+    const char* caption;
+};
+
+constexpr std::array<RowInfo, KONFIG_ROWS> rows = {{
+    {"NO", "Nord Oben"},
+    {"NM", "Nord Mitte"},
+    {"NU", "Nord Unten"},
+    {"OO", "Ost Oben"},
+    {"OM", "Ost Mitte"},
+    {"OU", "Ost Unten"},
+    {"SO", "Süd Oben"},
+    {"SM", "Süd Mitte"},
+    {"SU", "Süd Unten"},
+    {"WO", "West Oben"},
+    {"WM", "West Mitte"},
+    {"WU", "West Unten"},
+    {"RE", "Regen Extra"},
+}};
+
+constexpr std::array<const char*, OUTPUT_ITEM_COUNT> output_items = {"+", "0", "-", "u"};
+
+bool out_of_range(int value, int first_above) {
+    return value >= first_above || value <= 0;
+}
+
+}  // namespace
+
+QString row_abbreviation(int row) {
+    return QString::fromUtf8(rows.at(row).abbreviation);
+}
+
+QString row_caption(int row) {
+    return QString::fromUtf8(rows.at(row).caption);
+}
+
+QString output_item_text(int item) {
+    return QString::fromUtf8(output_items.at(item));
+}
+
+int item_to_code(int item) {
+    switch (item) {
+        case 1:
+            return 2;
+        case 2:
+            return 0;
+        case 3:
+            return 1;
+        default:
+            return 3;
+    }
+}
+
+int code_to_item(int code) {
+    switch (code) {
+        case 0:
+            return 2;
+        case 1:
+            return 3;
+        case 2:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int pack_row_code(const std::array<int, KONFIG_OUTPUTS>& codes) {
+    int value = 0;
+    for (const int code : codes) value = (value + code) * 4;
+    value = (value + ROW_CODE_A7) * 4;
+    value = (value + ROW_CODE_A8) * 4;
+    return value + ROW_CODE_A9;
+}
+
+std::array<int, 3> row_code_bytes(int row_code) {
+    return {row_code & 0xFF, (row_code >> 8) & 0xFF, (row_code >> 16) & 0xFF};
+}
+
+std::array<int, KONFIG_OUTPUTS> unpack_row_codes(const std::array<int, 3>& row_bytes) {
+    const int low = row_bytes[0];
+    const int middle = row_bytes[1];
+    const int high = row_bytes[2];
+    return {high & 3,          (middle >> 6) & 3, (middle >> 4) & 3,
+            (middle >> 2) & 3, middle & 3,        (low >> 6) & 3};
+}
+
+std::uint16_t pack_flag_word(const std::array<bool, KONFIG_ZONES>& zones, bool bit3) {
+    unsigned word = 0;
+    for (int k = 0; k < KONFIG_ZONES; ++k)
+        if (zones[k]) word |= 1u << (15 - k);
+    if (bit3) word |= 1u << 3;
+    return static_cast<std::uint16_t>(word);
+}
+
+void store_flag_word(konfig_block_t& block, int offset, std::uint16_t word) {
+    block[offset] = (word >> 8) & 0xFF;
+    block[offset + 1] = word & 0xFF;
+}
+
+FlagPosition flag_position(int word_offset, int k) {
+    const int word_bit = k == FLAG_BIT3 ? 3 : 15 - k;
+    if (word_bit >= 8) return {word_offset, word_bit - 8};
+    return {word_offset + 1, word_bit};
+}
+
+QString sensor_code_text(const std::array<int, 3>& row_bytes) {
+    return hex2(row_bytes[2]) + hex2(row_bytes[1]) + hex2(row_bytes[0]);
+}
+
+std::array<QString, KONFIG_ROWS> build_sensor_codes(const std::array<QString, 96>& texts) {
+    std::array<QString, KONFIG_ROWS> codes;
+    for (int r = 0; r < KONFIG_ROWS; ++r) {
+        const int at = konfig_offset::row_code(r);
+        codes[r] = sensor_code_text(
+            {StrToInt(texts[at]), StrToInt(texts[at + 1]), StrToInt(texts[at + 2])});
+    }
+    return codes;
+}
+
+KonfigPageValues::KonfigPageValues() {
+    for (auto& row : outputs) row.fill(OUTPUT_START_ITEM);
+}
+
+std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block) {
+    using namespace konfig_offset;
+    const auto& zones = values.zones;
+
+    // 1. At least one active row.
+    bool any_active = false;
+    for (const bool active : values.row_active) {
+        if (active) {
+            any_active = true;
+            break;
+        }
+    }
+    if (!any_active) return QStringLiteral("Kein Sensor ist aktiviert!! Fehler!!");
+
+    // 2. Storm threshold against every wind threshold, enabled or not.
+    if (values.CB_Sturm) {
+        for (int z = 0; z < KONFIG_ZONES; ++z) {
+            const int wind = StrToInt(zones[z].SW_WI.text);
+            const int storm = StrToInt(values.SW_Sturm.text);
+            if (wind > storm)
+                return QStringLiteral("Der Schwellwert Sturm ist kleiner als der SW %1!! Fehler!!")
+                    .arg(row_abbreviation(z));
+        }
+    }
+
+    // 3. Clear.
+    block.fill(0);
+
+    // 4. Row codes.
+    for (int r = 0; r < KONFIG_ROWS; ++r) {
+        std::array<int, KONFIG_OUTPUTS> codes{};
+        for (int i = 0; i < KONFIG_OUTPUTS; ++i) codes[i] = item_to_code(values.outputs[r][i]);
+        const auto bytes = row_code_bytes(pack_row_code(codes));
+        for (int b = 0; b < 3; ++b) block[row_code(r) + b] = bytes[b];
+    }
+
+    // 5. Row flags.
+    std::array<bool, KONFIG_ZONES> flags{};
+    for (int z = 0; z < KONFIG_ZONES; ++z) flags[z] = values.row_active[z];
+    store_flag_word(block, ROW_FLAGS, pack_flag_word(flags, values.row_active[ROW_RE]));
+
+    // 6. Sun thresholds.
+    for (int z = 0; z < KONFIG_ZONES; ++z) {
+        if (!zones[z].SW.enabled) continue;
+        const int value = StrToInt(zones[z].SW.text);
+        if (out_of_range(value, 131))
+            return QStringLiteral("Schwellwert Sonne SW_%1 liegt ausserhalb der Grenzwerte!!!!")
+                .arg(row_abbreviation(z));
+        block[sun_threshold(z)] = value;
+    }
+
+    // 7. Sun flags.
+    for (int z = 0; z < KONFIG_ZONES; ++z) flags[z] = zones[z].CB_Sonne;
+    store_flag_word(block, SUN_FLAGS, pack_flag_word(flags));
+
+    // 8. Wind thresholds.
+    for (int z = 0; z < KONFIG_ZONES; ++z) {
+        if (!zones[z].SW_WI.enabled) continue;
+        const int value = StrToInt(zones[z].SW_WI.text);
+        if (out_of_range(value, 61))
+            return QStringLiteral("Schwellwert Wind SW_WI_%1 liegt ausserhalb der Grenzwerte!!!!")
+                .arg(row_abbreviation(z));
+        block[wind_threshold(z)] = value;
+    }
+
+    // 9. Storm threshold.
+    if (values.SW_Sturm.enabled) {
+        const int value = StrToInt(values.SW_Sturm.text);
+        if (out_of_range(value, 61))
+            return QStringLiteral("Schwellwert Wind SW_Sturm liegt ausserhalb der Grenzwerte!!!!");
+        block[STORM_THRESHOLD] = value;
+    }
+
+    // 10. Wind flags.
+    for (int z = 0; z < KONFIG_ZONES; ++z) flags[z] = zones[z].CB_WI;
+    store_flag_word(block, WIND_FLAGS, pack_flag_word(flags, values.CB_Sturm));
+
+    // 11. Sun delays, OUT before IN.
+    for (int z = 0; z < KONFIG_ZONES; ++z) {
+        const struct {
+            const KonfigEditValue& edit;
+            const char* name;
+            int offset;
+        } delays[] = {{zones[z].VZ_OUT, "VZ_OUT", vz_out(z)}, {zones[z].VZ_IN, "VZ_IN", vz_in(z)}};
+        for (const auto& delay : delays) {
+            if (!delay.edit.enabled) continue;
+            const int value = StrToInt(delay.edit.text);
+            if (out_of_range(value, 61))
+                return QStringLiteral(
+                           "Die Verzögerungszeit Sonne %1_%2 liegt ausserhalb der Grenzwerte!!!!")
+                    .arg(QLatin1String(delay.name), row_abbreviation(z));
+            block[delay.offset] = value;
+        }
+    }
+
+    // 12. Wind delay, always.
+    const int wind_delay = StrToInt(values.VZ_Wind);
+    if (out_of_range(wind_delay, 61))
+        return QStringLiteral("Die Verzögerungszeit Wind liegt ausserhalb der Grenzwerte!!!!");
+    block[WIND_DELAY] = wind_delay;
+
+    // 13. Further flags.
+    block[FURTHER_FLAGS] = (values.CB_ETNET ? 1 : 0) << ETNET_BIT;
+    return std::nullopt;
+}
+
+QString konfig_box_name(KonfigBox box, int index) {
+    switch (box) {
+        case KonfigBox::Row:
+            return row_abbreviation(index) + QStringLiteral("_CB");
+        case KonfigBox::Sonne:
+            return QStringLiteral("CB_Sonne_") + row_abbreviation(index);
+        case KonfigBox::Wind:
+            return QStringLiteral("CB_WI_") + row_abbreviation(index);
+        case KonfigBox::Sturm:
+            return QStringLiteral("CB_Sturm");
+        case KonfigBox::Etnet:
+            return QStringLiteral("CB_ETNET");
+    }
+    return {};
+}
+
+QString konfig_edit_name(KonfigEdit edit, int index) {
+    switch (edit) {
+        case KonfigEdit::SW:
+            return QStringLiteral("SW_") + row_abbreviation(index);
+        case KonfigEdit::SW_WI:
+            return QStringLiteral("SW_WI_") + row_abbreviation(index);
+        case KonfigEdit::SW_Sturm:
+            return QStringLiteral("SW_Sturm");
+        case KonfigEdit::VZ_OUT:
+            return QStringLiteral("VZ_OUT_") + row_abbreviation(index);
+        case KonfigEdit::VZ_IN:
+            return QStringLiteral("VZ_IN_") + row_abbreviation(index);
+        case KonfigEdit::VZ_Wind:
+            return QStringLiteral("VZ_Wind");
+    }
+    return {};
+}
+
+QString konfig_output_name(int row, int output) {
+    return QStringLiteral("%1_A%2").arg(row_abbreviation(row)).arg(output + 1);
+}
+
+namespace {
+
+// Sets the boxes of one flag word, byte by byte in block order, bit 7 first.
+void spread_flag_byte(const QString& text, int byte_in_word, KonfigBox zone_box, bool has_bit3,
+                      KonfigBox bit3_box, int bit3_index, KonfigSink& sink) {
+    const int value = StrToInt(text);
+    if (byte_in_word == 0) {
+        for (int z = 0; z < 8; ++z) sink.set_box(zone_box, z, (value >> (7 - z)) & 1);
+        return;
+    }
+    for (int z = 8; z < KONFIG_ZONES; ++z) sink.set_box(zone_box, z, (value >> (15 - z)) & 1);
+    if (has_bit3) sink.set_box(bit3_box, bit3_index, (value >> 3) & 1);
+}
+
+void spread_flag_word(const std::array<QString, 96>& fields, int offset, KonfigBox zone_box,
+                      bool has_bit3, KonfigBox bit3_box, int bit3_index, KonfigSink& sink) {
+    spread_flag_byte(fields[offset], 0, zone_box, has_bit3, bit3_box, bit3_index, sink);
+    spread_flag_byte(fields[offset + 1], 1, zone_box, has_bit3, bit3_box, bit3_index, sink);
+}
+
+}  // namespace
+
+void spread_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sink) {
+    using namespace konfig_offset;
+
+    for (int r = 0; r < KONFIG_ROWS; ++r) {
+        const int at = row_code(r);
+        const int low = StrToInt(fields[at]);
+        sink.set_output(r, 5, (low >> 6) & 3);
+        const int middle = StrToInt(fields[at + 1]);
+        for (int i = 4; i >= 1; --i) sink.set_output(r, i, (middle >> (2 * (4 - i))) & 3);
+        const int high = StrToInt(fields[at + 2]);
+        sink.set_output(r, 0, high & 3);
+    }
+
+    spread_flag_word(fields, ROW_FLAGS, KonfigBox::Row, true, KonfigBox::Row, ROW_RE, sink);
+
+    for (int z = 0; z < KONFIG_ZONES; ++z)
+        sink.set_edit(KonfigEdit::SW, z, fields[sun_threshold(z)]);
+
+    spread_flag_word(fields, SUN_FLAGS, KonfigBox::Sonne, false, KonfigBox::Sonne, 0, sink);
+
+    for (int z = 0; z < KONFIG_ZONES; ++z)
+        sink.set_edit(KonfigEdit::SW_WI, z, fields[wind_threshold(z)]);
+    sink.set_edit(KonfigEdit::SW_Sturm, 0, fields[STORM_THRESHOLD]);
+
+    spread_flag_word(fields, WIND_FLAGS, KonfigBox::Wind, true, KonfigBox::Sturm, 0, sink);
+
+    for (int z = 0; z < KONFIG_ZONES; ++z) {
+        sink.set_edit(KonfigEdit::VZ_OUT, z, fields[vz_out(z)]);
+        sink.set_edit(KonfigEdit::VZ_IN, z, fields[vz_in(z)]);
+    }
+    sink.set_edit(KonfigEdit::VZ_Wind, 0, fields[WIND_DELAY]);
+
+    const int further = StrToInt(fields[FURTHER_FLAGS]);
+    sink.set_box(KonfigBox::Etnet, 0, (further >> ETNET_BIT) & 1);
+}

@@ -1,0 +1,353 @@
+#include "konfig_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+int combo_to_code(const QComboBox* combo) {
+    return item_to_code(combo->currentIndex());
+}
+
+void code_to_combo(QComboBox* combo, int code) {
+    combo->setCurrentIndex(code_to_item(code));
+}
+
+int checkbox_to_bit(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
+
+void bit_to_checkbox(QCheckBox* box, int bit) {
+    box->setChecked(bit == 1);
+}
+
+namespace {
+
+// Grid columns.
+constexpr int COL_A1 = 0;
+constexpr int COL_CAPTION = 6;
+constexpr int COL_CB = 7;
+constexpr int COL_SW = 8;
+constexpr int COL_CB_SONNE = 9;
+constexpr int COL_VZ_OUT = 10;
+constexpr int COL_VZ_IN = 11;
+constexpr int COL_SW_WI = 12;
+constexpr int COL_CB_WI = 13;
+
+// Grid rows.
+constexpr int ROW_GROUPS = 0;
+constexpr int ROW_HEADERS = 1;
+constexpr int ROW_FIRST = 2;
+constexpr int ROW_STURM = ROW_FIRST + KONFIG_ROWS;
+constexpr int ROW_VZ_WIND = ROW_STURM + 1;
+constexpr int ROW_FURTHER = ROW_VZ_WIND + 1;
+constexpr int ROW_ETNET = ROW_FURTHER + 1;
+
+QLabel* header(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// Qt keeps the old index while a typed text matches no item; the index must
+// follow the text so that such a text counts as "no item selected".
+void follow_edit_text(QComboBox* combo) {
+    QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo](const QString& text) {
+        const int found = combo->findText(text);
+        if (found == combo->currentIndex()) return;
+        if (found >= 0) {
+            combo->setCurrentIndex(found);
+            return;
+        }
+        QLineEdit* edit = combo->lineEdit();
+        const int cursor = edit->cursorPosition();
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(-1);  // also empties the edit
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+QComboBox* output_combo(const QString& name, const QString& accessible, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setAccessibleName(accessible);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    for (int i = 0; i < OUTPUT_ITEM_COUNT; ++i) combo->addItem(output_item_text(i));
+    combo->setCurrentIndex(OUTPUT_START_ITEM);
+    follow_edit_text(combo);
+    return combo;
+}
+
+QLineEdit* digit_edit(const QString& name, const QString& accessible, const QString& text,
+                      QWidget* parent) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(accessible);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setMaximumWidth(60);
+    return edit;
+}
+
+QCheckBox* check_box(const QString& name, const QString& accessible, QWidget* parent,
+                     const QString& text = {}) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setAccessibleName(accessible);
+    return box;
+}
+
+}  // namespace
+
+KonfigPage::KonfigPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("KonfigPage"));
+    build_layout();
+    connect_rules();
+}
+
+void KonfigPage::build_layout() {
+    auto* outer = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+
+    const QString aktiv = QStringLiteral("aktiv");
+    const QString sonnensensor = QStringLiteral("Sonnensensor");
+    const QString windsensor = QStringLiteral("Windsensor");
+    const QString sw_klx = QStringLiteral("SW [klx]");
+    const QString vz_out = QStringLiteral("VZ OUT[Min]");
+    const QString vz_in = QStringLiteral("VZ IN[Min]");
+    const QString sw_kmh = QStringLiteral("SW [km/h]");
+
+    grid->addWidget(header(QStringLiteral("A7-9 werden automatisch eingefügt!"), this), ROW_GROUPS,
+                    COL_A1, 1, KONFIG_OUTPUTS);
+    grid->addWidget(header(sonnensensor, this), ROW_GROUPS, COL_SW, 1, 4);
+    grid->addWidget(header(windsensor, this), ROW_GROUPS, COL_SW_WI, 1, 2);
+
+    for (int i = 0; i < KONFIG_OUTPUTS; ++i)
+        grid->addWidget(header(QStringLiteral("A%1").arg(i + 1), this), ROW_HEADERS, COL_A1 + i);
+    grid->addWidget(header(aktiv, this), ROW_HEADERS, COL_CB);
+    grid->addWidget(header(sw_klx, this), ROW_HEADERS, COL_SW);
+    grid->addWidget(header(aktiv, this), ROW_HEADERS, COL_CB_SONNE);
+    grid->addWidget(header(vz_out, this), ROW_HEADERS, COL_VZ_OUT);
+    grid->addWidget(header(vz_in, this), ROW_HEADERS, COL_VZ_IN);
+    grid->addWidget(header(sw_kmh, this), ROW_HEADERS, COL_SW_WI);
+    grid->addWidget(header(aktiv, this), ROW_HEADERS, COL_CB_WI);
+
+    const QString zero = QStringLiteral("0");
+    for (int r = 0; r < KONFIG_ROWS; ++r) {
+        const int g = ROW_FIRST + r;
+        const QString caption = row_caption(r);
+        const QString prefix = caption + u' ';
+        for (int i = 0; i < KONFIG_OUTPUTS; ++i) {
+            xx_A[r][i] = output_combo(konfig_output_name(r, i),
+                                      prefix + QStringLiteral("A%1").arg(i + 1), this);
+            grid->addWidget(xx_A[r][i], g, COL_A1 + i);
+        }
+        grid->addWidget(new QLabel(caption, this), g, COL_CAPTION);
+        xx_CB[r] = check_box(konfig_box_name(KonfigBox::Row, r), prefix + aktiv, this);
+        grid->addWidget(xx_CB[r], g, COL_CB);
+        if (r == ROW_RE) continue;
+
+        SW_xx[r] = digit_edit(konfig_edit_name(KonfigEdit::SW, r), prefix + sw_klx, zero, this);
+        CB_Sonne_xx[r] = check_box(konfig_box_name(KonfigBox::Sonne, r),
+                                   prefix + sonnensensor + u' ' + aktiv, this);
+        VZ_OUT_xx[r] =
+            digit_edit(konfig_edit_name(KonfigEdit::VZ_OUT, r), prefix + vz_out, zero, this);
+        VZ_IN_xx[r] =
+            digit_edit(konfig_edit_name(KonfigEdit::VZ_IN, r), prefix + vz_in, zero, this);
+        SW_WI_xx[r] =
+            digit_edit(konfig_edit_name(KonfigEdit::SW_WI, r), prefix + sw_kmh, zero, this);
+        CB_WI_xx[r] = check_box(konfig_box_name(KonfigBox::Wind, r),
+                                prefix + windsensor + u' ' + aktiv, this);
+        grid->addWidget(SW_xx[r], g, COL_SW);
+        grid->addWidget(CB_Sonne_xx[r], g, COL_CB_SONNE);
+        grid->addWidget(VZ_OUT_xx[r], g, COL_VZ_OUT);
+        grid->addWidget(VZ_IN_xx[r], g, COL_VZ_IN);
+        grid->addWidget(SW_WI_xx[r], g, COL_SW_WI);
+        grid->addWidget(CB_WI_xx[r], g, COL_CB_WI);
+    }
+
+    const QString sturm_label = QStringLiteral("SW Sturm Alle Fassaden");
+    auto* sturm = new QLabel(sturm_label, this);
+    sturm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(sturm, ROW_STURM, COL_SW, 1, COL_SW_WI - COL_SW);
+    SW_Sturm = digit_edit(konfig_edit_name(KonfigEdit::SW_Sturm, 0), sturm_label, zero, this);
+    grid->addWidget(SW_Sturm, ROW_STURM, COL_SW_WI);
+    CB_Sturm = check_box(konfig_box_name(KonfigBox::Sturm, 0), sturm_label + u' ' + aktiv, this);
+    grid->addWidget(CB_Sturm, ROW_STURM, COL_CB_WI);
+
+    const QString vz_wind_label = QStringLiteral("VZ Wind [s]");
+    auto* vz_wind = new QLabel(vz_wind_label, this);
+    vz_wind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(vz_wind, ROW_VZ_WIND, COL_SW, 1, COL_SW_WI - COL_SW);
+    VZ_Wind = digit_edit(konfig_edit_name(KonfigEdit::VZ_Wind, 0), vz_wind_label,
+                         QStringLiteral("5"), this);
+    grid->addWidget(VZ_Wind, ROW_VZ_WIND, COL_SW_WI);
+    grid->addWidget(new QLabel(QStringLiteral("1-60s"), this), ROW_VZ_WIND, COL_CB_WI);
+
+    grid->addWidget(new QLabel(QStringLiteral("Weitere aktiv Flaggen"), this), ROW_FURTHER, COL_A1,
+                    1, KONFIG_OUTPUTS);
+    const QString ethernet = QStringLiteral("Ethernet");
+    CB_ETNET = check_box(konfig_box_name(KonfigBox::Etnet, 0), ethernet, this, ethernet);
+    grid->addWidget(CB_ETNET, ROW_ETNET, COL_A1, 1, KONFIG_OUTPUTS);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    Button_LADE_KONFIG = button("Button_LADE_KONFIG", QStringLiteral("Konfig aus Datei laden"));
+    bt_get_KonfigZK3 = button("bt_get_KonfigZK3", QStringLiteral("Konfig von ZK3 anfordern"));
+    Button_SP_KONFIG = button("Button_SP_KONFIG", QStringLiteral("Konfig in Datei speichern"));
+    bt_konfig_senden = button("bt_konfig_senden", QStringLiteral("Konfig an ZK3 übertragen"));
+    outer->addLayout(buttons);
+    outer->addStretch();
+}
+
+void KonfigPage::connect_rules() {
+    for (int z = 0; z < KONFIG_ZONES; ++z) {
+        connect(xx_CB[z], &QCheckBox::toggled, this, [this, z] { xx_CBClick(z); });
+        connect(CB_Sonne_xx[z], &QCheckBox::toggled, this, [this, z] { CB_Sonne_xxClick(z); });
+        connect(CB_WI_xx[z], &QCheckBox::toggled, this, [this, z] { CB_WI_xxClick(z); });
+    }
+    connect(xx_CB[ROW_RE], &QCheckBox::toggled, this, [this] { RE_CBClick(); });
+    connect(CB_Sturm, &QCheckBox::toggled, this, [this] { CB_SturmClick(); });
+}
+
+void KonfigPage::xx_CBClick(int zone) {
+    if (!xx_CB[zone]->isChecked()) {
+        for (QComboBox* combo : xx_A[zone]) combo->setEnabled(false);
+        SW_xx[zone]->setEnabled(false);
+        CB_Sonne_xx[zone]->setEnabled(false);
+        VZ_OUT_xx[zone]->setEnabled(false);
+        VZ_IN_xx[zone]->setEnabled(false);
+        SW_WI_xx[zone]->setEnabled(false);
+        CB_WI_xx[zone]->setEnabled(false);
+        return;
+    }
+    for (QComboBox* combo : xx_A[zone]) combo->setEnabled(true);
+    CB_Sonne_xx[zone]->setEnabled(true);
+    CB_WI_xx[zone]->setEnabled(true);
+    if (CB_Sonne_xx[zone]->isChecked()) {
+        SW_xx[zone]->setEnabled(true);
+        VZ_OUT_xx[zone]->setEnabled(true);
+        VZ_IN_xx[zone]->setEnabled(true);
+    }
+    if (CB_WI_xx[zone]->isChecked()) SW_WI_xx[zone]->setEnabled(true);
+}
+
+void KonfigPage::RE_CBClick() {
+    const bool on = xx_CB[ROW_RE]->isChecked();
+    for (QComboBox* combo : xx_A[ROW_RE]) combo->setEnabled(on);
+}
+
+void KonfigPage::CB_Sonne_xxClick(int zone) {
+    const bool on = CB_Sonne_xx[zone]->isChecked();
+    SW_xx[zone]->setEnabled(on);
+    VZ_OUT_xx[zone]->setEnabled(on);
+    VZ_IN_xx[zone]->setEnabled(on);
+}
+
+void KonfigPage::CB_WI_xxClick(int zone) {
+    SW_WI_xx[zone]->setEnabled(CB_WI_xx[zone]->isChecked());
+}
+
+void KonfigPage::CB_SturmClick() {
+    SW_Sturm->setEnabled(CB_Sturm->isChecked());
+}
+
+void KonfigPage::tick_start_boxes() {
+    for (QCheckBox* box : xx_CB) bit_to_checkbox(box, 1);
+    for (QCheckBox* box : CB_Sonne_xx) bit_to_checkbox(box, 1);
+    for (QCheckBox* box : CB_WI_xx) bit_to_checkbox(box, 1);
+    bit_to_checkbox(CB_Sturm, 1);
+    bit_to_checkbox(CB_ETNET, 1);
+}
+
+KonfigPageValues KonfigPage::values() const {
+    const auto edit_value = [this](const QLineEdit* edit) {
+        return KonfigEditValue{edit->text(), edit->isEnabledTo(this)};
+    };
+    KonfigPageValues v;
+    for (int r = 0; r < KONFIG_ROWS; ++r) {
+        for (int i = 0; i < KONFIG_OUTPUTS; ++i) v.outputs[r][i] = xx_A[r][i]->currentIndex();
+        v.row_active[r] = xx_CB[r]->isChecked();
+    }
+    for (int z = 0; z < KONFIG_ZONES; ++z) {
+        auto& zone = v.zones[z];
+        zone.SW = edit_value(SW_xx[z]);
+        zone.CB_Sonne = CB_Sonne_xx[z]->isChecked();
+        zone.VZ_OUT = edit_value(VZ_OUT_xx[z]);
+        zone.VZ_IN = edit_value(VZ_IN_xx[z]);
+        zone.SW_WI = edit_value(SW_WI_xx[z]);
+        zone.CB_WI = CB_WI_xx[z]->isChecked();
+    }
+    v.SW_Sturm = edit_value(SW_Sturm);
+    v.CB_Sturm = CB_Sturm->isChecked();
+    v.VZ_Wind = VZ_Wind->text();
+    v.CB_ETNET = CB_ETNET->isChecked();
+    return v;
+}
+
+void KonfigPage::load_fields(const std::array<QString, 96>& fields) {
+    KonfigPageSink sink(*this);
+    spread_konfig_fields(fields, sink);
+}
+
+void KonfigPageSink::set_output(int row, int output, int code) {
+    code_to_combo(page_.xx_A[row][output], code);
+}
+
+void KonfigPageSink::set_box(KonfigBox box, int index, int bit) {
+    switch (box) {
+        case KonfigBox::Row:
+            bit_to_checkbox(page_.xx_CB[index], bit);
+            return;
+        case KonfigBox::Sonne:
+            bit_to_checkbox(page_.CB_Sonne_xx[index], bit);
+            return;
+        case KonfigBox::Wind:
+            bit_to_checkbox(page_.CB_WI_xx[index], bit);
+            return;
+        case KonfigBox::Sturm:
+            bit_to_checkbox(page_.CB_Sturm, bit);
+            return;
+        case KonfigBox::Etnet:
+            bit_to_checkbox(page_.CB_ETNET, bit);
+            return;
+    }
+}
+
+void KonfigPageSink::set_edit(KonfigEdit edit, int index, const QString& text) {
+    switch (edit) {
+        case KonfigEdit::SW:
+            page_.SW_xx[index]->setText(text);
+            return;
+        case KonfigEdit::SW_WI:
+            page_.SW_WI_xx[index]->setText(text);
+            return;
+        case KonfigEdit::SW_Sturm:
+            page_.SW_Sturm->setText(text);
+            return;
+        case KonfigEdit::VZ_OUT:
+            page_.VZ_OUT_xx[index]->setText(text);
+            return;
+        case KonfigEdit::VZ_IN:
+            page_.VZ_IN_xx[index]->setText(text);
+            return;
+        case KonfigEdit::VZ_Wind:
+            page_.VZ_Wind->setText(text);
+            return;
+    }
+}

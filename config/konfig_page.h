@@ -1,0 +1,86 @@
+#pragma once
+// The page "ZK3 Konfiguration": the editor of the configuration with its
+// enabling rules. The controls are the only live copy of the configuration;
+// the window reads them through values() and writes them through a
+// KonfigPageSink.
+
+#include "konfig_block.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// Output code of a combo box's selected item (no item: 3).
+int combo_to_code(const QComboBox* combo);
+// Selects the item of an output code (any other value: "+").
+void code_to_combo(QComboBox* combo, int code);
+int checkbox_to_bit(const QCheckBox* box);
+// Ticks the box for 1, clears it for anything else. A change of state runs the
+// box's enabling rule; setting the state it already has runs nothing.
+void bit_to_checkbox(QCheckBox* box, int bit);
+
+class KonfigPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit KonfigPage(QWidget* parent = nullptr);
+
+    // Controls by row (0..12) or zone (0..11).
+    std::array<std::array<QComboBox*, KONFIG_OUTPUTS>, KONFIG_ROWS> xx_A{};  // xx_A1..xx_A6
+    std::array<QCheckBox*, KONFIG_ROWS> xx_CB{};                             // incl. RE_CB
+    std::array<QLineEdit*, KONFIG_ZONES> SW_xx{};
+    std::array<QCheckBox*, KONFIG_ZONES> CB_Sonne_xx{};
+    std::array<QLineEdit*, KONFIG_ZONES> VZ_OUT_xx{};
+    std::array<QLineEdit*, KONFIG_ZONES> VZ_IN_xx{};
+    std::array<QLineEdit*, KONFIG_ZONES> SW_WI_xx{};
+    std::array<QCheckBox*, KONFIG_ZONES> CB_WI_xx{};
+    QLineEdit* SW_Sturm = nullptr;
+    QCheckBox* CB_Sturm = nullptr;
+    QLineEdit* VZ_Wind = nullptr;
+    QCheckBox* CB_ETNET = nullptr;
+
+    // From left to right; the window connects them.
+    QPushButton* Button_LADE_KONFIG = nullptr;
+    QPushButton* bt_get_KonfigZK3 = nullptr;
+    QPushButton* Button_SP_KONFIG = nullptr;
+    QPushButton* bt_konfig_senden = nullptr;
+
+    // The page as the checks see it; an edit counts as enabled when it would
+    // be enabled with the page itself enabled.
+    KonfigPageValues values() const;
+
+    // Spreads 96 block texts over the page (see spread_konfig_fields).
+    void load_fields(const std::array<QString, 96>& fields);
+
+    // Ticks the 39 boxes in start-up order: row switches, RE_CB, sun switches,
+    // wind switches, CB_Sturm, CB_ETNET. Each change runs its rule.
+    void tick_start_boxes();
+
+    // The enabling rules, run by QCheckBox::toggled.
+    void xx_CBClick(int zone);  // NO_CBClick ... WU_CBClick
+    void RE_CBClick();
+    void CB_Sonne_xxClick(int zone);  // CB_Sonne_NOClick ... CB_Sonne_WUClick
+    void CB_WI_xxClick(int zone);     // CB_WI_NOClick ... CB_WI_WUClick
+    void CB_SturmClick();
+
+  private:
+    void build_layout();
+    void connect_rules();
+};
+
+// Writes a spread into a page, through code_to_combo and bit_to_checkbox.
+class KonfigPageSink : public KonfigSink {
+  public:
+    explicit KonfigPageSink(KonfigPage& page) : page_(page) {}
+    void set_output(int row, int output, int code) override;
+    void set_box(KonfigBox box, int index, int bit) override;
+    void set_edit(KonfigEdit edit, int index, const QString& text) override;
+
+  private:
+    KonfigPage& page_;
+};
