@@ -165,6 +165,11 @@ void ControllerModel::parse_input() {
             counters_.garbage_bytes += skipped.size();
             if (on_garbage) on_garbage(skipped);
         }
+        // Every request type has bit 7 set; anything else cannot start a request.
+        if (input_.size() >= 2 && (input_[1] & 0x80) == 0) {
+            drop_start_byte();
+            continue;
+        }
         if (input_.size() < 5) return;
         const std::size_t size = std::size_t{input_[2]} + 5;
         if (input_.size() < size) return;
@@ -173,11 +178,7 @@ void ControllerModel::parse_input() {
         for (std::size_t i = 1; i < size; ++i) crc = crc16_update(crc, input_[i]);
         if (crc != 0) {
             // Not a frame after all: search again from the byte after the start byte.
-            ++counters_.requests_bad;
-            ++counters_.garbage_bytes;
-            if (on_garbage) on_garbage({input_.front()});
-            input_.erase(input_.begin());
-            input_start_ms_ = now_ms_;
+            drop_start_byte();
             continue;
         }
         const std::vector<std::uint8_t> frame(input_.begin(),
@@ -188,6 +189,14 @@ void ControllerModel::parse_input() {
         if (on_request) on_request(frame);
         handle_request(frame[1], std::vector<std::uint8_t>(frame.begin() + 3, frame.end() - 2));
     }
+}
+
+void ControllerModel::drop_start_byte() {
+    ++counters_.requests_bad;
+    ++counters_.garbage_bytes;
+    if (on_garbage) on_garbage({input_.front()});
+    input_.erase(input_.begin());
+    input_start_ms_ = now_ms_;
 }
 
 void ControllerModel::handle_request(std::uint8_t type, const std::vector<std::uint8_t>& payload) {
@@ -325,11 +334,7 @@ void ControllerModel::advance(int ms) {
         }
         if (!input_.empty() && now_ms_ >= input_start_ms_ + request_timeout_ms) {
             // A request that stopped half-way: give up its start byte.
-            ++counters_.requests_bad;
-            ++counters_.garbage_bytes;
-            if (on_garbage) on_garbage({input_.front()});
-            input_.erase(input_.begin());
-            input_start_ms_ = now_ms_;
+            drop_start_byte();
             parse_input();
         }
     }

@@ -46,7 +46,7 @@ struct SimFaults {
 
 struct SimCounters {
     std::uint64_t requests = 0;          // CRC-correct frames taken from the PC
-    std::uint64_t requests_bad = 0;      // start bytes whose frame failed or timed out
+    std::uint64_t requests_bad = 0;      // start bytes that began no good request
     std::uint64_t garbage_bytes = 0;     // bytes skipped while looking for a start byte
     std::uint64_t frames_sent = 0;       // every frame handed to the line
     std::uint64_t frames_intact = 0;     // of those, sent as built
@@ -119,6 +119,7 @@ class ControllerModel {
     };
 
     void parse_input();
+    void drop_start_byte();
     void handle_request(std::uint8_t type, const std::vector<std::uint8_t>& payload);
     void answer(std::uint8_t type, const std::vector<std::uint8_t>& payload);
     void queue_frame(std::uint8_t type, const std::vector<std::uint8_t>& payload, std::int64_t due);
