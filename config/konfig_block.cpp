@@ -274,22 +274,20 @@ QString konfig_output_name(int row, int output) {
 
 namespace {
 
-// Sets the boxes of one flag word, byte by byte in block order, bit 7 first.
-void spread_flag_byte(const QString& text, int byte_in_word, KonfigBox zone_box, bool has_bit3,
-                      KonfigBox bit3_box, int bit3_index, KonfigSink& sink) {
-    const int value = StrToInt(text);
-    if (byte_in_word == 0) {
-        for (int z = 0; z < 8; ++z) sink.set_box(zone_box, z, (value >> (7 - z)) & 1);
-        return;
-    }
-    for (int z = 8; z < KONFIG_ZONES; ++z) sink.set_box(zone_box, z, (value >> (15 - z)) & 1);
-    if (has_bit3) sink.set_box(bit3_box, bit3_index, (value >> 3) & 1);
-}
+struct BoxRef {
+    KonfigBox box;
+    int index;
+};
 
+// The boxes of one flag word, high byte first, bit 7 first. Each byte is
+// converted only when it is reached.
 void spread_flag_word(const std::array<QString, 96>& fields, int offset, KonfigBox zone_box,
-                      bool has_bit3, KonfigBox bit3_box, int bit3_index, KonfigSink& sink) {
-    spread_flag_byte(fields[offset], 0, zone_box, has_bit3, bit3_box, bit3_index, sink);
-    spread_flag_byte(fields[offset + 1], 1, zone_box, has_bit3, bit3_box, bit3_index, sink);
+                      std::optional<BoxRef> bit3_box, KonfigSink& sink) {
+    const int high = StrToInt(fields[offset]);
+    for (int z = 0; z < 8; ++z) sink.set_box(zone_box, z, (high >> (7 - z)) & 1);
+    const int low = StrToInt(fields[offset + 1]);
+    for (int z = 8; z < KONFIG_ZONES; ++z) sink.set_box(zone_box, z, (low >> (15 - z)) & 1);
+    if (bit3_box) sink.set_box(bit3_box->box, bit3_box->index, (low >> 3) & 1);
 }
 
 }  // namespace
@@ -307,18 +305,18 @@ void spread_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sin
         sink.set_output(r, 0, high & 3);
     }
 
-    spread_flag_word(fields, ROW_FLAGS, KonfigBox::Row, true, KonfigBox::Row, ROW_RE, sink);
+    spread_flag_word(fields, ROW_FLAGS, KonfigBox::Row, BoxRef{KonfigBox::Row, ROW_RE}, sink);
 
     for (int z = 0; z < KONFIG_ZONES; ++z)
         sink.set_edit(KonfigEdit::SW, z, fields[sun_threshold(z)]);
 
-    spread_flag_word(fields, SUN_FLAGS, KonfigBox::Sonne, false, KonfigBox::Sonne, 0, sink);
+    spread_flag_word(fields, SUN_FLAGS, KonfigBox::Sonne, std::nullopt, sink);
 
     for (int z = 0; z < KONFIG_ZONES; ++z)
         sink.set_edit(KonfigEdit::SW_WI, z, fields[wind_threshold(z)]);
     sink.set_edit(KonfigEdit::SW_Sturm, 0, fields[STORM_THRESHOLD]);
 
-    spread_flag_word(fields, WIND_FLAGS, KonfigBox::Wind, true, KonfigBox::Sturm, 0, sink);
+    spread_flag_word(fields, WIND_FLAGS, KonfigBox::Wind, BoxRef{KonfigBox::Sturm, 0}, sink);
 
     for (int z = 0; z < KONFIG_ZONES; ++z) {
         sink.set_edit(KonfigEdit::VZ_OUT, z, fields[vz_out(z)]);

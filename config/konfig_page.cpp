@@ -154,7 +154,7 @@ void KonfigPage::build_layout() {
         }
         grid->addWidget(new QLabel(caption, this), g, COL_CAPTION);
         xx_CB[r] = check_box(konfig_box_name(KonfigBox::Row, r), prefix + aktiv, this);
-        grid->addWidget(xx_CB[r], g, COL_CB);
+        grid->addWidget(xx_CB[r], g, COL_CB, Qt::AlignCenter);
         if (r == ROW_RE) continue;
 
         SW_xx[r] = digit_edit(konfig_edit_name(KonfigEdit::SW, r), prefix + sw_klx, zero, this);
@@ -169,11 +169,11 @@ void KonfigPage::build_layout() {
         CB_WI_xx[r] = check_box(konfig_box_name(KonfigBox::Wind, r),
                                 prefix + windsensor + u' ' + aktiv, this);
         grid->addWidget(SW_xx[r], g, COL_SW);
-        grid->addWidget(CB_Sonne_xx[r], g, COL_CB_SONNE);
+        grid->addWidget(CB_Sonne_xx[r], g, COL_CB_SONNE, Qt::AlignCenter);
         grid->addWidget(VZ_OUT_xx[r], g, COL_VZ_OUT);
         grid->addWidget(VZ_IN_xx[r], g, COL_VZ_IN);
         grid->addWidget(SW_WI_xx[r], g, COL_SW_WI);
-        grid->addWidget(CB_WI_xx[r], g, COL_CB_WI);
+        grid->addWidget(CB_WI_xx[r], g, COL_CB_WI, Qt::AlignCenter);
     }
 
     const QString sturm_label = QStringLiteral("SW Sturm Alle Fassaden");
@@ -183,7 +183,7 @@ void KonfigPage::build_layout() {
     SW_Sturm = digit_edit(konfig_edit_name(KonfigEdit::SW_Sturm, 0), sturm_label, zero, this);
     grid->addWidget(SW_Sturm, ROW_STURM, COL_SW_WI);
     CB_Sturm = check_box(konfig_box_name(KonfigBox::Sturm, 0), sturm_label + u' ' + aktiv, this);
-    grid->addWidget(CB_Sturm, ROW_STURM, COL_CB_WI);
+    grid->addWidget(CB_Sturm, ROW_STURM, COL_CB_WI, Qt::AlignCenter);
 
     const QString vz_wind_label = QStringLiteral("VZ Wind [s]");
     auto* vz_wind = new QLabel(vz_wind_label, this);
