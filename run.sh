@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the controller simulator on a
-# pseudo-terminal and the tool connected to it.
+# pseudo-terminal and the tool connected to it. Options go to the simulator.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-build/sim/zk3sim "$@" >"$fifo" 2>build/zk3sim.log &
+cmake --build build --target zk3sim zk3konfig
+out=build/zk3sim.out
+: >"$out"
+build/sim/zk3sim "$@" >"$out" 2>build/zk3sim.log &
 sim_pid=$!
-trap 'kill $sim_pid 2>/dev/null; rm -f "$fifo"' EXIT
-read -r line <"$fifo"
-echo "Controller simulator listens on $line (log: build/zk3sim.log)"
-if [ -x build/app/zk3konfig ]; then
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "No display found: starting the window under xvfb-run."
-    ZK3_PORTS="$line" xvfb-run -a build/app/zk3konfig
-  else
-    ZK3_PORTS="$line" build/app/zk3konfig
-  fi
+trap 'kill $sim_pid 2>/dev/null || true' EXIT
+line=""
+for _ in $(seq 100); do
+  line=$(head -n 1 "$out")
+  [ -n "$line" ] && break
+  kill -0 $sim_pid 2>/dev/null || { cat build/zk3sim.log >&2; exit 1; }
+  sleep 0.1
+done
+[ -n "$line" ] || { echo "The simulator did not start." >&2; exit 1; }
+echo "Controller simulator listens on $line (its log: build/zk3sim.log)"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: starting the window under xvfb-run."
+  ZK3_PORTS="$line" xvfb-run -a build/app/zk3konfig
 else
-  echo "Press Ctrl+C to stop the simulator."
-  wait $sim_pid
+  ZK3_PORTS="$line" build/app/zk3konfig
 fi

@@ -7,7 +7,8 @@
 #include <limits>
 
 EConvertError::EConvertError(const QString& text)
-    : std::runtime_error(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text).toStdString()),
+    : std::runtime_error(
+          QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text).toStdString()),
       message_(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text)) {}
 
 EInOutError::EInOutError(int error_number, const QString& message)

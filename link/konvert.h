@@ -10,22 +10,22 @@
 
 // A text that does not convert to a whole number.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     explicit EConvertError(const QString& text);
     QString message() const { return message_; }
 
-private:
+  private:
     QString message_;
 };
 
 // A file that cannot be opened, created, read or written.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     EInOutError(int error_number, const QString& message);
     int error_number() const { return error_number_; }
     QString message() const { return message_; }
 
-private:
+  private:
     int error_number_;
     QString message_;
 };

@@ -54,20 +54,21 @@ Telegramme::Telegramme(Uart& uart, Timers& timers)
     uart_.rx_flush = [this] { rx_flush(); };
 }
 
-void Telegramme::register_tele_hooks(hook_flag_t hook_nak, hook_flag_t hook_ack,
-                                     hook_flag_t hook_busy,
-                                     hook_programmversion_t hook_programmversion,
-                                     hook_flag_t hook_send_ready,
-                                     hook_send_konfig_t hook_send_konfig,
-                                     hook_send_sensorstatus_t hook_send_sensorstatus,
-                                     hook_xcode_t hook_xcode,
-                                     hook_fehlermeldung_t hook_fehlermeldung,
-                                     hook_typ17_t hook_typ17) {
-    hooks = TeleHooks{std::move(hook_nak),          std::move(hook_ack),
-                      std::move(hook_busy),         std::move(hook_programmversion),
-                      std::move(hook_send_ready),   std::move(hook_send_konfig),
-                      std::move(hook_send_sensorstatus), std::move(hook_xcode),
-                      std::move(hook_fehlermeldung), std::move(hook_typ17)};
+void Telegramme::register_tele_hooks(
+    hook_flag_t hook_nak, hook_flag_t hook_ack, hook_flag_t hook_busy,
+    hook_programmversion_t hook_programmversion, hook_flag_t hook_send_ready,
+    hook_send_konfig_t hook_send_konfig, hook_send_sensorstatus_t hook_send_sensorstatus,
+    hook_xcode_t hook_xcode, hook_fehlermeldung_t hook_fehlermeldung, hook_typ17_t hook_typ17) {
+    hooks = TeleHooks{std::move(hook_nak),
+                      std::move(hook_ack),
+                      std::move(hook_busy),
+                      std::move(hook_programmversion),
+                      std::move(hook_send_ready),
+                      std::move(hook_send_konfig),
+                      std::move(hook_send_sensorstatus),
+                      std::move(hook_xcode),
+                      std::move(hook_fehlermeldung),
+                      std::move(hook_typ17)};
 }
 
 void Telegramme::rx_flush() {
@@ -143,12 +144,24 @@ void Telegramme::read_bytes(T_tele_bytes<N>& record) {
 void Telegramme::dispatch_telegram() {
     TeleRecords& r = records;
     switch (rx_type) {
-        case 0: decode_typ0(); break;
-        case 1: call_flag(hooks.hook_nak, r.t_tele_nak); break;
-        case 2: call_flag(hooks.hook_ack, r.t_tele_ack); break;
-        case 3: call_flag(hooks.hook_busy, r.t_tele_busy); break;
-        case 4: r.t_tele_typ4.empfangen = true; break;
-        case 5: decode_programmversion(); break;
+        case 0:
+            decode_typ0();
+            break;
+        case 1:
+            call_flag(hooks.hook_nak, r.t_tele_nak);
+            break;
+        case 2:
+            call_flag(hooks.hook_ack, r.t_tele_ack);
+            break;
+        case 3:
+            call_flag(hooks.hook_busy, r.t_tele_busy);
+            break;
+        case 4:
+            r.t_tele_typ4.empfangen = true;
+            break;
+        case 5:
+            decode_programmversion();
+            break;
         case 6:
             r.t_tele_fehlermeldung.code = read_byte();
             r.t_tele_fehlermeldung.empfangen = true;
@@ -162,18 +175,41 @@ void Telegramme::dispatch_telegram() {
             r.t_tele_typ8.value = read_word();
             r.t_tele_typ8.empfangen = true;
             break;
-        case 9: read_bytes(r.t_tele_typ9); break;
-        case 10: read_bytes(r.t_tele_typ10); break;
-        case 11: read_bytes(r.t_tele_typ11); break;
-        case 12: decode_xcode(); break;
-        case 13: read_bytes(r.t_tele_typ13); break;
-        case 14: read_bytes(r.t_tele_typ14); break;
-        case 15: read_bytes(r.t_tele_typ15); break;
-        case 16: call_flag(hooks.hook_send_ready, r.t_tele_send_ready); break;
-        case 17: decode_typ17(); break;
-        case 18: decode_konfig(); break;
-        case 19: decode_sensorstatus(); break;
-        default: break;  // unknown types are dropped
+        case 9:
+            read_bytes(r.t_tele_typ9);
+            break;
+        case 10:
+            read_bytes(r.t_tele_typ10);
+            break;
+        case 11:
+            read_bytes(r.t_tele_typ11);
+            break;
+        case 12:
+            decode_xcode();
+            break;
+        case 13:
+            read_bytes(r.t_tele_typ13);
+            break;
+        case 14:
+            read_bytes(r.t_tele_typ14);
+            break;
+        case 15:
+            read_bytes(r.t_tele_typ15);
+            break;
+        case 16:
+            call_flag(hooks.hook_send_ready, r.t_tele_send_ready);
+            break;
+        case 17:
+            decode_typ17();
+            break;
+        case 18:
+            decode_konfig();
+            break;
+        case 19:
+            decode_sensorstatus();
+            break;
+        default:
+            break;  // unknown types are dropped
     }
 }
 

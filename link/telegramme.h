@@ -31,7 +31,7 @@ std::uint16_t crc16_update(std::uint16_t crc, std::uint8_t byte);
 // Builds whole frames and hands them byte by byte to a sink. The program
 // sends through the serial port, the controller model through its line.
 class TeleSender {
-public:
+  public:
     explicit TeleSender(std::function<void(std::uint8_t)> put) : put_(std::move(put)) {}
 
     std::uint16_t crc_tx = 0;
@@ -47,7 +47,7 @@ public:
     void tele_get_sensorstatus() { send_telegram(TELE_GET_SENSORSTATUS, {}); }
     void tele_set_konfig_ZK3(const konfig_block_t& block);
 
-private:
+  private:
     std::function<void(std::uint8_t)> put_;
 };
 
@@ -109,9 +109,9 @@ struct T_tele_xcode {  // type 12
 };
 
 struct T_tele_typ17 {
-    std::uint8_t flag = 0;     // bit 7 of byte 0
-    std::uint8_t value = 0;    // low four bits of byte 1
-    std::uint32_t count = 0;   // bytes 2 to 4, lowest first
+    std::uint8_t flag = 0;    // bit 7 of byte 0
+    std::uint8_t value = 0;   // low four bits of byte 1
+    std::uint32_t count = 0;  // bytes 2 to 4, lowest first
     bool empfangen = false;
 };
 
@@ -174,7 +174,7 @@ struct TeleHooks {
 
 // The receiver with its decoders. One instance for the whole run.
 class Telegramme {
-public:
+  public:
     Telegramme(Uart& uart, Timers& timers);
 
     // Sending through the serial port.
@@ -208,7 +208,7 @@ public:
     std::uint16_t rx_pos = 0;
     std::uint16_t crc_rx = 0;
 
-private:
+  private:
     void decode_typ0();
     void decode_programmversion();
     void decode_xcode();

@@ -11,7 +11,7 @@ constexpr std::uint16_t UART_OK = 0;
 constexpr std::uint16_t UART_OPEN_FAILED = 5;
 
 class Uart {
-public:
+  public:
     Uart(Wsc32& sio, Timers& timers) : sio(sio), timers(timers) {}
 
     Wsc32& sio;

@@ -32,7 +32,7 @@ constexpr int WSC_OneStopBit = 0;
 constexpr int WSC_WordLength8 = 8;
 
 class Wsc32 {
-public:
+  public:
     virtual ~Wsc32() = default;
     virtual int SioReset(int port, int rx_queue, int tx_queue) = 0;
     virtual int SioFlow(int port, int code) = 0;
@@ -71,7 +71,7 @@ struct MemoryDevice {
 
 // Ports are numbered by their place in the list; an empty place does not open.
 class MemoryWsc32 : public Wsc32 {
-public:
+  public:
     std::vector<std::shared_ptr<MemoryDevice>> ports;
 
     std::shared_ptr<MemoryDevice> add_port() {
@@ -89,7 +89,7 @@ public:
     int SioPutc(int port, int byte) override;
     int SioDone(int port) override;
 
-private:
+  private:
     MemoryDevice* device(int port) const;
     MemoryDevice* open_device(int port) const;
 };

@@ -26,7 +26,9 @@ int MemoryWsc32::SioFlow(int port, int) {
     return d->flow_fails ? WSC_IE_HARDWARE : WSC_OK;
 }
 
-int MemoryWsc32::SioBaud(int port, int) { return open_device(port) ? WSC_OK : WSC_IE_NOPEN; }
+int MemoryWsc32::SioBaud(int port, int) {
+    return open_device(port) ? WSC_OK : WSC_IE_NOPEN;
+}
 
 int MemoryWsc32::SioParms(int port, int, int, int) {
     return open_device(port) ? WSC_OK : WSC_IE_NOPEN;

@@ -48,7 +48,7 @@ QStringList port_table() {
 namespace {
 
 class SerialWsc32 : public Wsc32 {
-public:
+  public:
     SerialWsc32() : table_(port_table()) {}
 
     int SioReset(int port, int, int) override {
@@ -78,8 +78,7 @@ public:
         QSerialPort* s = open_port(port);
         if (!s) return WSC_IE_NOPEN;
         const bool ok = s->setParity(QSerialPort::NoParity) &&
-                        s->setStopBits(QSerialPort::OneStop) &&
-                        s->setDataBits(QSerialPort::Data8);
+                        s->setStopBits(QSerialPort::OneStop) && s->setDataBits(QSerialPort::Data8);
         return ok ? WSC_OK : WSC_IE_HARDWARE;
     }
 
@@ -113,7 +112,7 @@ public:
         return WSC_OK;
     }
 
-private:
+  private:
     QString path_of(int port) const {
         if (port < 0 || port > 255) return {};
 #ifdef Q_OS_WIN
@@ -141,4 +140,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Wsc32> make_serial_wsc32() { return std::make_unique<SerialWsc32>(); }
+std::unique_ptr<Wsc32> make_serial_wsc32() {
+    return std::make_unique<SerialWsc32>();
+}

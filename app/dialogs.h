@@ -1,0 +1,77 @@
+#pragma once
+// Message boxes and file dialogs behind one small interface: the Qt boxes
+// for the program, a scripted stand-in for tests that records every box and
+// answers every dialog from a queue.
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+struct FileDialogOptions {
+    QString default_ext;  // "txt", "csv"
+    QString initial_dir;  // used when it exists, else the user's home
+    QString filter;       // "Text - Dateien (*.txt)"
+    int filter_index = 1;
+};
+
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+    // Confirmation box with a single OK button.
+    virtual void message(const QString& text) = 0;
+    // Box with the error icon and a single OK button.
+    virtual void error(const QString& text) = 0;
+    // The chosen full path, or nothing when the user cancels.
+    virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
+};
+
+class QtDialogs : public Dialogs {
+  public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void message(const QString& text) override;
+    void error(const QString& text) override;
+    std::optional<QString> saveFile(const FileDialogOptions& options) override;
+    std::optional<QString> openFile(const FileDialogOptions& options) override;
+
+  private:
+    QWidget* parent_;
+};
+
+class ScriptedDialogs : public Dialogs {
+  public:
+    enum class Kind { Message, Error, Save, Open };
+    struct Shown {
+        Kind kind;
+        QString text;  // the box's text, or the dialog's filter
+        bool operator==(const Shown&) const = default;
+    };
+
+    std::vector<Shown> shown;
+    std::vector<FileDialogOptions> asked;
+    // Answers for the file dialogs, in order; nullopt cancels.
+    std::deque<std::optional<QString>> answers;
+    // Runs while a box is open, as if the user took time to close it.
+    std::function<void()> while_open;
+
+    void message(const QString& text) override;
+    void error(const QString& text) override;
+    std::optional<QString> saveFile(const FileDialogOptions& options) override;
+    std::optional<QString> openFile(const FileDialogOptions& options) override;
+
+    std::vector<QString> messages() const;
+    std::vector<QString> errors() const;
+
+  private:
+    std::optional<QString> answer(Kind kind, const FileDialogOptions& options);
+};
+
+// The folder a file dialog starts in: the one asked for when it exists,
+// otherwise the user's home.
+QString dialog_start_folder(const QString& initial_dir);

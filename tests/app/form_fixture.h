@@ -1,0 +1,72 @@
+#pragma once
+// A main window on in-memory ports, with scripted boxes and a fixed clock.
+
+#include "dialogs.h"
+#include "form_main.h"
+#include "telegramme.h"
+#include "wsc32.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+inline const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
+
+inline std::vector<std::uint8_t> frame(std::uint8_t type, std::vector<std::uint8_t> payload = {}) {
+    return make_frame(type, payload);
+}
+
+inline std::vector<std::uint8_t> latin1(const char* text) {
+    std::vector<std::uint8_t> out;
+    for (const char* p = text; *p; ++p) out.push_back(static_cast<std::uint8_t>(*p));
+    return out;
+}
+
+inline const std::vector<std::uint8_t> kVersionRequest{0xA5, 0x81, 0x00, 0x35, 0xA6};
+
+// A device that answers every version request with the given text.
+inline void answer_version(const std::shared_ptr<MemoryDevice>& device, const char* text) {
+    auto heard = std::make_shared<std::vector<std::uint8_t>>();
+    MemoryDevice* d = device.get();
+    const auto answer = frame(5, latin1(text));
+    d->on_byte = [d, heard, answer](std::uint8_t b) {
+        heard->push_back(b);
+        if (heard->size() >= kVersionRequest.size() &&
+            std::equal(kVersionRequest.begin(), kVersionRequest.end(),
+                       heard->end() - static_cast<long>(kVersionRequest.size())))
+            d->send_to_pc(answer);
+    };
+}
+
+class FormTest : public ::testing::Test {
+  protected:
+    MemoryWsc32 sio;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TFormMain> form;
+
+    void start() {
+        form = std::make_unique<TFormMain>(sio, dialogs, [] { return kFixedTime; });
+        form->FormActivate();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) form->tick();
+    }
+    // Opens port 0 as the connection sequence would, and stops the sequence.
+    std::shared_ptr<MemoryDevice> open_line() {
+        auto device = sio.ports.empty() ? sio.add_port() : sio.ports[0];
+        EXPECT_EQ(form->uart.uart_open(0), 0);
+        form->connect_done = true;
+        return device;
+    }
+    static QStringList lines(const QPlainTextEdit* memo) {
+        QStringList out = memo->toPlainText().split(u'\n');
+        if (out.size() == 1 && out[0].isEmpty()) out.clear();
+        return out;
+    }
+    QStringList empfang() const { return lines(form->MemoEmpfang); }
+    QStringList senden() const { return lines(form->MemoSenden); }
+};

@@ -1,0 +1,289 @@
+#include "form_fixture.h"
+#include "lamp.h"
+#include "sensor_page.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+const QColor kLime(0x00, 0xFF, 0x00);
+const QString kNoConnection = QStringLiteral(
+    "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen.");
+
+TEST_F(FormTest, WindowHasItsCaptionSizeAndDesignState) {
+    start();
+    EXPECT_EQ(form->windowTitle(), "ZK3 Konfig 1V0");
+    EXPECT_EQ(form->size(), QSize(1098, 932));
+    EXPECT_EQ(form->Label62->text(), "");
+    EXPECT_EQ(form->Shape1->fill(), QColor(Qt::red));
+    EXPECT_EQ(form->Label60->text(), "COMx");
+    EXPECT_EQ(form->LabelRS232->text(), "RS232");
+    EXPECT_EQ(form->Button2->text(), "Connect to ZK3");
+    EXPECT_EQ(form->Bt_beenden->text(), "Beenden");
+    EXPECT_TRUE(form->TimerMain->isActive());
+    EXPECT_EQ(form->TimerMain->interval(), 50);
+    const QStringList tabs{"Sensorstatus", "ZK3 Konfiguration", "Dauertest Empfang"};
+    ASSERT_EQ(form->PageControl1->count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->PageControl1->tabText(i), tabs[i]);
+}
+
+TEST_F(FormTest, ConnectsOnTheThirdPortAfterTwoSilentOnes) {
+    sio.add_port();
+    sio.add_port();
+    answer_version(sio.add_port(), "ZK3 V1.07");
+    start();
+    ticks(7);  // requests on COM1, COM2, COM3 at ticks 2, 4, 6; the answer arrives in tick 7
+    EXPECT_EQ(empfang(), QStringList({"Connection via COM1 failed!", "Connection via COM2 failed!",
+                                      "Programmversion-Telegramm empfangen: ZK3 V1.07"}));
+    EXPECT_EQ(form->Label62->text(), "Connecting...");
+    EXPECT_EQ(form->Shape1->fill(), QColor(Qt::yellow));
+    ticks(1);
+    EXPECT_EQ(empfang(), QStringList({"ZK3 Connected via COM3"}));
+    EXPECT_EQ(form->Label62->text(), "  Connected");
+    EXPECT_EQ(form->Label62->palette().color(QPalette::Window), kLime);
+    EXPECT_EQ(form->Shape1->fill(), kLime);
+    EXPECT_EQ(form->Label60->text(), "COM3");
+    EXPECT_TRUE(form->connect_done);
+    EXPECT_TRUE(sio.ports[2]->is_open);
+    EXPECT_FALSE(sio.ports[0]->is_open);
+    EXPECT_FALSE(sio.ports[1]->is_open);
+    // Connected: further ticks leave everything as it is.
+    ticks(20);
+    EXPECT_EQ(empfang(), QStringList({"ZK3 Connected via COM3"}));
+    EXPECT_EQ(sio.ports[2]->from_pc, kVersionRequest);
+}
+
+TEST_F(FormTest, VersionTextsThatDoNotMatchNeverConnect) {
+    for (const char* text : {"ZK", "zk3 V1.07", "ZK4", ""}) {
+        SCOPED_TRACE(text);
+        sio.ports.clear();
+        dialogs.shown.clear();
+        answer_version(sio.add_port(), text);
+        start();
+        ticks(4);
+        EXPECT_EQ(empfang().value(1), "Connection via COM1 failed!");
+        EXPECT_EQ(form->device_kennung, QString::fromLatin1(text).left(3));
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>{kNoConnection});
+        EXPECT_EQ(form->Label60->text(), "Fail!");
+    }
+}
+
+TEST_F(FormTest, NoPortAtAllFailsAndButton2StartsAgainFromCom1) {
+    start();
+    ticks(2);
+    EXPECT_TRUE(form->ports_exhausted);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kNoConnection});
+    EXPECT_EQ(form->Shape1->fill(), QColor(Qt::red));
+    EXPECT_EQ(form->Label62->text(), "");
+    EXPECT_EQ(form->Label60->text(), "Fail!");
+    ticks(10);  // failed: nothing more happens
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+
+    answer_version(sio.add_port(), "ZK3 V1.07");
+    form->Button2Click();
+    EXPECT_EQ(form->uart.port_nr, 0);
+    ticks(4);
+    EXPECT_EQ(form->Label62->text(), "  Connected");
+    EXPECT_EQ(form->Label60->text(), "COM1");
+}
+
+TEST_F(FormTest, Button2RestartsFromCom1WhileConnected) {
+    sio.add_port();
+    answer_version(sio.add_port(), "ZK3 V1.07");
+    start();
+    ticks(6);
+    ASSERT_EQ(form->Label60->text(), "COM2");
+    form->Button2Click();
+    EXPECT_FALSE(sio.ports[1]->is_open);
+    EXPECT_TRUE(form->device_kennung.isEmpty());
+    EXPECT_TRUE(empfang().isEmpty());
+    ticks(6);
+    EXPECT_EQ(empfang(), QStringList({"ZK3 Connected via COM2"}));
+}
+
+TEST_F(FormTest, OpeningFailureAfterAProbeEndsTheProgram) {
+    auto device = sio.add_port();
+    device->opens_left = 1;  // the probe opens, the proper opening does not
+    start();
+    form->show();
+    ticks(2);
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{QStringLiteral(
+                  "Der Comport konnte nicht geöffnet werden!! Fehler! Das Programm wird beendet")});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->TimerMain->isActive());
+    EXPECT_TRUE(device->from_pc.empty());
+}
+
+TEST_F(FormTest, RequestButtonsWriteTheirFrameAndLogLine) {
+    struct Case {
+        void (TFormMain::*click)();
+        std::vector<std::uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {&TFormMain::bt_get_prg_versionClick,
+         {0xA5, 0x81, 0x00, 0x35, 0xA6},
+         "Sende Get Programmversion"},
+        {&TFormMain::Button3Click, {0xA5, 0x82, 0x00, 0x60, 0xF5}, "Sende Get Fehlerspeicher"},
+        {&TFormMain::Bt_get_sensordatenClick,
+         {0xA5, 0x98, 0x00, 0x8C, 0x4D},
+         "Sende Get Sensorstatus"},
+        {&TFormMain::bt_get_KonfigZK3Click, {0xA5, 0x97, 0x00, 0x9C, 0x73}, "Sende Get Konfig ZK3"},
+    };
+    start();
+    auto device = open_line();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        device->from_pc.clear();
+        form->MemoSenden->clear();
+        form->sensor_page->Edit_prg_version->setText("alt");
+        form->sensor_page->Edit1->setText("alt");
+        (form.get()->*c.click)();
+        EXPECT_EQ(device->from_pc, c.bytes);
+        EXPECT_EQ(senden(), QStringList({c.line}));
+    }
+    form->bt_get_prg_versionClick();
+    EXPECT_EQ(form->sensor_page->Edit_prg_version->text(), "");
+    form->Button3Click();
+    EXPECT_EQ(form->sensor_page->Edit1->text(), "");
+}
+
+TEST_F(FormTest, ShortRepliesGiveTheirLogLines) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        QStringList lines;
+        const char* edit1;
+    } cases[] = {
+        {frame(1), {"NAK-Telegramm empfangen."}, nullptr},
+        {frame(2), {"ACK-Telegramm empfangen."}, nullptr},
+        {frame(3), {"BUSY-Telegramm empfangen."}, nullptr},
+        {frame(16), {"tele_send_ready empfangen "}, nullptr},
+        {frame(4), {}, nullptr},
+        {frame(17, {0x80, 0x1F, 1, 2, 3}), {}, nullptr},
+        {frame(5, latin1("ZK3 V1.07")),
+         {"Programmversion-Telegramm empfangen: ZK3 V1.07"},
+         nullptr},
+        {frame(6, {0}),
+         {"Fehlermeldung-Telegramm empfangen: Code =   0", "Kein Fehler"},
+         "Kein Fehler"},
+        {frame(6, {1}),
+         {"Fehlermeldung-Telegramm empfangen: Code =   1", "Flash Fehler"},
+         "Flash Fehler"},
+        {frame(6, {2}),
+         {"Fehlermeldung-Telegramm empfangen: Code =   2", "Windfahnen Fehler"},
+         "Windfahnen Fehler"},
+        {frame(6, {7}),
+         {"Fehlermeldung-Telegramm empfangen: Code =   7",
+          "Fehlermeldung-Telegramm empfangen: Code =   7"},
+         "Fehlermeldung-Telegramm empfangen: Code =   7"},
+        {frame(6, {255}),
+         {"Fehlermeldung-Telegramm empfangen: Code = 255",
+          "Fehlermeldung-Telegramm empfangen: Code = 255"},
+         "Fehlermeldung-Telegramm empfangen: Code = 255"},
+    };
+    start();
+    auto device = open_line();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        form->MemoEmpfang->clear();
+        device->send_to_pc(c.bytes);
+        ticks(1);
+        EXPECT_EQ(empfang(), c.lines);
+        if (c.edit1) {
+            EXPECT_EQ(form->sensor_page->Edit1->text(), c.edit1);
+        }
+    }
+    EXPECT_EQ(form->sensor_page->Edit_prg_version->text(), "ZK3 V1.07");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(FormTest, ReceiveLampLightsForTenTicksAfterTheLastByte) {
+    start();
+    auto device = open_line();
+    ticks(1);
+    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::white));
+    device->send_to_pc(frame(2));
+    ticks(1);
+    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::yellow));
+    EXPECT_EQ(form->LabelRS232->palette().color(QPalette::Window), QColor(Qt::yellow));
+    ticks(9);
+    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::yellow));
+    ticks(1);  // the tenth tick after the one that took the bytes
+    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::white));
+    EXPECT_EQ(form->LabelRS232->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(FormTest, BoxesAskedForInTheTickOpenAfterItAndReceptionGoesOn) {
+    start();
+    auto device = open_line();
+    const auto status = frame(19, {5, 12, 40, 3, 0, 17, 144});
+    int open_boxes = 0;
+    int ticks_while_open = 0;
+    dialogs.while_open = [&] {
+        ++open_boxes;
+        EXPECT_EQ(open_boxes, 1) << "one box at a time";
+        // While the first box is open, the next answer arrives and is handled.
+        if (ticks_while_open == 0) {
+            device->send_to_pc(frame(2));
+            device->send_to_pc(status);
+            ++ticks_while_open;
+            form->tick();
+        }
+        --open_boxes;
+    };
+    device->send_to_pc(status);
+    form->TimerMainTimer();
+    EXPECT_TRUE(dialogs.shown.empty()) << "no box inside the tick";
+    EXPECT_EQ(empfang(), QStringList({"tele_send_sensorstatus empfangen "}));
+    form->tick();  // shows the queued box; inside it one more tick runs
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>(2, QStringLiteral("Daten erfolgreich geladen!")));
+    EXPECT_EQ(empfang(),
+              QStringList({"tele_send_sensorstatus empfangen ", "ACK-Telegramm empfangen.",
+                           "tele_send_sensorstatus empfangen "}));
+    ticks(3);
+    EXPECT_EQ(dialogs.messages().size(), 2u) << "no frame handled twice";
+}
+
+TEST_F(FormTest, ClearButtonsEmptyThePaneAboveThem) {
+    start();
+    form->log_senden("a");
+    form->log_empfang("b");
+    form->BT_clear_memo_empfangClick();
+    EXPECT_TRUE(senden().isEmpty());
+    EXPECT_EQ(empfang(), QStringList({"b"}));
+    form->bt_clear_memo_sendenClick();
+    EXPECT_TRUE(empfang().isEmpty());
+}
+
+TEST_F(FormTest, ClosingReleasesThePort) {
+    start();
+    auto device = open_line();
+    form->show();
+    form->Bt_beendenClick();
+    EXPECT_FALSE(device->is_open);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, EveryControlHasANameAndAnAccessibleName) {
+    start();
+    for (const char* name :
+         {"MemoSenden", "MemoEmpfang", "Label62", "Shape1", "Label60", "ShapeRS232", "LabelRS232",
+          "Button2", "Bt_beenden", "bt_get_prg_version", "Edit_prg_version", "Button3", "Edit1",
+          "Bt_get_sensordaten", "bt_get_KonfigZK3", "BT_clear_memo_empfang",
+          "bt_clear_memo_senden"}) {
+        auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        if (qobject_cast<QLabel*>(w) == nullptr) {
+            // What a screen reader reads: the name, or the caption or buddy label.
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr) << name;
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << name;
+        }
+    }
+}
+
+}  // namespace
