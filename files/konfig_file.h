@@ -1,0 +1,34 @@
+#pragma once
+// The configuration text file: one line of the 96 block values as decimal
+// numbers joined by ";", CR LF, no byte-order mark. A save never replaces an
+// existing file; it writes a numbered sibling instead.
+
+#include "string_grid.h"
+#include "telegramme.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// Shown when every numbered name of the chosen base name is taken.
+inline const QString meldung_kein_freier_dateiname = QStringLiteral(
+    "Es konnte kein freier Dateiname gefunden werden, die Konfiguration wurde nicht "
+    "gespeichert!! Bitte einen anderen Namen wählen.");
+
+// Each entry as the byte that is sent for it (its low eight bits).
+QString konfig_line(const konfig_block_t& block);
+
+// The chosen path when it is free; otherwise the first free one of
+// base(1).txt .. base(99).txt, where base is the path without its last four
+// characters and without a trailing one-character group "(x)" when that holds
+// the first parentheses of the path. Nothing when all 99 are taken.
+std::optional<QString> konfig_target_path(const QString& chosen,
+                                          const std::function<bool(const QString&)>& exists);
+
+// Creates the file (it must not exist yet) with the line; raises EInOutError.
+void save_konfig_file(const QString& path, const konfig_block_t& block);
+
+// Fields 0..95 of a loaded file: row 0 of the reader's grid, empty where missing.
+std::array<QString, 96> konfig_fields(const StringGrid& grid);
