@@ -6,13 +6,20 @@
 #include "telegramme.h"
 #include "wsc32.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 inline const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
 
@@ -69,4 +76,32 @@ class FormTest : public ::testing::Test {
     }
     QStringList empfang() const { return lines(form->MemoEmpfang); }
     QStringList senden() const { return lines(form->MemoSenden); }
+};
+
+#include "controller_model.h"
+
+// The window with the controller model behind port 0, connected.
+class ConnectedFormTest : public FormTest {
+  protected:
+    ControllerModel model{7};
+    std::shared_ptr<MemoryDevice> device;
+
+    void SetUp() override {
+        device = sio.add_port();
+        attach_model(model, device);
+        start();
+        run(4);
+        ASSERT_TRUE(form->connect_done);
+        ASSERT_EQ(form->Label62->text(), "  Connected");
+        form->MemoEmpfang->clear();
+        device->from_pc.clear();
+    }
+    void TearDown() override { detach_model(model, device); }
+    // Ticks with the controller's time moving on alongside.
+    void run(int n) {
+        for (int i = 0; i < n; ++i) {
+            form->tick();
+            model.advance(50);
+        }
+    }
 };

@@ -1,0 +1,321 @@
+// The configuration page in the window: sending, reading back, files.
+
+#include "empfang_page.h"
+#include "form_fixture.h"
+#include "konfig_page.h"
+#include "text_file.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kGeladen = QStringLiteral("Daten erfolgreich geladen!");
+
+// Every zone in use with valid numbers, and a few outputs that differ from "-".
+void fill_valid_page(KonfigPage& p) {
+    for (int z = 0; z < 12; ++z) {
+        p.SW_xx[z]->setText(QString::number(10 + z));
+        p.VZ_OUT_xx[z]->setText(QString::number(1 + z));
+        p.VZ_IN_xx[z]->setText(QString::number(60 - z));
+        p.SW_WI_xx[z]->setText(QString::number(20 + z));
+    }
+    p.SW_Sturm->setText("50");
+    p.VZ_Wind->setText("7");
+    p.xx_A[0][0]->setCurrentIndex(0);
+    p.xx_A[4][3]->setCurrentIndex(3);
+    p.xx_A[12][5]->setCurrentIndex(1);
+}
+
+struct PageState {
+    std::vector<int> combos;
+    std::vector<bool> checks;
+    std::vector<bool> enabled;
+    QStringList texts;
+    bool operator==(const PageState&) const = default;
+};
+
+PageState page_state(const KonfigPage& p) {
+    PageState s;
+    for (auto* c : p.findChildren<QComboBox*>()) {
+        s.combos.push_back(c->currentIndex());
+        s.enabled.push_back(c->isEnabled());
+    }
+    for (auto* c : p.findChildren<QCheckBox*>()) {
+        s.checks.push_back(c->isChecked());
+        s.enabled.push_back(c->isEnabled());
+    }
+    for (auto* e : p.findChildren<QLineEdit*>()) {
+        if (e->parent() && qobject_cast<QComboBox*>(e->parent())) continue;
+        s.texts << e->text();
+        s.enabled.push_back(e->isEnabled());
+    }
+    return s;
+}
+
+TEST_F(FormTest, StartUpTicksEveryBoxAndEnablesEveryControl) {
+    start();
+    for (auto* box : form->konfig_page->findChildren<QCheckBox*>()) {
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+    }
+    for (auto* w : form->konfig_page->findChildren<QLineEdit*>()) EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(ConnectedFormTest, FirstSendAfterStartUpStopsAtTheSunThresholdOfNO) {
+    form->konfig_page->bt_konfig_senden->click();
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{"Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!"});
+    EXPECT_TRUE(device->from_pc.empty());
+    EXPECT_TRUE(senden().isEmpty());
+}
+
+TEST_F(ConnectedFormTest, AnEmptyEditShowsTheConversionErrorAndSendsNothing) {
+    fill_valid_page(*form->konfig_page);
+    form->konfig_page->VZ_Wind->setText("");
+    form->konfig_page->bt_konfig_senden->click();
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_TRUE(device->from_pc.empty());
+    EXPECT_TRUE(senden().isEmpty());
+}
+
+TEST_F(ConnectedFormTest, ASuccessfulSendWritesOneFrameAndOneLine) {
+    fill_valid_page(*form->konfig_page);
+    form->konfig_page->bt_konfig_senden->click();
+    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(device->from_pc.size(), 101u);
+    EXPECT_EQ(device->from_pc[0], 0xA5);
+    EXPECT_EQ(device->from_pc[1], 0x96);
+    EXPECT_EQ(device->from_pc[2], 96);
+    std::vector<std::uint8_t> payload(device->from_pc.begin() + 3, device->from_pc.begin() + 99);
+    EXPECT_EQ(make_frame(0x96, payload), device->from_pc);
+    for (int i = 0; i < 96; ++i) EXPECT_EQ(payload[i], form->konfig_block[i]) << i;
+    EXPECT_EQ(senden(), QStringList({"Sende Konfiguration an ZK3"}));
+    run(2);
+    EXPECT_EQ(empfang(), QStringList({"ACK-Telegramm empfangen."}));
+    for (int i = 0; i < 96; ++i) EXPECT_EQ(model.konfig()[i], payload[i]) << i;
+}
+
+TEST_F(ConnectedFormTest, APageSentAndReadBackComesBackAsItWas) {
+    KonfigPage& p = *form->konfig_page;
+    fill_valid_page(p);
+    p.CB_Sonne_xx[3]->setChecked(false);  // OO: sun off, its edits are not sent
+    p.xx_CB[7]->setChecked(false);        // SM: row off
+    p.CB_ETNET->setChecked(false);
+    form->konfig_page->bt_konfig_senden->click();
+    run(2);
+    PageState sent = page_state(p);
+
+    // Change the page, then ask the controller for what it holds.
+    p.xx_A[0][0]->setCurrentIndex(2);
+    p.SW_xx[0]->setText("99");
+    p.CB_Sonne_xx[3]->setChecked(true);
+    p.xx_CB[7]->setChecked(true);
+    form->konfig_page->bt_get_KonfigZK3->click();
+    EXPECT_EQ(senden().last(), "Sende Get Konfig ZK3");
+    run(2);
+
+    EXPECT_EQ(empfang(),
+              QStringList({"ACK-Telegramm empfangen.", "tele_send_konfig_ZK3 empfangen "}));
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+    // Fields that were disabled (zone OO's sun, the whole row SM) were sent
+    // as 0 and come back as "0"; the rest comes back as it was.
+    for (auto* e : {p.SW_xx[3], p.VZ_OUT_xx[3], p.VZ_IN_xx[3], p.SW_xx[7], p.VZ_OUT_xx[7],
+                    p.VZ_IN_xx[7], p.SW_WI_xx[7]}) {
+        EXPECT_EQ(e->text(), "0") << e->objectName().toStdString();
+    }
+    for (int z : {3, 7}) {
+        p.SW_xx[z]->setText(QString::number(10 + z));
+        p.VZ_OUT_xx[z]->setText(QString::number(1 + z));
+        p.VZ_IN_xx[z]->setText(QString::number(60 - z));
+    }
+    p.SW_WI_xx[7]->setText("27");
+    EXPECT_EQ(page_state(p), sent);
+    EXPECT_EQ(form->sensor_codes[0], "03001A");
+}
+
+TEST_F(ConnectedFormTest, ReadBackWhileTheReceptionTestRunsShowsNoBox) {
+    QTemporaryDir dir;
+    dialogs.answers.push_back(dir.filePath("empfang.csv"));
+    form->empfang_page->Button1->click();
+    run(2);
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(empfang(), QStringList({"tele_send_konfig_ZK3 empfangen "}));
+    EXPECT_EQ(form->sensor_codes[12],
+              QString("%1").arg(model.row_code(12), 6, 16, QChar('0')).toUpper());
+}
+
+// --- Files ---
+
+class KonfigFileTest : public FormTest {
+  protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+// The page of the first file example: every output "-", every box ticked,
+// sun 50, delays 5 and 10, wind 40, storm 50, wind delay 5, Ethernet on.
+void fill_example_page(KonfigPage& p) {
+    for (int z = 0; z < 12; ++z) {
+        p.SW_xx[z]->setText("50");
+        p.VZ_OUT_xx[z]->setText("5");
+        p.VZ_IN_xx[z]->setText("10");
+        p.SW_WI_xx[z]->setText("40");
+    }
+    p.SW_Sturm->setText("50");
+    p.VZ_Wind->setText("5");
+}
+
+QByteArray example_file() {
+    QStringList f;
+    for (int r = 0; r < 13; ++r)
+        f << "26"
+          << "0"
+          << "0";
+    f << "255"
+      << "248";
+    for (int z = 0; z < 12; ++z) f << "50";
+    f << "255"
+      << "240";
+    for (int z = 0; z < 12; ++z) f << "40";
+    f << "50"
+      << "255"
+      << "248";
+    for (int z = 0; z < 12; ++z)
+        f << "5"
+          << "10";
+    f << "5"
+      << "128";
+    return f.join(';').toLatin1() + "\r\n";
+}
+
+TEST_F(KonfigFileTest, SavesTheExampleByteForByteAndLoadsItBack) {
+    start();
+    fill_example_page(*form->konfig_page);
+    dialogs.answers.push_back(path("anlage.txt"));
+    form->konfig_page->Button_SP_KONFIG->click();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].default_ext, "txt");
+    EXPECT_EQ(dialogs.asked[0].filter, "Text - Dateien (*.txt)");
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{"Es wurde erfolgreich in " +
+                                                       path("anlage.txt") + " gespeichert!"});
+    const QByteArray bytes = read_file_bytes(path("anlage.txt"));
+    EXPECT_EQ(bytes, example_file());
+    EXPECT_EQ(bytes.size(), 257);
+
+    // A second save to the same name writes a numbered sibling.
+    dialogs.answers.push_back(path("anlage.txt"));
+    form->konfig_page->Button_SP_KONFIG->click();
+    EXPECT_EQ(dialogs.messages().back(),
+              "Es wurde erfolgreich in " + path("anlage(1).txt") + " gespeichert!");
+    EXPECT_EQ(read_file_bytes(path("anlage(1).txt")), example_file());
+
+    // Loaded on a freshly started page, the file gives back the same page.
+    const PageState saved = page_state(*form->konfig_page);
+    start();
+    dialogs.shown.clear();
+    dialogs.answers.push_back(path("anlage.txt"));
+    form->konfig_page->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+    EXPECT_EQ(page_state(*form->konfig_page), saved);
+    EXPECT_TRUE(empfang().isEmpty());
+    EXPECT_TRUE(senden().isEmpty());
+}
+
+TEST_F(KonfigFileTest, CancelledDialogsAndFailedChecksWriteNothing) {
+    start();
+    form->konfig_page->Button_SP_KONFIG->click();  // start-up page: SW_NO is 0
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{"Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!"});
+    EXPECT_TRUE(dialogs.asked.empty());
+
+    fill_example_page(*form->konfig_page);
+    dialogs.answers.push_back(std::nullopt);
+    form->konfig_page->Button_SP_KONFIG->click();
+    EXPECT_EQ(dialogs.messages().back(), "Das Speichern wurde abgebrochen!!");
+    dialogs.answers.push_back(std::nullopt);
+    form->konfig_page->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.messages().back(), "Das Laden wurde abgebrochen!!");
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(KonfigFileTest, FilesThatCannotBeWrittenOrReadAreReported) {
+    start();
+    fill_example_page(*form->konfig_page);
+    dialogs.answers.push_back(path("fehlt/anlage.txt"));
+    form->konfig_page->Button_SP_KONFIG->click();
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Datei nicht gefunden."});
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    dialogs.answers.push_back(path("gibtsnicht.txt"));
+    const PageState before = page_state(*form->konfig_page);
+    form->konfig_page->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.errors().back(), "Datei nicht gefunden.");
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(page_state(*form->konfig_page), before);
+}
+
+TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString error;
+    } cases[] = {
+        {"leer.txt", "", "'' ist kein gültiger Integerwert."},
+        {"blank.txt", "  \r\n\t\r\n", "'' ist kein gültiger Integerwert."},
+        {"kurz.txt", example_file().left(example_file().indexOf("50;")),
+         "'' ist kein gültiger Integerwert."},
+        {"buchstaben.txt", "26;x;0\r\n", "'x' ist kein gültiger Integerwert."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        dialogs.shown.clear();
+        QFile f(path(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        dialogs.answers.push_back(path(c.name));
+        form->konfig_page->Button_LADE_KONFIG->click();
+        EXPECT_EQ(dialogs.errors(), std::vector<QString>{c.error});
+        EXPECT_TRUE(dialogs.messages().empty());
+    }
+    // The 41-field file set the outputs and row switches and emptied the sun edits.
+    start();
+    dialogs.shown.clear();
+    const QByteArray line = example_file();
+    int cut = 0;
+    for (int i = 0; i < 41; ++i) cut = line.indexOf(';', cut) + 1;
+    QFile f(path("41.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(line.left(cut - 1).replace("255;248", "127;248") + "\r\n");
+    f.close();
+    dialogs.answers.push_back(path("41.txt"));
+    form->konfig_page->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
+    EXPECT_FALSE(form->konfig_page->xx_CB[0]->isChecked());
+    EXPECT_EQ(form->konfig_page->SW_xx[0]->text(), "");
+    EXPECT_EQ(form->konfig_page->SW_WI_xx[0]->text(), "0");
+}
+
+TEST_F(KonfigFileTest, LoadReadsTheFirstNonEmptyLineOnly) {
+    start();
+    QFile f(path("zeilen.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray second = example_file();
+    second.replace("50;50", "51;50");
+    f.write("\r\n\r\n" + example_file().replace("26;0;0", "\"90\";  85;1") + second);
+    f.close();
+    dialogs.answers.push_back(path("zeilen.txt"));
+    form->konfig_page->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+    EXPECT_EQ(form->konfig_page->xx_A[0][0]->currentText(), "u");
+    EXPECT_EQ(form->konfig_page->SW_xx[0]->text(), "50");
+}
+
+}  // namespace
