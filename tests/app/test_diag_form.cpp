@@ -1,0 +1,219 @@
+// The sensor status view and the two endurance tests in the window.
+
+#include "dauertest.h"
+#include "empfang_page.h"
+#include "form_fixture.h"
+#include "sensor_page.h"
+#include "text_file.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kGeladen = QStringLiteral("Daten erfolgreich geladen!");
+const QString kStamp = QStringLiteral("15.12.2026: Uhrzeit = 10:11:12");
+
+QByteArray sensor_header() {
+    return to_windows1252(QStringLiteral(
+               "Windrichtung;Windstärke [km/h];Wert Sonne NO [klx];Wert Sonne NM [klx];"
+               "Wert Sonne NU [klx];Wert Sonne OO [klx];Wert Sonne OM [klx];Wert Sonne OU [klx];"
+               "Wert Sonne SO [klx];Wert Sonne SM [klx];Wert Sonne SU [klx];Wert Sonne WO [klx];"
+               "Wert Sonne WM [klx];Wert Sonne WU [klx];Regenmeldung;Servicemeldung Nord;"
+               "Servicemeldung Ost;Servicemeldung Süd;Servicemeldung West;Datum;Uhrzeit")) +
+           "\r\n";
+}
+
+class DiagFormTest : public FormTest {
+  protected:
+    QTemporaryDir dir;
+    std::shared_ptr<MemoryDevice> device;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void SetUp() override {
+        start();
+        device = open_line();
+    }
+    SensorPage& sp() { return *form->sensor_page; }
+    EmpfangPage& ep() { return *form->empfang_page; }
+    void start_sensor_test(const char* interval, const char* file) {
+        sp().Edit_AInt->setText(QString::fromLatin1(interval));
+        dialogs.answers.push_back(path(file));
+        sp().bt_ZK3_DT->click();
+    }
+};
+
+TEST_F(DiagFormTest, SensorStatusOutsideTheTestIsShownLoggedAndConfirmed) {
+    device->send_to_pc(frame(19, {5, 12, 40, 3, 0, 17, 144}));
+    ticks(1);
+    EXPECT_EQ(sp().Edit_WR->text(), "Süd");
+    EXPECT_EQ(sp().Edit_Windspeed->text(), "12");
+    EXPECT_EQ(sp().Edit_SO_NU->text(), "40");
+    EXPECT_EQ(sp().Edit_SO_OM->text(), "3");
+    EXPECT_EQ(sp().Edit_SO_SO->text(), "0");
+    EXPECT_EQ(sp().Edit_SO_WU->text(), "17");
+    EXPECT_EQ(sp().Edit_Regenmeldung->text(), "Ja");
+    EXPECT_EQ(sp().Edit_Service_Sued->text(), "Ja");
+    EXPECT_EQ(sp().Edit_Service_Nord->text(), "Nein");
+    EXPECT_EQ(empfang(), QStringList({"tele_send_sensorstatus empfangen "}));
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+}
+
+TEST_F(DiagFormTest, UnusableIntervalsAreRefusedBeforeTheDialog) {
+    for (const char* interval : {"", "abc", "3277", "-1", "99999999999"}) {
+        SCOPED_TRACE(interval);
+        dialogs.shown.clear();
+        sp().Edit_AInt->setText(QString::fromLatin1(interval));
+        sp().bt_ZK3_DT->click();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "Das Abfrageintervall muss eine ganze Zahl von 0 bis 3276 Sekunden sein!!");
+        EXPECT_FALSE(form->sensor_test->running());
+        EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
+        EXPECT_TRUE(device->from_pc.empty());
+    }
+}
+
+TEST_F(DiagFormTest, CancelledFileDialogsStartNoTest) {
+    sp().bt_ZK3_DT->click();
+    ep().Button1->click();
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>(2, "Der Speicherort wurde nicht vollständig eingestellt!!"));
+    EXPECT_FALSE(form->sensor_test->running());
+    EXPECT_FALSE(form->empfang_test->running());
+    EXPECT_TRUE(device->from_pc.empty());
+}
+
+TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
+    start_sensor_test("1", "dauer.csv");
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].default_ext, "csv");
+    EXPECT_EQ(dialogs.asked[0].filter, "CSV - Dateien (*.csv)");
+    EXPECT_TRUE(form->sensor_test->running());
+    EXPECT_EQ(sp().L_aktiv->text(), "aktiv");
+    EXPECT_EQ(sp().bt_ZK3_DT->text(), "Dauertest beenden");
+    EXPECT_FALSE(sp().Edit_AInt->isEnabled());
+    EXPECT_EQ(sp().ProgressBar1->maximum(), 0);
+    EXPECT_EQ(read_file_bytes(path("dauer.csv")), sensor_header());
+    EXPECT_EQ(device->from_pc, frame(0x98));
+    EXPECT_EQ(senden(), QStringList({"Sende Get Sensorstatus: " + kStamp}));
+
+    device->send_to_pc(frame(19, {9, 12, 40, 3, 0, 17, 144}));
+    ticks(20);  // one second: the next request goes out in the twentieth tick
+    EXPECT_EQ(empfang(), QStringList({"tele_send_sensorstatus empfangen: " + kStamp}));
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(read_file_bytes(path("dauer.csv")),
+              sensor_header() +
+                  ";12;40;40;40;3;3;3;0;0;0;17;17;17;Ja;Nein;Nein;Ja;Nein;15.12.2026;"
+                  "10:11:12\r\n");
+    EXPECT_EQ(senden().size(), 2);
+
+    sp().bt_ZK3_DT->click();
+    EXPECT_FALSE(form->sensor_test->running());
+    EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
+    EXPECT_EQ(sp().bt_ZK3_DT->text(), "Dauertest starten");
+    EXPECT_TRUE(sp().Edit_AInt->isEnabled());
+    EXPECT_EQ(sp().ProgressBar1->maximum(), 100);
+    ticks(40);
+    EXPECT_EQ(senden().size(), 2);
+
+    // After the stop an answer is shown as outside the test.
+    device->send_to_pc(frame(19, {1, 0, 0, 0, 0, 0, 0}));
+    ticks(1);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+}
+
+TEST_F(DiagFormTest, AHeaderThatCannotBeWrittenLeavesTheTestOff) {
+    start_sensor_test("30", "fehlt/dauer.csv");
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Datei nicht gefunden."});
+    EXPECT_FALSE(form->sensor_test->running());
+    EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
+    EXPECT_TRUE(device->from_pc.empty());
+
+    dialogs.answers.push_back(path("fehlt/empfang.csv"));
+    ep().Button1->click();
+    EXPECT_EQ(dialogs.errors().size(), 2u);
+    EXPECT_FALSE(form->empfang_test->running());
+    EXPECT_EQ(ep().Label69->text(), "nicht aktiv");
+}
+
+TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
+    const QByteArray header = "Empfangener Code;Befehlsart;Bekannter Code;Datum;Uhrzeit\r\n";
+    device->send_to_pc(frame(12, {1, 86, 0, 1}));
+    ticks(1);  // the test is off: nothing happens
+    EXPECT_TRUE(empfang().isEmpty());
+    EXPECT_EQ(ep().Edit_empfangX->text(), "");
+
+    dialogs.answers.push_back(path("empfang.csv"));
+    ep().Button1->click();
+    EXPECT_EQ(ep().Label69->text(), "aktiv");
+    EXPECT_EQ(ep().Button1->text(), "Empfangsdauertest beenden");
+    EXPECT_EQ(device->from_pc, frame(0x97));
+    EXPECT_EQ(senden(), QStringList({"Sende Get Konfig ZK3"}));
+    EXPECT_EQ(read_file_bytes(path("empfang.csv")), header);
+
+    // No configuration yet: the code is unknown.
+    device->send_to_pc(frame(12, {2, 86, 0, 1}));
+    ticks(1);
+    // The configuration arrives (row NO has 01005A), then the same code again.
+    std::vector<std::uint8_t> konfig(96, 0);
+    konfig[0] = 0x5A;
+    konfig[2] = 0x01;
+    device->send_to_pc(frame(18, konfig));
+    device->send_to_pc(frame(12, {3, 86, 0, 1}));
+    ticks(1);
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(empfang(),
+              QStringList({"Protkoll empfangen: |u----uuuo| ,unbekannt,Wind stark," + kStamp,
+                           "tele_send_konfig_ZK3 empfangen ",
+                           "Protkoll empfangen: |u----uuuo| ,Nord Oben,Wind stark," + kStamp}));
+    EXPECT_EQ(read_file_bytes(path("empfang.csv")),
+              header +
+                  "|u----uuuo|;Wind stark;unbekannt;15.12.2026;10:11:12\r\n"
+                  "|u----uuuo|;Wind stark;Nord Oben;15.12.2026;10:11:12\r\n");
+    EXPECT_EQ(ep().Edit_empfangX->text(), "u----uuuo");
+    EXPECT_EQ(ep().Edit_befehl->text(), "Wind stark");
+    EXPECT_EQ(ep().Edit_Sensor->text(), "Nord Oben");
+
+    ep().Button1->click();
+    EXPECT_EQ(ep().Label69->text(), "nicht aktiv");
+    device->send_to_pc(frame(12, {4, 80, 0, 1}));
+    ticks(1);
+    EXPECT_EQ(empfang().size(), 3);
+}
+
+TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFile) {
+    QTemporaryDir dir;
+    model.set_xcode_interval_ms(500);
+    form->sensor_page->Edit_AInt->setText("0");
+    dialogs.answers.push_back(dir.filePath("sensor.csv"));
+    form->sensor_page->bt_ZK3_DT->click();
+    dialogs.answers.push_back(dir.filePath("empfang.csv"));
+    form->empfang_page->Button1->click();
+    run(200);  // ten seconds
+    form->sensor_page->bt_ZK3_DT->click();
+    form->empfang_page->Button1->click();
+    run(10);
+
+    // The two file dialogs; then the answer to the last request, which comes
+    // after the stop and is shown as outside the test.
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2], (ScriptedDialogs::Shown{ScriptedDialogs::Kind::Message, kGeladen}));
+    const QList<QByteArray> sensor = read_file_bytes(dir.filePath("sensor.csv")).split('\n');
+    const QList<QByteArray> empfang_rows = read_file_bytes(dir.filePath("empfang.csv")).split('\n');
+    // One request per tick, each answered: 200 rows and the header.
+    EXPECT_EQ(sensor.size() - 1, 201);
+    for (const QByteArray& row : sensor.mid(1, 200))
+        EXPECT_EQ(row.count(';'), 20) << row.toStdString();
+    // A report every 500 ms: the twentieth comes with the last tick, after the stop.
+    EXPECT_EQ(empfang_rows.size() - 1, 1 + 19);
+    for (const QByteArray& row : empfang_rows.mid(1, 19)) {
+        EXPECT_EQ(row.count(';'), 4);
+        EXPECT_FALSE(row.contains("unbekannt")) << row.toStdString();
+    }
+}
+
+}  // namespace
