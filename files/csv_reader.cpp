@@ -135,6 +135,9 @@ void TCSVReader::CopytoGrid(StringGrid& Grid) {
     } else {
         Grid.setFixedCols(0);
     }
+    // Without a line the grid still keeps one row: nothing of an earlier table may stay in it.
+    if (lines == 0)
+        for (int c = 0; c < Grid.ColCount(); ++c) Grid.setCells(c, 0, QString());
     const bool numbers = fAddNumbersColumn;
     for (int r = 0; r < lines; ++r) {
         if (numbers && r > 0) Grid.setCells(0, r, QString::number(r));
