@@ -1,12 +1,54 @@
 #include "telegramme.h"
 
-std::uint16_t crc16_update(std::uint16_t crc, std::uint8_t byte) {
+#include <string_view>
+
+namespace {
+
+// The bitwise step, kept as the definition the table is built from.
+constexpr std::uint16_t crc16_bitwise(std::uint16_t crc, std::uint8_t byte) {
     for (int i = 0; i < 8; ++i) {
         const bool differ = ((crc >> 15) & 1) != ((byte >> 7) & 1);
         crc = static_cast<std::uint16_t>(differ ? (crc << 1) ^ 0x1021 : crc << 1);
         byte = static_cast<std::uint8_t>(byte << 1);
     }
     return crc;
+}
+
+// Eight steps from a register whose high byte is i and low byte 0: the
+// high byte of the register and the byte only ever meet through their XOR.
+constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) t[i] = crc16_bitwise(static_cast<std::uint16_t>(i << 8), 0);
+    return t;
+}();
+
+constexpr std::uint16_t crc16_table_step(std::uint16_t crc, std::uint8_t byte) {
+    return static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ byte) & 0xFF]);
+}
+
+constexpr std::uint16_t crc16_check_value() {
+    std::uint16_t crc = 0xFFFF;
+    for (char c : std::string_view("123456789"))
+        crc = crc16_table_step(crc, static_cast<std::uint8_t>(c));
+    return crc;
+}
+static_assert(crc16_check_value() == 0x29B1);
+
+// The decimal texts of 0..255, made once, so a decoder hands out shared
+// copies instead of building a string per byte.
+const std::array<QString, 256>& decimal_texts() {
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = QString::number(i);
+        return t;
+    }();
+    return texts;
+}
+
+}  // namespace
+
+std::uint16_t crc16_update(std::uint16_t crc, std::uint8_t byte) {
+    return crc16_table_step(crc, byte);
 }
 
 // --- Sender ---
@@ -230,16 +272,19 @@ void Telegramme::decode_typ0() {
 
 void Telegramme::decode_programmversion() {
     auto& rec = records.t_tele_programmversion;
-    rec.name.clear();
-    for (int i = 0; i < rx_length; ++i) rec.name.append(QChar(read_byte()));  // ISO 8859-1
+    // resize keeps the buffer of the last version text unless a hook shares it.
+    rec.name.resize(rx_length);
+    QChar* out = rec.name.data();
+    for (int i = 0; i < rx_length; ++i) out[i] = QChar(read_byte());  // ISO 8859-1
     rec.empfangen = true;
     if (hooks.hook_programmversion) hooks.hook_programmversion(rec);
 }
 
 void Telegramme::decode_xcode() {
     auto& rec = records.t_tele_xcode;
+    const auto& decimal = decimal_texts();
     rec.telegr_nr = read_byte();
-    for (auto& text : rec.Data) text = QString::number(read_byte());
+    for (auto& text : rec.Data) text = decimal[read_byte()];
     rec.ext_x_befehlscode = 0;
     rec.extendedX = false;
     rec.empfangen = true;
@@ -260,14 +305,16 @@ void Telegramme::decode_typ17() {
 
 void Telegramme::decode_konfig() {
     auto& rec = records.t_tele_get_konfig_ZK3;
-    for (auto& text : rec.Data) text = QString::number(read_byte());
+    const auto& decimal = decimal_texts();
+    for (auto& text : rec.Data) text = decimal[read_byte()];
     rec.empfangen = true;
     if (hooks.hook_send_konfig) hooks.hook_send_konfig(rec);
 }
 
 void Telegramme::decode_sensorstatus() {
     auto& rec = records.t_tele_get_sensorstatus;
-    for (auto& text : rec.Data) text = QString::number(read_byte());
+    const auto& decimal = decimal_texts();
+    for (auto& text : rec.Data) text = decimal[read_byte()];
     rec.empfangen = true;
     if (hooks.hook_send_sensorstatus) hooks.hook_send_sensorstatus(rec);
 }
