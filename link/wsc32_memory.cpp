@@ -1,5 +1,17 @@
 #include "wsc32.h"
 
+namespace {
+
+// The receiver asks for the queue and takes every byte through these, so
+// the lookup is kept small enough to inline into them.
+inline MemoryDevice* find_open(const std::vector<std::shared_ptr<MemoryDevice>>& ports, int port) {
+    if (static_cast<unsigned>(port) >= ports.size()) return nullptr;
+    MemoryDevice* d = ports[static_cast<std::size_t>(port)].get();
+    return d && d->is_open ? d : nullptr;
+}
+
+}  // namespace
+
 MemoryDevice* MemoryWsc32::device(int port) const {
     if (port < 0 || port >= static_cast<int>(ports.size())) return nullptr;
     return ports[static_cast<size_t>(port)].get();
@@ -35,12 +47,12 @@ int MemoryWsc32::SioParms(int port, int, int, int) {
 }
 
 int MemoryWsc32::SioRxQue(int port) {
-    MemoryDevice* d = open_device(port);
+    MemoryDevice* d = find_open(ports, port);
     return d ? static_cast<int>(d->to_pc.size()) : WSC_IE_NOPEN;
 }
 
 int MemoryWsc32::SioGetc(int port) {
-    MemoryDevice* d = open_device(port);
+    MemoryDevice* d = find_open(ports, port);
     if (!d) return WSC_IE_NOPEN;
     if (d->to_pc.empty()) return WSC_NO_DATA;
     const int byte = d->to_pc.front();
