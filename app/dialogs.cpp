@@ -57,6 +57,7 @@ void ScriptedDialogs::error(const QString& text) {
 std::optional<QString> ScriptedDialogs::answer(Kind kind, const FileDialogOptions& options) {
     shown.push_back({kind, options.filter});
     asked.push_back(options);
+    if (while_open) while_open();
     if (answers.empty()) return std::nullopt;
     auto a = answers.front();
     answers.pop_front();

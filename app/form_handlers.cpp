@@ -54,7 +54,7 @@ void TFormMain::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
 
 void TFormMain::Button_SP_KONFIGClick() {
     if (!build_block_or_report()) return;
-    const std::optional<QString> chosen = dialogs_.saveFile(kKonfigFileDialog);
+    const std::optional<QString> chosen = ask_file_name(kKonfigFileDialog, FileDialogMode::Save);
     if (!chosen) {
         show_message(QStringLiteral("Das Speichern wurde abgebrochen!!"));
         return;
@@ -70,7 +70,7 @@ void TFormMain::Button_SP_KONFIGClick() {
 }
 
 void TFormMain::Button_LADE_KONFIGClick() {
-    const std::optional<QString> chosen = dialogs_.openFile(kKonfigFileDialog);
+    const std::optional<QString> chosen = ask_file_name(kKonfigFileDialog, FileDialogMode::Open);
     if (!chosen) {
         show_message(QStringLiteral("Das Laden wurde abgebrochen!!"));
         return;
@@ -107,7 +107,7 @@ void TFormMain::bt_ZK3_DTClick() {
         show_message(*refused);
         return;
     }
-    const std::optional<QString> chosen = dialogs_.saveFile(kCsvFileDialog);
+    const std::optional<QString> chosen = ask_file_name(kCsvFileDialog, FileDialogMode::Save);
     if (!chosen) {
         show_message(kKeinSpeicherort);
         return;
@@ -124,7 +124,7 @@ void TFormMain::Button1Click() {
         empfang_page->show_running(false);
         return;
     }
-    const std::optional<QString> chosen = dialogs_.saveFile(kCsvFileDialog);
+    const std::optional<QString> chosen = ask_file_name(kCsvFileDialog, FileDialogMode::Save);
     if (!chosen) {
         show_message(kKeinSpeicherort);
         return;

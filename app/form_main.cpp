@@ -265,26 +265,17 @@ void TFormMain::Bt_beendenClick() {
 // --- Boxes and errors ---
 
 void TFormMain::show_message(const QString& text, std::function<void()> after) {
-    if (in_tick_ || showing_box_) {
-        pending_boxes_.push_back({false, text, std::move(after)});
-        return;
-    }
-    showing_box_ = true;
-    dialogs_.message(text);
-    showing_box_ = false;
-    if (after) after();
+    show_box({false, text, std::move(after)});
 }
 
 void TFormMain::show_error(const QString& text) {
     // The error display ends every text with a full stop.
-    const QString shown = text.endsWith(u'.') ? text : text + u'.';
-    if (in_tick_ || showing_box_) {
-        pending_boxes_.push_back({true, shown, {}});
-        return;
-    }
-    showing_box_ = true;
-    dialogs_.error(shown);
-    showing_box_ = false;
+    show_box({true, text.endsWith(u'.') ? text : text + u'.', {}});
+}
+
+void TFormMain::show_box(PendingBox box) {
+    pending_boxes_.push_back(std::move(box));
+    if (!in_tick_) show_pending_boxes();
 }
 
 void TFormMain::show_pending_boxes() {
@@ -301,6 +292,16 @@ void TFormMain::show_pending_boxes() {
         if (box.after) box.after();
     }
     showing_box_ = false;
+}
+
+std::optional<QString> TFormMain::ask_file_name(const FileDialogOptions& options,
+                                                FileDialogMode mode) {
+    const bool was_showing = showing_box_;
+    showing_box_ = true;
+    std::optional<QString> chosen =
+        mode == FileDialogMode::Save ? dialogs_.saveFile(options) : dialogs_.openFile(options);
+    showing_box_ = was_showing;
+    return chosen;
 }
 
 void TFormMain::guarded(const std::function<void()>& handler) {

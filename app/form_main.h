@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -125,7 +126,16 @@ class TFormMain : public QMainWindow {
     // Shows a box now, or, inside the tick, once the tick has returned.
     void show_message(const QString& text, std::function<void()> after = {});
     void show_error(const QString& text);
+    struct PendingBox {
+        bool is_error;
+        QString text;
+        std::function<void()> after;  // what must follow the box's closing
+    };
+    void show_box(PendingBox box);
     void show_pending_boxes();
+    // A file dialog; boxes that the tick asks for meanwhile wait until it is closed.
+    enum class FileDialogMode { Save, Open };
+    std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialogMode mode);
     // Runs a handler; a conversion or file error ends it and is shown.
     void guarded(const std::function<void()>& handler);
     void set_connection_label(const QString& text, bool connected);
@@ -138,11 +148,5 @@ class TFormMain : public QMainWindow {
     bool activated_ = false;
     bool in_tick_ = false;
     bool showing_box_ = false;
-
-    struct PendingBox {
-        bool is_error;
-        QString text;
-        std::function<void()> after;
-    };
     std::deque<PendingBox> pending_boxes_;
 };

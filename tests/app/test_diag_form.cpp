@@ -217,3 +217,25 @@ TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DiagFormTest, BoxesAskedForWhileAFileDialogIsOpenWaitForIt) {
+    bool in_dialog = false;
+    dialogs.while_open = [&] {
+        if (dialogs.shown.back().kind != ScriptedDialogs::Kind::Save) return;
+        in_dialog = true;
+        device->send_to_pc(frame(19, {1, 0, 0, 0, 0, 0, 0}));
+        form->tick();
+        EXPECT_EQ(dialogs.shown.size(), 1u) << "no box over the file dialog";
+        in_dialog = false;
+    };
+    dialogs.answers.push_back(std::nullopt);
+    sp().bt_ZK3_DT->click();
+    EXPECT_FALSE(in_dialog);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[1].text, kGeladen);
+    EXPECT_EQ(dialogs.shown[2].text, "Der Speicherort wurde nicht vollständig eingestellt!!");
+}
+
+}  // namespace
