@@ -33,6 +33,13 @@ inline std::vector<std::uint8_t> latin1(const char* text) {
     return out;
 }
 
+// The lines of a log pane.
+inline QStringList pane_lines(const QPlainTextEdit* memo) {
+    QStringList out = memo->toPlainText().split(u'\n');
+    if (out.size() == 1 && out[0].isEmpty()) out.clear();
+    return out;
+}
+
 inline const std::vector<std::uint8_t> kVersionRequest{0xA5, 0x81, 0x00, 0x35, 0xA6};
 
 // A device that answers every version request with the given text.
@@ -69,11 +76,7 @@ class FormTest : public ::testing::Test {
         form->connect_done = true;
         return device;
     }
-    static QStringList lines(const QPlainTextEdit* memo) {
-        QStringList out = memo->toPlainText().split(u'\n');
-        if (out.size() == 1 && out[0].isEmpty()) out.clear();
-        return out;
-    }
+    static QStringList lines(const QPlainTextEdit* memo) { return pane_lines(memo); }
     QStringList empfang() const { return lines(form->MemoEmpfang); }
     QStringList senden() const { return lines(form->MemoSenden); }
 };
