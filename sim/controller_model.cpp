@@ -1,5 +1,6 @@
 #include "controller_model.h"
 
+#include "konfig_block.h"
 #include "telegramme.h"
 #include "wsc32.h"
 
@@ -44,15 +45,6 @@ constexpr int kDayLengthMs = 20 * 60 * 1000;  // a whole day passes in twenty mi
 // The digits d6 that carry a kind of command (A8 and A9).
 constexpr std::array<std::uint8_t, 7> kCommandKinds = {0x3, 0x5, 0x1, 0x9, 0xD, 0x7, 0x6};
 
-std::uint32_t pack_row(const std::array<int, 6>& outputs) {
-    std::uint32_t code = 0;
-    for (int a : outputs) code = code * 4 + static_cast<std::uint32_t>(a);
-    code = code * 4 + 1;  // A7 "u"
-    code = code * 4 + 2;  // A8 "0"
-    code = code * 4 + 2;  // A9 "0"
-    return code;
-}
-
 }  // namespace
 
 ControllerModel::ControllerModel(std::uint64_t seed)
@@ -75,10 +67,9 @@ sim_konfig_t ControllerModel::default_konfig() {
             outputs[4] = 3;
             outputs[5] = 3;
         }
-        const std::uint32_t code = pack_row(outputs);
-        k[static_cast<std::size_t>(3 * r)] = static_cast<std::uint8_t>(code & 0xFF);
-        k[static_cast<std::size_t>(3 * r + 1)] = static_cast<std::uint8_t>((code >> 8) & 0xFF);
-        k[static_cast<std::size_t>(3 * r + 2)] = static_cast<std::uint8_t>((code >> 16) & 0xFF);
+        const auto bytes = row_code_bytes(pack_row_code(outputs));
+        for (std::size_t b = 0; b < 3; ++b)
+            k[static_cast<std::size_t>(3 * r) + b] = static_cast<std::uint8_t>(bytes[b]);
     }
     k[39] = 0xFF;  // all rows active, the rain row in bit 3
     k[40] = 0xF8;
