@@ -11,7 +11,7 @@ class QtAppEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "app_tests";
+        static char name[] = "zk3_tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
     }
