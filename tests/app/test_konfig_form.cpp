@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -242,6 +243,25 @@ TEST_F(KonfigFileTest, CancelledDialogsAndFailedChecksWriteNothing) {
     form->konfig_page->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.messages().back(), "Das Laden wurde abgebrochen!!");
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(KonfigFileTest, AllNinetyNineNumberedNamesTakenWritesNothing) {
+    start();
+    fill_example_page(*form->konfig_page);
+    QStringList taken{path("anlage.txt")};
+    for (int k = 1; k <= 99; ++k) taken << path("anlage(%1).txt").arg(k);
+    for (const QString& name : taken) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    dialogs.answers.push_back(path("anlage(7).txt"));
+    form->konfig_page->Button_SP_KONFIG->click();
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{"Es konnte kein freier Dateiname gefunden werden, die "
+                                   "Konfiguration wurde nicht gespeichert!! Bitte einen anderen "
+                                   "Namen wählen."});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 100);
+    for (const QString& name : taken) EXPECT_EQ(QFileInfo(name).size(), 0);
 }
 
 TEST_F(KonfigFileTest, FilesThatCannotBeWrittenOrReadAreReported) {
