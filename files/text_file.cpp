@@ -1,12 +1,14 @@
 #include "text_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <array>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
 
 namespace {
 
@@ -24,7 +26,7 @@ char encode_char(char16_t c) {
 }
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -37,14 +39,15 @@ public:
         return r;
     }
 
-private:
+  private:
     int fd_;
 };
 
 int write_all(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -54,7 +57,15 @@ int write_all(int fd, const QByteArray& bytes) {
     return 0;
 }
 
-QByteArray encoded_line(const QString& line) { return to_windows1252(line) + "\r\n"; }
+QByteArray encoded_line(const QString& line) {
+    return to_windows1252(line) + "\r\n";
+}
+
+// Opening for writing: a missing folder is named as such, not as a missing file.
+[[noreturn]] void raise_open_error(int err, const QString& path) {
+    if (err == ENOENT && !QFileInfo(path).absoluteDir().exists()) err = ENOTDIR;
+    raise_io_error(err);
+}
 
 }  // namespace
 
@@ -84,7 +95,7 @@ bool file_exists(const QString& path) {
 void create_text_file(const QString& path, const QString& line) {
     const QByteArray name = QFile::encodeName(path);
     Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (fd.get() < 0) raise_io_error(errno);
+    if (fd.get() < 0) raise_open_error(errno, path);
     int err = write_all(fd.get(), encoded_line(line));
     if (fd.close() != 0 && err == 0) err = errno;
     if (err != 0) {
@@ -96,11 +107,12 @@ void create_text_file(const QString& path, const QString& line) {
 void append_text_line(const QString& path, const QString& line) {
     const QByteArray name = QFile::encodeName(path);
     Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND, 0666));
-    if (fd.get() < 0) raise_io_error(errno);
+    if (fd.get() < 0) raise_open_error(errno, path);
     const off_t size_before = ::lseek(fd.get(), 0, SEEK_END);
     int err = write_all(fd.get(), encoded_line(line));
     if (err != 0 && size_before >= 0) {
-        if (::ftruncate(fd.get(), size_before) != 0) { /* the row is reported lost either way */ }
+        if (::ftruncate(fd.get(), size_before) != 0) { /* the row is reported lost either way */
+        }
     }
     if (fd.close() != 0 && err == 0) err = errno;
     if (err != 0) raise_io_error(err);

@@ -128,7 +128,7 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
 
 TEST_F(DiagFormTest, AHeaderThatCannotBeWrittenLeavesTheTestOff) {
     start_sensor_test("30", "fehlt/dauer.csv");
-    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Datei nicht gefunden."});
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Pfad nicht gefunden."});
     EXPECT_FALSE(form->sensor_test->running());
     EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
     EXPECT_TRUE(device->from_pc.empty());

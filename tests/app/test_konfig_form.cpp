@@ -269,7 +269,7 @@ TEST_F(KonfigFileTest, FilesThatCannotBeWrittenOrReadAreReported) {
     fill_example_page(*form->konfig_page);
     dialogs.answers.push_back(path("fehlt/anlage.txt"));
     form->konfig_page->Button_SP_KONFIG->click();
-    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Datei nicht gefunden."});
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Pfad nicht gefunden."});
     EXPECT_TRUE(dialogs.messages().empty());
 
     dialogs.answers.push_back(path("gibtsnicht.txt"));

@@ -198,7 +198,7 @@ TEST_F(DauertestFiles, SensorHeaderFailureLeavesTestOff) {
         rig.test.start(missing, 30);
         FAIL() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Datei nicht gefunden"));
+        EXPECT_EQ(e.message(), QStringLiteral("Pfad nicht gefunden"));
     }
     EXPECT_FALSE(rig.test.running());
     EXPECT_EQ(rig.test.log_file(), QString());

@@ -150,7 +150,7 @@ TEST_F(KonfigFileDir, MissingFolderRaises) {
         save_konfig_file(path("fehlt/anlage.txt"), full_page_block());
         FAIL() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Datei nicht gefunden"));
+        EXPECT_EQ(e.message(), QStringLiteral("Pfad nicht gefunden"));
     }
 }
 

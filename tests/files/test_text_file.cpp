@@ -75,9 +75,9 @@ TEST_F(TextFileDir, AppendCreatesAMissingFile) {
 
 TEST_F(TextFileDir, MissingPathNamesTheCause) {
     EXPECT_EQ(error_text_of([&] { create_text_file(path("fehlt/a.txt"), "x"); }),
-              QStringLiteral("Datei nicht gefunden"));
+              QStringLiteral("Pfad nicht gefunden"));
     EXPECT_EQ(error_text_of([&] { append_text_line(path("fehlt/a.txt"), "x"); }),
-              QStringLiteral("Datei nicht gefunden"));
+              QStringLiteral("Pfad nicht gefunden"));
     EXPECT_EQ(error_text_of([&] { read_file_bytes(path("fehlt.txt")); }),
               QStringLiteral("Datei nicht gefunden"));
     // A file where a folder should be.
