@@ -1,0 +1,213 @@
+// Both endurance tests running in the window while their log files go away
+// or cannot be written: every lost row is reported, the tests go on, and
+// rows are written again once the files can be.
+
+#include "controller_model.h"
+#include "dauertest.h"
+#include "dialogs.h"
+#include "empfang_page.h"
+#include "form_main.h"
+#include "sensor_page.h"
+#include "text_file.h"
+#include "wsc32.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
+
+class FileFaultTest : public ::testing::Test {
+  protected:
+    QTemporaryDir tmp;
+    MemoryWsc32 sio;
+    std::shared_ptr<MemoryDevice> device = sio.add_port();
+    ScriptedDialogs dialogs;
+    ControllerModel model{5};
+    std::unique_ptr<TFormMain> form;
+    QString folder;
+    QString sensor_csv;
+    QString empfang_csv;
+
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        folder = tmp.filePath(QStringLiteral("logs"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        sensor_csv = folder + QStringLiteral("/sensor.csv");
+        empfang_csv = folder + QStringLiteral("/empfang.csv");
+        attach_model(model, device);
+        form = std::make_unique<TFormMain>(sio, dialogs, [] { return kFixedTime; });
+        form->FormActivate();
+        form->TimerMain->stop();
+        run(4);
+        ASSERT_EQ(form->Label62->text(), "  Connected");
+    }
+    void TearDown() override {
+        form.reset();
+        detach_model(model, device);
+    }
+
+    void run(int n) {
+        for (int i = 0; i < n; ++i) {
+            form->tick();
+            model.advance(50);
+        }
+    }
+    void start_tests(const QString& sensor_file, const QString& empfang_file) {
+        dialogs.answers.push_back(empfang_file);
+        form->empfang_page->Button1->click();
+        run(1);
+        form->sensor_page->Edit_AInt->setText(QStringLiteral("0"));
+        dialogs.answers.push_back(sensor_file);
+        form->sensor_page->bt_ZK3_DT->click();
+        ASSERT_TRUE(form->sensor_test->running());
+        ASSERT_TRUE(form->empfang_test->running());
+        model.set_xcode_interval_ms(200);
+    }
+    // Frames of a type the window has taken from the line so far: sent by
+    // the model and no longer waiting in the port's queue.
+    std::uint64_t taken(std::uint8_t type) const {
+        std::uint64_t queued = 0;
+        for (std::size_t at = 0; at + 5 <= device->to_pc.size();
+             at += std::size_t{device->to_pc[at + 2]} + 5)
+            if (device->to_pc[at + 1] == type) ++queued;
+        return model.counters().intact_by_type[type] - queued;
+    }
+    std::uint64_t answers() const { return taken(SIM_SEND_SENSORSTATUS) + taken(SIM_XCODE); }
+
+    static QList<QByteArray> lines(const QString& path) {
+        QList<QByteArray> out = read_file_bytes(path).split('\n');
+        if (!out.isEmpty() && out.back().isEmpty()) out.pop_back();
+        return out;
+    }
+    static bool is_row(const QByteArray& line) {
+        return !line.startsWith("Windrichtung;") && !line.startsWith("Empfangener Code;") &&
+               line.endsWith("\r");
+    }
+    // Runs n ticks and checks that every answer became a row in a file
+    // that had been removed: no header, exactly the rows of these ticks.
+    void expect_rows_in_new_files(int n) {
+        const std::uint64_t s0 = taken(SIM_SEND_SENSORSTATUS);
+        const std::uint64_t x0 = taken(SIM_XCODE);
+        const std::size_t errors = dialogs.errors().size();
+        run(n);
+        const auto sensor_rows = lines(sensor_csv);
+        const auto xcode_rows = lines(empfang_csv);
+        EXPECT_EQ(static_cast<std::uint64_t>(sensor_rows.size()),
+                  taken(SIM_SEND_SENSORSTATUS) - s0);
+        EXPECT_EQ(static_cast<std::uint64_t>(xcode_rows.size()), taken(SIM_XCODE) - x0);
+        EXPECT_GT(sensor_rows.size(), 0);
+        EXPECT_GT(xcode_rows.size(), 0);
+        for (const auto& row : sensor_rows) EXPECT_TRUE(is_row(row)) << row.toStdString();
+        for (const auto& row : xcode_rows) EXPECT_TRUE(is_row(row)) << row.toStdString();
+        EXPECT_EQ(sensor_rows.value(0).count(';'), 20);
+        EXPECT_EQ(xcode_rows.value(0).count(';'), 4);
+        EXPECT_EQ(dialogs.errors().size(), errors);
+    }
+};
+
+TEST_F(FileFaultTest, DeletedLogFilesAreCreatedAgainWithoutHeader) {
+    start_tests(sensor_csv, empfang_csv);
+    run(20);
+    EXPECT_GT(lines(sensor_csv).size(), 1);
+    EXPECT_GT(lines(empfang_csv).size(), 1);
+
+    ASSERT_TRUE(QFile::remove(sensor_csv));
+    ASSERT_TRUE(QFile::remove(empfang_csv));
+    expect_rows_in_new_files(40);
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_TRUE(form->sensor_test->running());
+    EXPECT_TRUE(form->empfang_test->running());
+}
+
+struct Paths {
+    QString folder, sensor, empfang;
+};
+
+struct Fault {
+    const char* name;
+    const char* error;  // as the error box shows it
+    std::function<void(const Paths&)> make;
+    std::function<void(const Paths&)> heal;
+};
+
+class FileFaultCases : public FileFaultTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(FileFaultCases, EveryLostRowIsReportedAndLaterRowsAreWritten) {
+    const Fault& fault = GetParam();
+    const Paths paths{folder, sensor_csv, empfang_csv};
+    start_tests(sensor_csv, empfang_csv);
+    run(20);
+
+    fault.make(paths);
+    const std::uint64_t before = answers();
+    const std::uint64_t requests = model.counters().requests;
+    const std::size_t errors = dialogs.errors().size();
+    run(60);
+    const std::uint64_t lost = answers() - before;
+    EXPECT_GE(lost, 60u + 14u);  // a poll every tick, an X-code every fourth
+    // One error box per lost row, each with the reason.
+    const std::vector<QString> shown = dialogs.errors();
+    ASSERT_EQ(shown.size() - errors, lost);
+    for (std::size_t i = errors; i < shown.size(); ++i) EXPECT_EQ(shown[i], fault.error);
+    // The tests went on asking and logging.
+    EXPECT_EQ(model.counters().requests - requests, 60u);
+    EXPECT_TRUE(form->sensor_test->running());
+    EXPECT_TRUE(form->empfang_test->running());
+    EXPECT_EQ(form->sensor_page->L_aktiv->text(), "aktiv");
+    EXPECT_EQ(form->empfang_page->Label69->text(), "aktiv");
+
+    fault.heal(paths);
+    expect_rows_in_new_files(40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FileFaultCases,
+    ::testing::Values(Fault{"FolderRemoved", "Pfad nicht gefunden.",
+                            [](const Paths& p) { ASSERT_TRUE(QDir(p.folder).removeRecursively()); },
+                            [](const Paths& p) { ASSERT_TRUE(QDir().mkpath(p.folder)); }},
+                      Fault{"FilesReplacedByFolders", "Ungültiger Dateiname.",
+                            [](const Paths& p) {
+                                for (const QString& f : {p.sensor, p.empfang}) {
+                                    ASSERT_TRUE(QFile::remove(f));
+                                    ASSERT_TRUE(QDir().mkdir(f));
+                                }
+                            },
+                            [](const Paths& p) {
+                                for (const QString& f : {p.sensor, p.empfang})
+                                    ASSERT_TRUE(QDir().rmdir(f));
+                            }}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// A device that takes no data: every row fails with a full disk, the start
+// too writes nothing (the file exists), and the tests keep running.
+TEST_F(FileFaultTest, AFullDeviceReportsEveryRowAndTheTestsGoOn) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    start_tests(QStringLiteral("/dev/full"), QStringLiteral("/dev/full"));
+    const std::uint64_t before = answers();
+    const std::size_t errors = dialogs.errors().size();
+    run(40);
+    const std::uint64_t lost = answers() - before;
+    EXPECT_GE(lost, 40u);
+    const std::vector<QString> shown = dialogs.errors();
+    ASSERT_EQ(shown.size() - errors, lost);
+    for (std::size_t i = errors; i < shown.size(); ++i) EXPECT_EQ(shown[i], "Disk voll.");
+    EXPECT_TRUE(form->sensor_test->running());
+    EXPECT_TRUE(form->empfang_test->running());
+    // The X-codes are still shown and logged in the pane.
+    EXPECT_TRUE(form->MemoEmpfang->toPlainText().contains(QStringLiteral("Protkoll empfangen: ")));
+}
+
+}  // namespace
