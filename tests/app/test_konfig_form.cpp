@@ -323,6 +323,26 @@ TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
     EXPECT_EQ(form->konfig_page->SW_WI_xx[0]->text(), "0");
 }
 
+TEST_F(KonfigFileTest, AnEmptyFileAfterAGoodOneChangesNoControl) {
+    start();
+    QFile good(path("gut.txt"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(QByteArray(example_file()).replace("26;0;0;", "90;0;0;"));
+    good.close();
+    QFile empty(path("leer.txt"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    dialogs.answers.push_back(path("gut.txt"));
+    form->konfig_page->Button_LADE_KONFIG->click();
+    form->konfig_page->xx_A[0][5]->setCurrentIndex(2);
+    const PageState before = page_state(*form->konfig_page);
+
+    dialogs.answers.push_back(path("leer.txt"));
+    form->konfig_page->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
+    EXPECT_EQ(page_state(*form->konfig_page), before);
+}
+
 TEST_F(KonfigFileTest, LoadReadsTheFirstNonEmptyLineOnly) {
     start();
     QFile f(path("zeilen.txt"));
