@@ -111,11 +111,11 @@ std::string LinkSoakResult::report() const {
       << "noise bytes         " << model.noise_bytes << '\n'
       << "hook calls          " << decoded << '\n'
       << "  intact, in order  " << decoded_intact << '\n'
-      << "corrupted, CRC bad  " << corrupted_dropped << " (none reached a hook)\n"
+      << "corrupted, CRC bad  " << corrupted_dropped << '\n'
       << "corrupted, CRC ok   " << corrupted_crc_ok << '\n'
       << "  reached a hook    " << corrupted_passed << '\n'
       << "  lost              " << corrupted_lost << '\n'
-      << "unexpected frames   " << unexpected << '\n'
+      << "unexpected frames   " << unexpected << " (hook calls matching no frame sent)\n"
       << "intact frames lost  " << intact_lost << '\n'
       << "bytes left queued   " << bytes_left << '\n'
       << "per type (intact sent / hook calls):\n";
