@@ -59,9 +59,10 @@ std::optional<QString> ScriptedDialogs::answer(Kind kind, const FileDialogOption
     asked.push_back(options);
     if (while_open) while_open();
     if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
+    const std::optional<QString> a = answers.front();
     answers.pop_front();
-    return a;
+    if (!a) return std::nullopt;
+    return *a;
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const FileDialogOptions& options) {
