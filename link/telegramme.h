@@ -176,6 +176,9 @@ struct TeleHooks {
 class Telegramme {
   public:
     Telegramme(Uart& uart, Timers& timers);
+    // The port's flush points at this instance.
+    Telegramme(const Telegramme&) = delete;
+    Telegramme& operator=(const Telegramme&) = delete;
 
     // Sending through the serial port.
     TeleSender sender;
