@@ -134,6 +134,5 @@ void TFormMain::Button1Click() {
 }
 
 void TFormMain::hook_xcode(T_tele_xcode& record) {
-    if (const auto shown = empfang_test->hook_xcode(record, sensor_codes))
-        empfang_page->show_xcode(*shown);
+    empfang_test->hook_xcode(record, sensor_codes);
 }

@@ -81,7 +81,9 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     auto to_empfang = [this](const QString& t) { log_empfang(t); };
     sensor_test =
         std::make_unique<SensorDauertest>(send_sensor, to_senden, to_empfang, timers, clock_);
-    empfang_test = std::make_unique<EmpfangsDauertest>(send_konfig, to_senden, to_empfang, clock_);
+    empfang_test = std::make_unique<EmpfangsDauertest>(
+        send_konfig, to_senden, to_empfang, clock_,
+        [this](const XcodeShown& shown) { empfang_page->show_xcode(shown); });
 }
 
 TFormMain::~TFormMain() = default;

@@ -69,11 +69,13 @@ void SensorDauertest::log_answer(const SensorView& view) {
 }
 
 EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden,
-                                     LogLine log_empfang, Clock clock)
+                                     LogLine log_empfang, Clock clock,
+                                     std::function<void(const XcodeShown&)> show)
     : send_request_(std::move(send_request)),
       log_senden_(std::move(log_senden)),
       log_empfang_(std::move(log_empfang)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      show_(std::move(show)) {}
 
 void EmpfangsDauertest::start(const QString& log_file) {
     ensure_header(log_file, xcode_csv_header());
@@ -92,8 +94,9 @@ std::optional<XcodeShown> EmpfangsDauertest::hook_xcode(const T_tele_xcode& reco
     if (!running_) return std::nullopt;
     const XcodeShown shown = make_xcode_shown(record, sensor_codes);
     const Timestamp when = clock_();
-    // The log line goes first, so a code whose row cannot be written is
-    // still on record in the pane.
+    // Shown and logged first, so a code whose row cannot be written is
+    // still on the page and on record in the pane.
+    if (show_) show_(shown);
     log_empfang_(xcode_log_line(shown, when));
     append_text_line(log_file_, xcode_csv_row(shown, when));
     return shown;

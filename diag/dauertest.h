@@ -59,8 +59,10 @@ class SensorDauertest {
 class EmpfangsDauertest {
   public:
     // send_request sends tele_get_konfig_ZK3.
+    // show puts a code on the page; it runs before the code is logged, so a
+    // code whose row cannot be written is still shown.
     EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
-                      Clock clock);
+                      Clock clock, std::function<void(const XcodeShown&)> show = {});
 
     // Writes the header into a new file first; when that fails the test stays off.
     void start(const QString& log_file);
@@ -80,6 +82,7 @@ class EmpfangsDauertest {
     LogLine log_senden_;
     LogLine log_empfang_;
     Clock clock_;
+    std::function<void(const XcodeShown&)> show_;
     bool running_ = false;
     QString log_file_;
 };

@@ -185,6 +185,22 @@ TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
     EXPECT_EQ(empfang().size(), 3);
 }
 
+TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
+    dialogs.answers.push_back(QStringLiteral("/dev/full"));
+    ep().Button1->click();
+    ASSERT_TRUE(form->empfang_test->running());
+    device->send_to_pc(frame(12, {1, 86, 0, 1}));
+    device->send_to_pc(frame(12, {2, 0x5D, 0, 1}));
+    ticks(1);
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>(2, "Disk voll."));
+    EXPECT_EQ(ep().Edit_empfangX->text(), "u----uu+u");
+    EXPECT_EQ(ep().Edit_befehl->text(), "Kein Regen");
+    EXPECT_EQ(empfang(),
+              QStringList({"Protkoll empfangen: |u----uuuo| ,unbekannt,Wind stark," + kStamp,
+                           "Protkoll empfangen: |u----uu+u| ,unbekannt,Kein Regen," + kStamp}));
+    EXPECT_TRUE(form->empfang_test->running());
+}
+
 TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFile) {
     QTemporaryDir dir;
     model.set_xcode_interval_ms(500);
