@@ -18,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
 #include <QTimer>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,10 @@ struct Fault {
     std::function<void(const Paths&)> make;
     std::function<void(const Paths&)> heal;
 };
+
+void PrintTo(const Fault& fault, std::ostream* os) {
+    *os << fault.name;
+}
 
 class FileFaultCases : public FileFaultTest, public ::testing::WithParamInterface<Fault> {};
 
