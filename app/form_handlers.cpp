@@ -10,9 +10,7 @@
 #include "konfig_page.h"
 #include "sensor_page.h"
 #include "sensor_status.h"
-#include "string_grid.h"
 #include "text_file.h"
-#include "xcode.h"
 
 #include <QLineEdit>
 

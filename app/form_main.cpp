@@ -3,14 +3,10 @@
 #include "csv_reader.h"
 #include "dauertest.h"
 #include "empfang_page.h"
-#include "konfig_block.h"
-#include "konfig_file.h"
 #include "konfig_page.h"
 #include "lamp.h"
 #include "sensor_page.h"
-#include "sensor_status.h"
 #include "string_grid.h"
-#include "text_file.h"
 #include "xcode.h"
 
 #include <QCloseEvent>
