@@ -3,6 +3,7 @@
 #include "dauertest.h"
 #include "empfang_page.h"
 #include "form_fixture.h"
+#include "konfig_page.h"
 #include "sensor_page.h"
 #include "text_file.h"
 
@@ -124,6 +125,27 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
     device->send_to_pc(frame(19, {1, 0, 0, 0, 0, 0, 0}));
     ticks(1);
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+}
+
+TEST_F(DiagFormTest, AConfigurationFileSavedDuringTheTestKeepsItsOwnName) {
+    start_sensor_test("0", "dauer.csv");
+    KonfigPage& p = *form->konfig_page;
+    for (int z = 0; z < 12; ++z) {
+        p.SW_xx[z]->setText("50");
+        p.VZ_OUT_xx[z]->setText("5");
+        p.VZ_IN_xx[z]->setText("10");
+        p.SW_WI_xx[z]->setText("40");
+    }
+    p.SW_Sturm->setText("50");
+    dialogs.answers.push_back(path("anlage.txt"));
+    p.Button_SP_KONFIG->click();
+    dialogs.answers.push_back(path("anlage.txt"));
+    p.Button_LADE_KONFIG->click();
+    device->send_to_pc(frame(19, {1, 2, 3, 4, 5, 6, 0}));
+    ticks(1);
+    EXPECT_EQ(read_file_bytes(path("anlage.txt")).count('\n'), 1);
+    EXPECT_EQ(read_file_bytes(path("dauer.csv")).count('\n'), 2);
+    EXPECT_EQ(form->sensor_test->log_file(), path("dauer.csv"));
 }
 
 TEST_F(DiagFormTest, AHeaderThatCannotBeWrittenLeavesTheTestOff) {
