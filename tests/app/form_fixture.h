@@ -3,10 +3,12 @@
 
 #include "dialogs.h"
 #include "form_main.h"
+#include "konfig_page.h"
 #include "telegramme.h"
 #include "wsc32.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -54,6 +56,19 @@ inline void answer_version(const std::shared_ptr<MemoryDevice>& device, const ch
                        heard->end() - static_cast<long>(kVersionRequest.size())))
             d->send_to_pc(answer);
     };
+}
+
+// The page of the first file example: every output "-", every box ticked,
+// sun 50, delays 5 and 10, wind 40, storm 50, wind delay 5, Ethernet on.
+inline void fill_example_page(KonfigPage& p) {
+    for (int z = 0; z < 12; ++z) {
+        p.SW_xx[z]->setText("50");
+        p.VZ_OUT_xx[z]->setText("5");
+        p.VZ_IN_xx[z]->setText("10");
+        p.SW_WI_xx[z]->setText("40");
+    }
+    p.SW_Sturm->setText("50");
+    p.VZ_Wind->setText("5");
 }
 
 class FormTest : public ::testing::Test {

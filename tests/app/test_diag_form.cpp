@@ -130,13 +130,7 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
 TEST_F(DiagFormTest, AConfigurationFileSavedDuringTheTestKeepsItsOwnName) {
     start_sensor_test("0", "dauer.csv");
     KonfigPage& p = *form->konfig_page;
-    for (int z = 0; z < 12; ++z) {
-        p.SW_xx[z]->setText("50");
-        p.VZ_OUT_xx[z]->setText("5");
-        p.VZ_IN_xx[z]->setText("10");
-        p.SW_WI_xx[z]->setText("40");
-    }
-    p.SW_Sturm->setText("50");
+    fill_example_page(p);
     dialogs.answers.push_back(path("anlage.txt"));
     p.Button_SP_KONFIG->click();
     dialogs.answers.push_back(path("anlage.txt"));

@@ -159,19 +159,6 @@ class KonfigFileTest : public FormTest {
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
-// The page of the first file example: every output "-", every box ticked,
-// sun 50, delays 5 and 10, wind 40, storm 50, wind delay 5, Ethernet on.
-void fill_example_page(KonfigPage& p) {
-    for (int z = 0; z < 12; ++z) {
-        p.SW_xx[z]->setText("50");
-        p.VZ_OUT_xx[z]->setText("5");
-        p.VZ_IN_xx[z]->setText("10");
-        p.SW_WI_xx[z]->setText("40");
-    }
-    p.SW_Sturm->setText("50");
-    p.VZ_Wind->setText("5");
-}
-
 QByteArray example_file() {
     QStringList f;
     for (int r = 0; r < 13; ++r)
