@@ -2,6 +2,8 @@
 
 #include "text_file.h"
 
+#include <QFileInfo>
+
 #include <stdexcept>
 
 namespace {
@@ -12,6 +14,15 @@ QString stamped(const QString& text, const Timestamp& when) {
 
 void ensure_header(const QString& path, const QString& header) {
     if (!file_exists(path)) create_text_file(path, header);
+}
+
+// A file deleted during the run comes back whole: header and row in one
+// write. Anything else in its place (a folder) fails as an append does.
+void append_row(const QString& path, const QString& header, const QString& row) {
+    if (QFileInfo::exists(path))
+        append_text_line(path, row);
+    else
+        create_text_file(path, header + QStringLiteral("\r\n") + row);
 }
 
 }  // namespace
@@ -44,6 +55,9 @@ void SensorDauertest::start(const QString& log_file, int interval_seconds) {
     log_file_ = log_file;
     running_ = true;
     interval_ticks_ = interval_seconds * TICKS_PER_SECOND;
+    running_ticks_ = 0;
+    requests_sent_ = 0;
+    rows_written_ = 0;
     send();
 }
 
@@ -52,19 +66,23 @@ void SensorDauertest::stop() {
 }
 
 void SensorDauertest::tick_step() {
-    if (running_ && timers_.timer_dauertest == 0) send();
+    if (!running_) return;
+    ++running_ticks_;
+    if (timers_.timer_dauertest == 0) send();
 }
 
 void SensorDauertest::send() {
     timers_.timer_dauertest = static_cast<std::uint16_t>(interval_ticks_);
     send_request_();
+    ++requests_sent_;
     log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), clock_()));
 }
 
 void SensorDauertest::log_answer(const SensorView& view) {
     if (!running_) return;
     const Timestamp when = clock_();
-    append_text_line(log_file_, sensor_csv_row(view, when));
+    append_row(log_file_, sensor_csv_header(), sensor_csv_row(view, when));
+    ++rows_written_;
     log_empfang_(stamped(QStringLiteral("tele_send_sensorstatus empfangen: "), when));
 }
 
@@ -81,6 +99,10 @@ void EmpfangsDauertest::start(const QString& log_file) {
     ensure_header(log_file, xcode_csv_header());
     log_file_ = log_file;
     running_ = true;
+    running_ticks_ = 0;
+    codes_received_ = 0;
+    rows_written_ = 0;
+    counts_.clear();
     send_request_();
     log_senden_(QStringLiteral("Sende Get Konfig ZK3"));
 }
@@ -97,7 +119,10 @@ std::optional<XcodeShown> EmpfangsDauertest::hook_xcode(const T_tele_xcode& reco
     // Shown and logged first, so a code whose row cannot be written is
     // still on the page and on record in the pane.
     if (show_) show_(shown);
+    ++codes_received_;
+    counts_.add(shown, when);
     log_empfang_(xcode_log_line(shown, when));
-    append_text_line(log_file_, xcode_csv_row(shown, when));
+    append_row(log_file_, xcode_csv_header(), xcode_csv_row(shown, when));
+    ++rows_written_;
     return shown;
 }

@@ -9,9 +9,11 @@
 #include "telegramme.h"
 #include "timers.h"
 #include "xcode.h"
+#include "xcode_counts.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -37,11 +39,17 @@ class SensorDauertest {
     void tick_step();
     // One answer while running: the row into the file, then the log line.
     // A failed write raises EInOutError; the row is lost, the test goes on.
+    // A file that went away is created again with its header.
     void log_answer(const SensorView& view);
 
     bool running() const { return running_; }
     QString log_file() const { return log_file_; }
     int interval_ticks() const { return interval_ticks_; }
+
+    // Figures of the current or last run, counted from its start.
+    std::uint64_t running_ticks() const { return running_ticks_; }
+    std::uint64_t requests_sent() const { return requests_sent_; }
+    std::uint64_t rows_written() const { return rows_written_; }
 
   private:
     void send();
@@ -54,6 +62,9 @@ class SensorDauertest {
     bool running_ = false;
     QString log_file_;
     int interval_ticks_ = 0;
+    std::uint64_t running_ticks_ = 0;
+    std::uint64_t requests_sent_ = 0;
+    std::uint64_t rows_written_ = 0;
 };
 
 class EmpfangsDauertest {
@@ -67,15 +78,26 @@ class EmpfangsDauertest {
     // Writes the header into a new file first; when that fails the test stays off.
     void start(const QString& log_file);
     void stop();
+    // Once per main tick; only the running time depends on it.
+    void tick_step() {
+        if (running_) ++running_ticks_;
+    }
 
     // Nothing while off. Otherwise logs the code in MemoEmpfang, appends its
     // row and returns what the page shows. When the row cannot be written the
-    // log line has already been written and EInOutError is raised.
+    // log line has already been written and EInOutError is raised. A file
+    // that went away is created again with its header.
     std::optional<XcodeShown> hook_xcode(const T_tele_xcode& record,
                                          const sensor_codes_t& sensor_codes);
 
     bool running() const { return running_; }
     QString log_file() const { return log_file_; }
+
+    // Figures of the current or last run, counted from its start.
+    std::uint64_t running_ticks() const { return running_ticks_; }
+    std::uint64_t codes_received() const { return codes_received_; }
+    std::uint64_t rows_written() const { return rows_written_; }
+    XcodeCounts& counts() { return counts_; }
 
   private:
     std::function<void()> send_request_;
@@ -85,4 +107,8 @@ class EmpfangsDauertest {
     std::function<void(const XcodeShown&)> show_;
     bool running_ = false;
     QString log_file_;
+    std::uint64_t running_ticks_ = 0;
+    std::uint64_t codes_received_ = 0;
+    std::uint64_t rows_written_ = 0;
+    XcodeCounts counts_;
 };

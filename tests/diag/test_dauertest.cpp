@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -183,12 +184,93 @@ TEST_F(DauertestFiles, SensorTwoRunsWriteOnlyTheirOwnFiles) {
     EXPECT_EQ(read_file_bytes(path("b.csv")), kSensorHeader + kSensorRow + kSensorRow);
 }
 
-TEST_F(DauertestFiles, SensorFileDeletedWhileRunningGetsRowWithoutHeader) {
+TEST_F(DauertestFiles, FileDeletedWhileRunningComesBackWithHeader) {
+    SensorRig sensor;
+    EmpfangRig empfang;
+    sensor.test.start(path("a.csv"), 30);
+    empfang.test.start(path("x.csv"));
+    sensor.test.log_answer(sample_view());
+    empfang.test.hook_xcode(xcode("86", "0", "1"), {});
+    ASSERT_TRUE(QFile::remove(path("a.csv")));
+    ASSERT_TRUE(QFile::remove(path("x.csv")));
+    sensor.test.log_answer(sample_view());
+    sensor.test.log_answer(sample_view());
+    empfang.test.hook_xcode(xcode("86", "0", "1"), {});
+    const QByteArray xrow = "|u----uuuo|;Wind stark;unbekannt;15.12.2026;10:11:12\r\n";
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader + kSensorRow + kSensorRow);
+    EXPECT_EQ(read_file_bytes(path("x.csv")), kXcodeHeader + xrow);
+    EXPECT_EQ(sensor.test.rows_written(), 3u);
+    EXPECT_EQ(empfang.test.rows_written(), 2u);
+}
+
+TEST_F(DauertestFiles, FolderInPlaceOfDeletedFileLosesRowWithoutHeader) {
     SensorRig rig;
     rig.test.start(path("a.csv"), 30);
     ASSERT_TRUE(QFile::remove(path("a.csv")));
+    ASSERT_TRUE(QDir().mkdir(path("a.csv")));
+    EXPECT_THROW(rig.test.log_answer(sample_view()), EInOutError);
+    EXPECT_TRUE(QFileInfo(path("a.csv")).isDir());
+    EXPECT_EQ(rig.test.rows_written(), 0u);
+}
+
+// --- Figures of a run ---
+
+TEST_F(DauertestFiles, SensorFiguresCountTicksRequestsAndRows) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 1);
+    rig.request_ticks(100);  // 5 s: the request of the start and 5 more
     rig.test.log_answer(sample_view());
-    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorRow);
+    rig.test.log_answer(sample_view());
+    EXPECT_EQ(rig.test.running_ticks(), 100u);
+    EXPECT_EQ(rig.test.requests_sent(), 6u);
+    EXPECT_EQ(rig.test.rows_written(), 2u);
+
+    // Stopped: the figures stay as they were; the next run starts at 0.
+    rig.test.stop();
+    rig.request_ticks(40);
+    EXPECT_EQ(rig.test.running_ticks(), 100u);
+    EXPECT_EQ(rig.test.requests_sent(), 6u);
+    rig.test.start(path("b.csv"), 30);
+    EXPECT_EQ(rig.test.running_ticks(), 0u);
+    EXPECT_EQ(rig.test.requests_sent(), 1u);
+    EXPECT_EQ(rig.test.rows_written(), 0u);
+}
+
+TEST_F(DauertestFiles, LostRowsAreNotCountedAsWritten) {
+    SensorRig sensor;
+    EmpfangRig empfang;
+    sensor.test.start(QStringLiteral("/dev/full"), 0);
+    empfang.test.start(QStringLiteral("/dev/full"));
+    EXPECT_THROW(sensor.test.log_answer(sample_view()), EInOutError);
+    EXPECT_THROW(empfang.test.hook_xcode(xcode("86", "0", "1"), {}), EInOutError);
+    EXPECT_EQ(sensor.test.rows_written(), 0u);
+    EXPECT_EQ(empfang.test.rows_written(), 0u);
+    // The code arrived all the same.
+    EXPECT_EQ(empfang.test.codes_received(), 1u);
+    EXPECT_EQ(empfang.test.counts().count(XcodeCounts::kind_line(QStringLiteral("Wind stark"))),
+              1u);
+}
+
+TEST_F(DauertestFiles, EmpfangFiguresCountRunningCodesOnly) {
+    EmpfangRig rig;
+    rig.test.tick_step();
+    rig.test.hook_xcode(xcode("86", "0", "1"), {});
+    rig.test.start(path("x.csv"));
+    for (int i = 0; i < 30; ++i) rig.test.tick_step();
+    rig.test.hook_xcode(xcode("86", "0", "1"), {});
+    rig.test.hook_xcode(xcode("85", "0", "1"), {});
+    EXPECT_EQ(rig.test.running_ticks(), 30u);
+    EXPECT_EQ(rig.test.codes_received(), 2u);
+    EXPECT_EQ(rig.test.rows_written(), 2u);
+
+    rig.test.stop();
+    rig.test.tick_step();
+    rig.test.hook_xcode(xcode("86", "0", "1"), {});
+    EXPECT_EQ(rig.test.running_ticks(), 30u);
+    EXPECT_EQ(rig.test.codes_received(), 2u);
+    rig.test.start(path("x.csv"));
+    EXPECT_EQ(rig.test.codes_received(), 0u);
+    EXPECT_EQ(rig.test.counts().count(XcodeCounts::kind_line(QStringLiteral("Wind stark"))), 0u);
 }
 
 TEST_F(DauertestFiles, SensorHeaderFailureLeavesTestOff) {

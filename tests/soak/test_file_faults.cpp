@@ -99,14 +99,18 @@ class FileFaultTest : public ::testing::Test {
                line.endsWith("\r");
     }
     // Runs n ticks and checks that every answer became a row in a file
-    // that had been removed: no header, exactly the rows of these ticks.
+    // that had been removed: the header, then exactly the rows of these ticks.
     void expect_rows_in_new_files(int n) {
         const std::uint64_t s0 = taken(SIM_SEND_SENSORSTATUS);
         const std::uint64_t x0 = taken(SIM_XCODE);
         const std::size_t errors = dialogs.errors().size();
         run(n);
-        const auto sensor_rows = lines(sensor_csv);
-        const auto xcode_rows = lines(empfang_csv);
+        auto sensor_rows = lines(sensor_csv);
+        auto xcode_rows = lines(empfang_csv);
+        ASSERT_FALSE(sensor_rows.isEmpty());
+        ASSERT_FALSE(xcode_rows.isEmpty());
+        EXPECT_EQ(sensor_rows.takeFirst(), to_windows1252(sensor_csv_header()) + '\r');
+        EXPECT_EQ(xcode_rows.takeFirst(), to_windows1252(xcode_csv_header()) + '\r');
         EXPECT_EQ(static_cast<std::uint64_t>(sensor_rows.size()),
                   taken(SIM_SEND_SENSORSTATUS) - s0);
         EXPECT_EQ(static_cast<std::uint64_t>(xcode_rows.size()), taken(SIM_XCODE) - x0);
@@ -120,7 +124,7 @@ class FileFaultTest : public ::testing::Test {
     }
 };
 
-TEST_F(FileFaultTest, DeletedLogFilesAreCreatedAgainWithoutHeader) {
+TEST_F(FileFaultTest, DeletedLogFilesAreCreatedAgainWithHeader) {
     start_tests(sensor_csv, empfang_csv);
     run(20);
     EXPECT_GT(lines(sensor_csv).size(), 1);

@@ -1,0 +1,43 @@
+#include "figures_box.h"
+
+#include "page_style.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+
+using diag_style::name;
+
+FiguresBox::FiguresBox(const QString& object_name, const QString& title,
+                       const QStringList& captions, const QString& open_folder_name,
+                       QWidget* parent)
+    : QGroupBox(title, parent) {
+    name(this, object_name, title);
+    auto* form = new QFormLayout(this);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        auto* value = new QLabel;
+        name(value, object_name + u'_' + QString::number(i), captions[i]);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(captions[i] + u':', value);
+        values_.push_back(value);
+    }
+    values_.back()->setWordWrap(true);
+    if (!open_folder_name.isEmpty()) {
+        open_folder = new QPushButton(QStringLiteral("Ordner öffnen"));
+        name(open_folder, open_folder_name, QStringLiteral("Ordner öffnen"));
+        open_folder->setEnabled(false);
+        form->addRow(open_folder);
+        connect(open_folder, &QPushButton::clicked, this, [this] {
+            emit open_folder_requested(QUrl::fromLocalFile(QFileInfo(path_).absolutePath()));
+        });
+    }
+    show_figures(QStringList(captions.size(), QString()));
+}
+
+void FiguresBox::show_figures(const QStringList& values) {
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        values_[i]->setText(values.value(static_cast<qsizetype>(i)));
+    path_ = QDir::fromNativeSeparators(values.value(values.size() - 1));
+    values_.back()->setToolTip(values_.back()->text());
+    if (open_folder != nullptr) open_folder->setEnabled(!path_.isEmpty());
+}

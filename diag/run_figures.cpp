@@ -1,0 +1,33 @@
+#include "run_figures.h"
+
+#include <QDir>
+
+QString running_time_text(std::uint64_t ticks) {
+    const std::uint64_t seconds = ticks / SensorDauertest::TICKS_PER_SECOND;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QStringList sensor_figures(const SensorDauertest& test, std::uint64_t answers_missed) {
+    return {running_time_text(test.running_ticks()), QString::number(test.requests_sent()),
+            QString::number(test.rows_written()), QString::number(answers_missed),
+            QDir::toNativeSeparators(test.log_file())};
+}
+
+QStringList sensor_figure_captions() {
+    return {QStringLiteral("Laufzeit"), QStringLiteral("Anfragen gesendet"),
+            QStringLiteral("Zeilen geschrieben"), QStringLiteral("Antworten ausgeblieben"),
+            QStringLiteral("Datei")};
+}
+
+QStringList empfang_figures(const EmpfangsDauertest& test) {
+    return {running_time_text(test.running_ticks()), QString::number(test.codes_received()),
+            QString::number(test.rows_written()), QDir::toNativeSeparators(test.log_file())};
+}
+
+QStringList empfang_figure_captions() {
+    return {QStringLiteral("Laufzeit"), QStringLiteral("Codes empfangen"),
+            QStringLiteral("Zeilen geschrieben"), QStringLiteral("Datei")};
+}

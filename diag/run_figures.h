@@ -1,0 +1,20 @@
+#pragma once
+// The figures shown beside the endurance tests: how long a run has gone,
+// what it sent, received and wrote, and where its file is.
+
+#include "dauertest.h"
+
+#include <QStringList>
+
+#include <cstdint>
+
+// "hh:mm:ss" of a number of 50 ms ticks; the hours go on past 99.
+QString running_time_text(std::uint64_t ticks);
+
+// Running time, requests sent, rows written, answers missed, file path.
+QStringList sensor_figures(const SensorDauertest& test, std::uint64_t answers_missed);
+QStringList sensor_figure_captions();
+
+// Running time, codes received, rows written, file path.
+QStringList empfang_figures(const EmpfangsDauertest& test);
+QStringList empfang_figure_captions();

@@ -1,0 +1,166 @@
+#include "sensor_chart.h"
+
+#include "page_style.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using diag_style::name;
+
+namespace {
+
+constexpr double kMarkAxisTop = 10.0;
+constexpr std::uint32_t kTicksPerMinute = 60 * SensorSeries::TICKS_PER_SECOND;
+
+// An axis top above the largest value, in steps of ten.
+int axis_top(int largest) {
+    return std::max(10, (largest + 9) / 10 * 10);
+}
+
+QList<QPointF> scaled(const QList<QPointF>& points, double seconds_per_unit, double y) {
+    QList<QPointF> out;
+    out.reserve(points.size());
+    for (const QPointF& p : points) out.append({p.x() / seconds_per_unit, y < 0 ? p.y() : y});
+    return out;
+}
+
+}  // namespace
+
+SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
+    name(this, QStringLiteral("SensorChart"), QStringLiteral("Verlauf der Sensordaten"));
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+
+    time_axis = new QValueAxis;
+    time_axis->setLabelFormat(QStringLiteral("%.0f"));
+    wind_axis = new QValueAxis;
+    wind_axis->setTitleText(QStringLiteral("Wind [km/h]"));
+    wind_axis->setLabelFormat(QStringLiteral("%.0f"));
+    sun_axis = new QValueAxis;
+    sun_axis->setTitleText(QStringLiteral("Sonne [klx]"));
+    sun_axis->setLabelFormat(QStringLiteral("%.0f"));
+    auto* mark_axis = new QValueAxis;
+    mark_axis->setRange(0, kMarkAxisTop);
+    mark_axis->setVisible(false);
+    chart->addAxis(time_axis, Qt::AlignBottom);
+    chart->addAxis(wind_axis, Qt::AlignLeft);
+    chart->addAxis(sun_axis, Qt::AlignRight);
+    chart->addAxis(mark_axis, Qt::AlignRight);
+
+    const QString line_names[SensorSeries::LINES] = {
+        QStringLiteral("Wind [km/h]"), QStringLiteral("Sonne Nord [klx]"),
+        QStringLiteral("Sonne Ost [klx]"), QStringLiteral("Sonne Süd [klx]"),
+        QStringLiteral("Sonne West [klx]")};
+    const QColor line_colours[SensorSeries::LINES] = {Qt::black, QColor(0, 90, 200),
+                                                      QColor(230, 140, 0), QColor(210, 30, 30),
+                                                      QColor(0, 150, 60)};
+    for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+        lines[l] = new QLineSeries;
+        lines[l]->setName(line_names[l]);
+        lines[l]->setPen(QPen(line_colours[l], l == 0 ? 2.0 : 1.5));
+        chart->addSeries(lines[l]);
+        lines[l]->attachAxis(time_axis);
+        lines[l]->attachAxis(l == 0 ? wind_axis : sun_axis);
+    }
+    const QString mark_names[SensorSeries::MARKS] = {
+        QStringLiteral("Regen"), QStringLiteral("Service Nord"), QStringLiteral("Service Ost"),
+        QStringLiteral("Service Süd"), QStringLiteral("Service West")};
+    const QColor mark_colours[SensorSeries::MARKS] = {QColor(60, 60, 255), QColor(0, 90, 200),
+                                                      QColor(230, 140, 0), QColor(210, 30, 30),
+                                                      QColor(0, 150, 60)};
+    for (std::size_t m = 0; m < SensorSeries::MARKS; ++m) {
+        marks[m] = new QScatterSeries;
+        marks[m]->setName(mark_names[m]);
+        marks[m]->setMarkerShape(m == 0 ? QScatterSeries::MarkerShapeCircle
+                                        : QScatterSeries::MarkerShapeRectangle);
+        marks[m]->setMarkerSize(6);
+        marks[m]->setColor(mark_colours[m]);
+        marks[m]->setBorderColor(mark_colours[m]);
+        chart->addSeries(marks[m]);
+        marks[m]->attachAxis(time_axis);
+        marks[m]->attachAxis(mark_axis);
+    }
+
+    view = new QChartView(chart);
+    name(view, QStringLiteral("SensorChartView"), QStringLiteral("Verlauf der Sensordaten"));
+    view->setRenderHint(QPainter::Antialiasing, false);
+    view->setMinimumHeight(260);
+
+    ChartAll = new QCheckBox(QStringLiteral("Ganzer Lauf"));
+    name(ChartAll, QStringLiteral("ChartAll"), QStringLiteral("Ganzer Lauf"));
+    ChartAll->setToolTip(QStringLiteral("Den ganzen Lauf zeigen statt der letzten 10 Minuten"));
+    SaveChart = new QPushButton(QStringLiteral("Diagramm speichern"));
+    name(SaveChart, QStringLiteral("SaveChart"), QStringLiteral("Diagramm speichern"));
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(ChartAll);
+    controls->addStretch(1);
+    controls->addWidget(SaveChart);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view, 1);
+    layout->addLayout(controls);
+
+    connect(ChartAll, &QCheckBox::toggled, this, [this] { redraw(); });
+    connect(SaveChart, &QPushButton::clicked, this, &SensorChart::save_requested);
+    redraw();
+}
+
+void SensorChart::tick() {
+    if (!recording_) return;
+    series_.tick();
+    if (series_.now() % SensorSeries::TICKS_PER_SECOND == 0 &&
+        drawn_revision_ != series_.revision() && isVisible())
+        redraw();
+}
+
+void SensorChart::add(const T_tele_get_sensorstatus& record) {
+    if (recording_) series_.add(record);
+}
+
+void SensorChart::clear() {
+    series_.clear();
+    redraw();
+}
+
+void SensorChart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (drawn_revision_ != series_.revision()) redraw();
+}
+
+void SensorChart::redraw() {
+    const std::uint32_t now = series_.now();
+    std::uint32_t from = 0;
+    std::uint32_t to = std::max(now, RECENT_TICKS);
+    if (!ChartAll->isChecked() && now > RECENT_TICKS) {
+        from = now - RECENT_TICKS;
+        to = now;
+    }
+    const int buckets = std::max(200, static_cast<int>(view->chart()->plotArea().width()));
+    const SensorSeries::Drawn drawn = series_.draw(from, to, buckets);
+
+    // Minutes for up to two hours, hours beyond.
+    const bool hours = to - from > 2 * 60 * kTicksPerMinute;
+    const double unit = hours ? 3600.0 : 60.0;
+    time_axis->setTitleText(hours ? QStringLiteral("Laufzeit [h]")
+                                  : QStringLiteral("Laufzeit [min]"));
+    time_axis->setLabelFormat(hours ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+    const double ticks_per_unit = unit * SensorSeries::TICKS_PER_SECOND;
+    time_axis->setRange(from / ticks_per_unit, to / ticks_per_unit);
+    wind_axis->setRange(0, axis_top(drawn.max_wind));
+    sun_axis->setRange(0, axis_top(drawn.max_sun));
+    for (std::size_t l = 0; l < SensorSeries::LINES; ++l)
+        lines[l]->replace(scaled(drawn.lines[l], unit, -1));
+    // Each report on a level of its own, at the foot of the chart.
+    for (std::size_t m = 0; m < SensorSeries::MARKS; ++m)
+        marks[m]->replace(scaled(drawn.marks[m], unit, 0.3 + 0.35 * static_cast<double>(m)));
+    drawn_revision_ = series_.revision();
+}
+
+bool SensorChart::save_png(const QString& path) const {
+    return view->grab().save(path, "PNG");
+}

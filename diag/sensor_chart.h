@@ -1,0 +1,61 @@
+#pragma once
+// The chart of the page "Sensorstatus": wind and the four facades' sun over
+// the run, rain and service reports as marks along the time axis. It keeps
+// every reading and redraws at most once a second, only while it is shown.
+
+#include "sensor_series.h"
+
+#include <QChartView>
+#include <QCheckBox>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <QWidget>
+
+class SensorChart : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr std::uint32_t RECENT_TICKS = 10 * 60 * SensorSeries::TICKS_PER_SECOND;
+
+    explicit SensorChart(QWidget* parent = nullptr);
+
+    const SensorSeries& series() const { return series_; }
+    // Once per main tick, before the receiver runs.
+    void tick();
+    void add(const T_tele_get_sensorstatus& record);
+    // A new run: no points, the time back at 0.
+    void clear();
+    // Draws now, shown or not.
+    void redraw();
+
+    // The chart as a PNG image; false when the file cannot be written.
+    bool save_png(const QString& path) const;
+
+    // Off, the chart takes no time and no readings: what a run without it
+    // costs, for measuring what the chart adds.
+    void set_recording(bool on) { recording_ = on; }
+
+    QChartView* view;
+    QCheckBox* ChartAll;
+    QPushButton* SaveChart;
+    // Wind, sun N, O, S, W.
+    std::array<QLineSeries*, SensorSeries::LINES> lines;
+    // Rain, service N, O, S, W.
+    std::array<QScatterSeries*, SensorSeries::MARKS> marks;
+    QValueAxis* time_axis;
+    QValueAxis* wind_axis;
+    QValueAxis* sun_axis;
+
+  signals:
+    // SaveChart was clicked; the window asks for the file.
+    void save_requested();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    SensorSeries series_;
+    bool recording_ = true;
+    std::uint64_t drawn_revision_ = ~std::uint64_t{0};
+};

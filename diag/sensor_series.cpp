@@ -1,0 +1,114 @@
+#include "sensor_series.h"
+
+#include "sensor_status.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint8_t byte_of(const QString& text) {
+    return static_cast<std::uint8_t>(std::clamp(text.toInt(), 0, 255));
+}
+
+int line_value(const SensorReading& r, std::size_t line) {
+    return line == 0 ? r.wind : r.sun[line - 1];
+}
+
+QPointF point(const SensorReading& r, int value) {
+    return {static_cast<double>(r.tick) / SensorSeries::TICKS_PER_SECOND,
+            static_cast<double>(value)};
+}
+
+// Least and greatest value of each line in one bucket, by position.
+struct Bucket {
+    std::array<const SensorReading*, SensorSeries::LINES> low{}, high{};
+    std::array<const SensorReading*, SensorSeries::MARKS> mark{};
+    bool empty = true;
+
+    void take(const SensorReading& r) {
+        for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+            if (empty || line_value(r, l) < line_value(*low[l], l)) low[l] = &r;
+            if (empty || line_value(r, l) > line_value(*high[l], l)) high[l] = &r;
+        }
+        for (std::size_t m = 0; m < SensorSeries::MARKS; ++m)
+            if (mark[m] == nullptr && (r.report & SENSOR_REPORT_BITS[m]) != 0) mark[m] = &r;
+        empty = false;
+    }
+    void flush(SensorSeries::Drawn& out) {
+        if (empty) return;
+        for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+            const SensorReading* first = std::min(low[l], high[l]);
+            const SensorReading* second = std::max(low[l], high[l]);
+            out.lines[l].append(point(*first, line_value(*first, l)));
+            if (second != first) out.lines[l].append(point(*second, line_value(*second, l)));
+        }
+        for (std::size_t m = 0; m < SensorSeries::MARKS; ++m)
+            if (mark[m] != nullptr) out.marks[m].append(point(*mark[m], 0));
+        *this = Bucket{};
+    }
+};
+
+}  // namespace
+
+void SensorSeries::add(const T_tele_get_sensorstatus& record) {
+    const auto& d = record.Data;
+    SensorReading r;
+    r.wind = byte_of(d[1]);
+    for (std::size_t f = 0; f < 4; ++f) r.sun[f] = byte_of(d[2 + f]);
+    r.report = byte_of(d[6]);
+    add(r);
+}
+
+void SensorSeries::add(const SensorReading& reading) {
+    SensorReading r = reading;
+    r.tick = now_;
+    readings_.push_back(r);
+    ++revision_;
+}
+
+void SensorSeries::clear() {
+    readings_.clear();
+    readings_.shrink_to_fit();
+    now_ = 0;
+    ++revision_;
+}
+
+SensorSeries::Drawn SensorSeries::draw(std::uint32_t from_tick, std::uint32_t to_tick,
+                                       int buckets) const {
+    Drawn out;
+    if (to_tick < from_tick) return out;
+    const auto by_tick = [](const SensorReading& r, std::uint32_t t) { return r.tick < t; };
+    const auto lo = std::lower_bound(readings_.begin(), readings_.end(), from_tick, by_tick);
+    const auto hi =
+        std::upper_bound(lo, readings_.end(), to_tick,
+                         [](std::uint32_t t, const SensorReading& r) { return t < r.tick; });
+    for (auto it = lo; it != hi; ++it) {
+        out.max_wind = std::max<int>(out.max_wind, it->wind);
+        out.max_sun = std::max<int>(out.max_sun, *std::max_element(it->sun.begin(), it->sun.end()));
+    }
+
+    buckets = std::max(buckets, 1);
+    if (hi - lo <= 2 * static_cast<std::ptrdiff_t>(buckets)) {
+        for (auto it = lo; it != hi; ++it) {
+            for (std::size_t l = 0; l < LINES; ++l)
+                out.lines[l].append(point(*it, line_value(*it, l)));
+            for (std::size_t m = 0; m < MARKS; ++m)
+                if ((it->report & SENSOR_REPORT_BITS[m]) != 0) out.marks[m].append(point(*it, 0));
+        }
+        return out;
+    }
+
+    const std::uint64_t span = std::uint64_t{to_tick} - from_tick + 1;
+    Bucket bucket;
+    std::uint64_t current = 0;
+    for (auto it = lo; it != hi; ++it) {
+        const std::uint64_t b = (std::uint64_t{it->tick} - from_tick) * buckets / span;
+        if (b != current) {
+            bucket.flush(out);
+            current = b;
+        }
+        bucket.take(*it);
+    }
+    bucket.flush(out);
+    return out;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Every answered sensor reading of a run with its time, kept whole for a
+// day and more, and the few points per pixel column that the chart draws.
+
+#include "telegramme.h"
+
+#include <QList>
+#include <QPointF>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct SensorReading {
+    std::uint32_t tick = 0;             // 50 ms ticks since the series was cleared
+    std::uint8_t wind = 0;              // km/h
+    std::array<std::uint8_t, 4> sun{};  // klx, facades N, O, S, W
+    std::uint8_t report = 0;            // report bits as received
+};
+
+class SensorSeries {
+  public:
+    static constexpr int TICKS_PER_SECOND = 20;
+    // Wind, then the sun of N, O, S, W.
+    static constexpr std::size_t LINES = 5;
+    // Rain, then the service reports N, O, S, W.
+    static constexpr std::size_t MARKS = 5;
+
+    // Once per main tick: the time of the readings that follow.
+    void tick() { ++now_; }
+    std::uint32_t now() const { return now_; }
+
+    // The texts of a sensor status as the decoder made them.
+    void add(const T_tele_get_sensorstatus& record);
+    void add(const SensorReading& reading);
+    // Empty, and the time back at 0.
+    void clear();
+
+    const std::vector<SensorReading>& readings() const { return readings_; }
+    // Bumped on every change, so a view redraws only when there is news.
+    std::uint64_t revision() const { return revision_; }
+
+    // Points between two times (ticks, both included) reduced to at most
+    // two points per line and one mark per report and bucket: the least and
+    // the greatest value of a bucket keep the line's peaks. Fewer readings
+    // than that are all kept as they are. x is in seconds since the clear.
+    struct Drawn {
+        std::array<QList<QPointF>, LINES> lines;
+        std::array<QList<QPointF>, MARKS> marks;  // y is 0; the chart sets the height
+        int max_wind = 0;
+        int max_sun = 0;
+    };
+    Drawn draw(std::uint32_t from_tick, std::uint32_t to_tick, int buckets) const;
+
+  private:
+    std::vector<SensorReading> readings_;
+    std::uint32_t now_ = 0;
+    std::uint64_t revision_ = 0;
+};
