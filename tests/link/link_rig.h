@@ -47,7 +47,11 @@ struct LinkRig {
             },
             [this](T_tele_get_sensorstatus& r) {
                 std::string s = "sensor";
-                for (const auto& t : r.Data) s += " " + t.toStdString();
+                for (const auto& t : r.Data) {
+                    // Appending in two steps: GCC 12 at -O3 misreads `" " + string&&` (-Wrestrict).
+                    s += ' ';
+                    s += t.toStdString();
+                }
                 calls.push_back(s);
             },
             [this](T_tele_xcode& r) {
