@@ -63,7 +63,7 @@ Options parse_options(const QCoreApplication& app) {
     p.setApplicationDescription(
         QStringLiteral("Simulates a ZK3 controller on a pseudo-terminal.\n"
                        "The first line of output is the path to open, for example with\n"
-                       "ZK3_PORTS=<path> ZK3_Konfig"));
+                       "ZK3_PORTS=<path> zk3konfig"));
     p.addHelpOption();
     const QCommandLineOption version({QStringLiteral("version-text")},
                                      QStringLiteral("Program version to report."),
