@@ -31,4 +31,6 @@ class Uart {
         const int n = sio.SioRxQue(port_nr);
         return n < 0 ? 0 : n;
     }
+    // The port in use failed (its device went away); so it stays until released.
+    bool uart_lost() { return sio.SioRxQue(port_nr) == WSC_IE_HARDWARE; }
 };

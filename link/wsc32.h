@@ -31,6 +31,17 @@ constexpr int WSC_NoParity = 0;
 constexpr int WSC_OneStopBit = 0;
 constexpr int WSC_WordLength8 = 8;
 
+// A serial port by name. The number is the port's place in the layer's
+// numbering (0 is COM1); description, maker and serial number are empty where
+// the system does not know them.
+struct PortInfo {
+    int port = -1;
+    QString path;
+    QString description;
+    QString manufacturer;
+    QString serial_number;
+};
+
 class Wsc32 {
   public:
     virtual ~Wsc32() = default;
@@ -42,6 +53,14 @@ class Wsc32 {
     virtual int SioGetc(int port) = 0;
     virtual int SioPutc(int port, int byte) = 0;
     virtual int SioDone(int port) = 0;
+
+    // Beyond the library: the ports by name. The list is read anew on every
+    // call; a port that was not in the numbering yet gets the next number.
+    virtual std::vector<PortInfo> list_ports() = 0;
+    // Reads the numbering anew, for a search from the first port.
+    virtual void rescan_ports() = 0;
+    // The device path of a port number; empty past the end of the table.
+    virtual QString port_path(int port) const = 0;
 };
 
 // The port table: port n is the n-th path. ZK3_PORTS (paths separated by ':')
@@ -49,6 +68,8 @@ class Wsc32 {
 // On Windows port n is COMn+1 and the table is not used.
 QStringList port_table();
 bool natural_less(const QString& a, const QString& b);
+// The ports as the system lists them now (ZK3_PORTS when set), in table order.
+std::vector<PortInfo> system_ports();
 
 // The backend for real devices (serial ports and pseudo-terminals).
 std::unique_ptr<Wsc32> make_serial_wsc32();
@@ -56,6 +77,7 @@ std::unique_ptr<Wsc32> make_serial_wsc32();
 // One in-memory line end: what the controller side sends waits in to_pc;
 // what the program writes is kept in from_pc and handed to on_byte.
 struct MemoryDevice {
+    PortInfo info;  // path, description, maker, serial number as listed
     std::deque<std::uint8_t> to_pc;
     std::vector<std::uint8_t> from_pc;
     std::function<void(std::uint8_t)> on_byte;
@@ -63,6 +85,17 @@ struct MemoryDevice {
     bool flow_fails = false;  // SioFlow reports failure
     bool is_open = false;
     int resets = 0;
+    // Unplugged: opening fails, and a port left open reports a hardware error
+    // until it is released.
+    bool present = true;
+    bool lost = false;
+
+    void unplug() {
+        present = false;
+        lost = is_open;
+        to_pc.clear();
+    }
+    void replug() { present = true; }
 
     void send_to_pc(const std::vector<std::uint8_t>& bytes) {
         to_pc.insert(to_pc.end(), bytes.begin(), bytes.end());
@@ -76,6 +109,7 @@ class MemoryWsc32 : public Wsc32 {
 
     std::shared_ptr<MemoryDevice> add_port() {
         ports.push_back(std::make_shared<MemoryDevice>());
+        ports.back()->info.path = QStringLiteral("memory/%1").arg(ports.size() - 1);
         return ports.back();
     }
     void add_missing_port() { ports.push_back(nullptr); }
@@ -88,6 +122,9 @@ class MemoryWsc32 : public Wsc32 {
     int SioGetc(int port) override;
     int SioPutc(int port, int byte) override;
     int SioDone(int port) override;
+    std::vector<PortInfo> list_ports() override;
+    void rescan_ports() override {}
+    QString port_path(int port) const override;
 
   private:
     MemoryDevice* device(int port) const;

@@ -25,9 +25,10 @@ MemoryDevice* MemoryWsc32::open_device(int port) const {
 int MemoryWsc32::SioReset(int port, int, int) {
     MemoryDevice* d = device(port);
     if (!d) return WSC_IE_BADID;
-    if (d->opens_left == 0) return WSC_IE_OPEN;
+    if (d->opens_left == 0 || !d->present) return WSC_IE_OPEN;
     if (d->opens_left > 0) --d->opens_left;
     d->is_open = true;
+    d->lost = false;
     ++d->resets;
     return WSC_OK;
 }
@@ -48,12 +49,14 @@ int MemoryWsc32::SioParms(int port, int, int, int) {
 
 int MemoryWsc32::SioRxQue(int port) {
     MemoryDevice* d = find_open(ports, port);
-    return d ? static_cast<int>(d->to_pc.size()) : WSC_IE_NOPEN;
+    if (!d) return WSC_IE_NOPEN;
+    return d->lost ? WSC_IE_HARDWARE : static_cast<int>(d->to_pc.size());
 }
 
 int MemoryWsc32::SioGetc(int port) {
     MemoryDevice* d = find_open(ports, port);
     if (!d) return WSC_IE_NOPEN;
+    if (d->lost) return WSC_IE_HARDWARE;
     if (d->to_pc.empty()) return WSC_NO_DATA;
     const int byte = d->to_pc.front();
     d->to_pc.pop_front();
@@ -63,6 +66,7 @@ int MemoryWsc32::SioGetc(int port) {
 int MemoryWsc32::SioPutc(int port, int byte) {
     MemoryDevice* d = open_device(port);
     if (!d) return WSC_IE_NOPEN;
+    if (d->lost) return WSC_IE_HARDWARE;
     const auto b = static_cast<std::uint8_t>(byte);
     d->from_pc.push_back(b);
     if (d->on_byte) d->on_byte(b);
@@ -73,5 +77,21 @@ int MemoryWsc32::SioDone(int port) {
     MemoryDevice* d = open_device(port);
     if (!d) return WSC_IE_NOPEN;
     d->is_open = false;
+    d->lost = false;
     return WSC_OK;
+}
+
+std::vector<PortInfo> MemoryWsc32::list_ports() {
+    std::vector<PortInfo> out;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (!ports[i] || !ports[i]->present) continue;
+        out.push_back(ports[i]->info);
+        out.back().port = static_cast<int>(i);
+    }
+    return out;
+}
+
+QString MemoryWsc32::port_path(int port) const {
+    const MemoryDevice* d = device(port);
+    return d ? d->info.path : QString();
 }

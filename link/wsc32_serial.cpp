@@ -3,6 +3,10 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 #include <algorithm>
 #include <map>
 
@@ -35,13 +39,54 @@ bool natural_less(const QString& a, const QString& b) {
     return (a.size() - i) < (b.size() - j);
 }
 
-QStringList port_table() {
+namespace {
+
+PortInfo info_of(const QSerialPortInfo& info, const QString& path) {
+    return {-1, path, info.description(), info.manufacturer(), info.serialNumber()};
+}
+
+#ifdef Q_OS_WIN
+// COMn is port n-1; other names have no number.
+int com_number(const QString& name) {
+    if (!name.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) return -1;
+    bool ok = false;
+    const int n = name.mid(3).toInt(&ok);
+    return ok && n >= 1 && n <= 256 ? n - 1 : -1;
+}
+#endif
+
+}  // namespace
+
+std::vector<PortInfo> system_ports() {
+    std::vector<PortInfo> out;
+    const QList<QSerialPortInfo> listed = QSerialPortInfo::availablePorts();
     const QByteArray env = qgetenv("ZK3_PORTS");
-    if (!env.isNull()) return QString::fromLocal8Bit(env).split(u':', Qt::SkipEmptyParts);
+    if (!env.isNull()) {
+        for (const QString& path : QString::fromLocal8Bit(env).split(u':', Qt::SkipEmptyParts)) {
+            const auto known = std::find_if(listed.begin(), listed.end(), [&](const auto& i) {
+                return i.systemLocation() == path || i.portName() == path;
+            });
+            out.push_back(known == listed.end() ? PortInfo{-1, path, {}, {}, {}}
+                                                : info_of(*known, path));
+        }
+        return out;
+    }
+    for (const QSerialPortInfo& info : listed) {
+#ifdef Q_OS_WIN
+        if (com_number(info.portName()) < 0) continue;
+        out.push_back(info_of(info, info.portName()));
+#else
+        out.push_back(info_of(info, info.systemLocation()));
+#endif
+    }
+    std::sort(out.begin(), out.end(),
+              [](const PortInfo& a, const PortInfo& b) { return natural_less(a.path, b.path); });
+    return out;
+}
+
+QStringList port_table() {
     QStringList paths;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        paths << info.systemLocation();
-    std::sort(paths.begin(), paths.end(), natural_less);
+    for (const PortInfo& p : system_ports()) paths << p.path;
     return paths;
 }
 
@@ -58,7 +103,21 @@ class SerialWsc32 : public Wsc32 {
         auto serial = std::make_unique<QSerialPort>();
         serial->setPortName(path);
         if (!serial->open(QIODevice::ReadWrite)) return WSC_IE_OPEN;
-        ports_[port] = std::move(serial);
+        // What the device held before this opening is not for this opening.
+        serial->clear(QSerialPort::Input);
+        auto& entry = ports_[port];
+        entry.lost = false;
+        QSerialPort* raw = serial.get();
+        QObject::connect(raw, &QSerialPort::errorOccurred, raw,
+                         [&entry, raw](QSerialPort::SerialPortError e) {
+                             if (entry.lost || !device_gone(*raw, e)) return;
+                             entry.lost = true;
+                             // A hung-up line keeps waking the reader; closed
+                             // once this signal has returned, released by SioDone.
+                             QMetaObject::invokeMethod(
+                                 raw, [raw] { raw->close(); }, Qt::QueuedConnection);
+                         });
+        entry.serial = std::move(serial);
         return WSC_OK;
     }
 
@@ -83,11 +142,11 @@ class SerialWsc32 : public Wsc32 {
     }
 
     int SioRxQue(int port) override {
-        QSerialPort* s = open_port(port);
-        if (!s) return WSC_IE_NOPEN;
+        const auto it = ports_.find(port);
+        if (it == ports_.end()) return WSC_IE_NOPEN;
         // A device that went away reports nothing until the port is released.
-        if (s->error() == QSerialPort::ResourceError) return WSC_IE_HARDWARE;
-        return static_cast<int>(std::min<qint64>(s->bytesAvailable(), 1 << 30));
+        if (it->second.lost) return WSC_IE_HARDWARE;
+        return static_cast<int>(std::min<qint64>(it->second.serial->bytesAvailable(), 1 << 30));
     }
 
     int SioGetc(int port) override {
@@ -107,12 +166,40 @@ class SerialWsc32 : public Wsc32 {
     }
 
     int SioDone(int port) override {
-        if (!open_port(port)) return WSC_IE_NOPEN;
+        if (ports_.find(port) == ports_.end()) return WSC_IE_NOPEN;
         close(port);
         return WSC_OK;
     }
 
+    std::vector<PortInfo> list_ports() override {
+        std::vector<PortInfo> listed = system_ports();
+        for (PortInfo& p : listed) p.port = number_of(p.path);
+        return listed;
+    }
+
+    void rescan_ports() override { table_ = port_table(); }
+
+    QString port_path(int port) const override { return path_of(port); }
+
   private:
+    struct OpenPort {
+        std::unique_ptr<QSerialPort> serial;
+        bool lost = false;
+    };
+
+    // A resource error, or a read error on a line that has hung up.
+    static bool device_gone(QSerialPort& serial, QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError) return true;
+        if (e != QSerialPort::ReadError) return false;
+#ifdef Q_OS_UNIX
+        pollfd pfd{static_cast<int>(serial.handle()), POLLIN, 0};
+        return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+        Q_UNUSED(serial);
+        return true;
+#endif
+    }
+
     QString path_of(int port) const {
         if (port < 0 || port > 255) return {};
 #ifdef Q_OS_WIN
@@ -122,20 +209,35 @@ class SerialWsc32 : public Wsc32 {
 #endif
     }
 
+    int number_of(const QString& path) {
+#ifdef Q_OS_WIN
+        return com_number(path);
+#else
+        qsizetype n = table_.indexOf(path);
+        if (n < 0) {
+            if (table_.size() > 255) return -1;
+            table_ << path;
+            n = table_.size() - 1;
+        }
+        return static_cast<int>(n);
+#endif
+    }
+
     QSerialPort* open_port(int port) const {
         const auto it = ports_.find(port);
-        return it == ports_.end() ? nullptr : it->second.get();
+        if (it == ports_.end() || it->second.lost) return nullptr;
+        return it->second.serial.get();
     }
 
     void close(int port) {
         const auto it = ports_.find(port);
         if (it == ports_.end()) return;
-        it->second->close();
+        it->second.serial->close();
         ports_.erase(it);
     }
 
     QStringList table_;
-    std::map<int, std::unique_ptr<QSerialPort>> ports_;
+    std::map<int, OpenPort> ports_;
 };
 
 }  // namespace
