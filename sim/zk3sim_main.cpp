@@ -1,13 +1,16 @@
 // zk3sim: the controller model on a pseudo-terminal. Prints the path of the
-// line's far end as its first line, then serves until SIGINT or SIGTERM.
+// line's far end as its first line, then serves until SIGINT or SIGTERM. It
+// can pull its line and plug in a new one, to play an adapter taken out.
 
 #include "controller_model.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -56,6 +60,9 @@ struct Options {
     SimFaults faults;
     int xcode_interval_ms = 5000;
     std::uint64_t seed = 1;
+    std::string link;          // symbolic link kept pointing at the current line
+    int unplug_after_ms = -1;  // -1: never
+    int replug_after_ms = -1;  // after the unplug; -1: never
 };
 
 Options parse_options(const QCoreApplication& app) {
@@ -85,13 +92,28 @@ Options parse_options(const QCoreApplication& app) {
     const QCommandLineOption noise(
         {QStringLiteral("noise")},
         QStringLiteral("Send 1 to 8 random bytes (never 0xA5) before each frame."));
+    const QCommandLineOption noise_start(
+        {QStringLiteral("noise-start-bytes")},
+        QStringLiteral("Let the noise contain the start byte 0xA5 (implies --noise)."));
+    const QCommandLineOption link(
+        {QStringLiteral("link")},
+        QStringLiteral("Keep a symbolic link at this path pointing at the current line."),
+        QStringLiteral("path"));
+    const QCommandLineOption unplug({QStringLiteral("unplug-after-ms")},
+                                    QStringLiteral("Close the line this long after the start."),
+                                    QStringLiteral("ms"));
+    const QCommandLineOption replug(
+        {QStringLiteral("replug-after-ms")},
+        QStringLiteral("Open a new line this long after the unplug and print its path."),
+        QStringLiteral("ms"));
     const QCommandLineOption xcode({QStringLiteral("xcode-interval-ms")},
                                    QStringLiteral("Send an X-code report this often; 0 never."),
                                    QStringLiteral("ms"), QStringLiteral("5000"));
     const QCommandLineOption seed({QStringLiteral("seed")},
                                   QStringLiteral("Seed of weather, X-codes and faults."),
                                   QStringLiteral("n"), QStringLiteral("1"));
-    p.addOptions({version, error, silent, delay, corrupt, split, noise, xcode, seed});
+    p.addOptions({version, error, silent, delay, corrupt, split, noise, noise_start, xcode, seed,
+                  link, unplug, replug});
     p.process(app);
 
     auto number = [&p](const QCommandLineOption& o, long long lo, long long hi) {
@@ -123,10 +145,105 @@ Options parse_options(const QCoreApplication& app) {
         std::exit(2);
     }
     o.faults.split = p.isSet(split);
-    o.faults.noise = p.isSet(noise);
+    o.faults.noise_start_bytes = p.isSet(noise_start);
+    o.faults.noise = p.isSet(noise) || o.faults.noise_start_bytes;
     o.xcode_interval_ms = static_cast<int>(number(xcode, 0, 86400000));
     o.seed = static_cast<std::uint64_t>(number(seed, 0, (1LL << 53)));
+    if (p.isSet(link)) {
+        o.link = QFile::encodeName(p.value(link)).toStdString();
+        if (o.link.empty()) {
+            std::fprintf(stderr, "zk3sim: --link needs a path\n");
+            std::exit(2);
+        }
+    }
+    if (p.isSet(unplug)) o.unplug_after_ms = static_cast<int>(number(unplug, 0, 86400000));
+    if (p.isSet(replug)) {
+        if (!p.isSet(unplug)) {
+            std::fprintf(stderr, "zk3sim: --replug-after-ms needs --unplug-after-ms\n");
+            std::exit(2);
+        }
+        o.replug_after_ms = static_cast<int>(number(replug, 0, 86400000));
+    }
     return o;
+}
+
+// One end of a pseudo-terminal pair that the tool opens, with the slave held
+// open here as well: without it the line hangs up each time the tool closes
+// its end, and the tool's next open would find it dead.
+struct Line {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+
+    bool is_open() const { return master >= 0; }
+
+    void open_new() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0) fail("posix_openpt");
+        if (grantpt(master) != 0) fail("grantpt");
+        if (unlockpt(master) != 0) fail("unlockpt");
+        const char* slave_name = ptsname(master);
+        if (!slave_name) fail("ptsname");
+        path = slave_name;
+        slave = open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (slave < 0) fail("open slave");
+        termios tio{};
+        if (tcgetattr(slave, &tio) != 0) fail("tcgetattr");
+        cfmakeraw(&tio);
+        cfsetispeed(&tio, B38400);
+        cfsetospeed(&tio, B38400);
+        if (tcsetattr(slave, TCSANOW, &tio) != 0) fail("tcsetattr");
+        if (fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) fail("fcntl");
+    }
+
+    // Closing both ends hangs the line up for the tool and removes the device.
+    void close_both() {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+        slave = master = -1;
+    }
+};
+
+// Points the link at the line without a moment in which it is missing.
+void point_link(const std::string& link, const std::string& target) {
+    const std::string fresh = link + ".zk3sim-new";
+    unlink(fresh.c_str());
+    if (symlink(target.c_str(), fresh.c_str()) != 0) fail("symlink");
+    if (rename(fresh.c_str(), link.c_str()) != 0) fail("rename link");
+}
+
+// Never replaces a file that is not a symbolic link.
+void check_link_path(const std::string& link) {
+    struct stat st {};
+    if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        std::fprintf(stderr, "zk3sim: --link %s exists and is not a symbolic link\n", link.c_str());
+        std::exit(2);
+    }
+}
+
+void print_path(const std::string& path) {
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+}
+
+// What a run did, for comparing with the figures the tool shows.
+void report_counters(const SimCounters& c) {
+    std::string by_type;
+    for (std::size_t t = 0; t < c.intact_by_type.size(); ++t) {
+        if (c.intact_by_type[t] == 0) continue;
+        by_type += " " + std::to_string(t) + ":" + std::to_string(c.intact_by_type[t]);
+    }
+    std::fprintf(stderr,
+                 "zk3sim: requests %llu, bad requests %llu, garbage bytes %llu, frames sent %llu, "
+                 "intact %llu, corrupted %llu, noise bytes %llu\n"
+                 "zk3sim: intact frames by type:%s\n",
+                 static_cast<unsigned long long>(c.requests),
+                 static_cast<unsigned long long>(c.requests_bad),
+                 static_cast<unsigned long long>(c.garbage_bytes),
+                 static_cast<unsigned long long>(c.frames_sent),
+                 static_cast<unsigned long long>(c.frames_intact),
+                 static_cast<unsigned long long>(c.frames_corrupted),
+                 static_cast<unsigned long long>(c.noise_bytes), by_type.c_str());
 }
 
 }  // namespace
@@ -135,26 +252,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zk3sim"));
     const Options opt = parse_options(app);
+    if (!opt.link.empty()) check_link_path(opt.link);
 
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) fail("posix_openpt");
-    if (grantpt(master) != 0) fail("grantpt");
-    if (unlockpt(master) != 0) fail("unlockpt");
-    const char* slave_name = ptsname(master);
-    if (!slave_name) fail("ptsname");
-    const std::string slave_path = slave_name;
-
-    // Held open for the whole run: without it the line hangs up each time the
-    // tool closes its end, and the tool's next open would find it dead.
-    const int slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY);
-    if (slave < 0) fail("open slave");
-    termios tio{};
-    if (tcgetattr(slave, &tio) != 0) fail("tcgetattr");
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B38400);
-    cfsetospeed(&tio, B38400);
-    if (tcsetattr(slave, TCSANOW, &tio) != 0) fail("tcsetattr");
-    if (fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) fail("fcntl");
+    Line line;
+    line.open_new();
+    if (!opt.link.empty()) point_link(opt.link, line.path);
 
     struct sigaction sa {};
     sa.sa_handler = on_signal;
@@ -170,7 +272,8 @@ int main(int argc, char** argv) {
     model.set_xcode_interval_ms(opt.xcode_interval_ms);
 
     std::vector<std::uint8_t> pending;
-    model.sink = [&pending](const std::vector<std::uint8_t>& bytes) {
+    model.sink = [&pending, &line](const std::vector<std::uint8_t>& bytes) {
+        if (!line.is_open()) return;  // no cable: what the controller sends is lost
         pending.insert(pending.end(), bytes.begin(), bytes.end());
         if (pending.size() > kMaxPending) {
             const std::size_t drop = pending.size() - kMaxPending;
@@ -184,20 +287,29 @@ int main(int argc, char** argv) {
         log_line("->", f, corrupted ? "  (corrupted)" : "");
     };
 
-    std::printf("%s\n", slave_path.c_str());
-    std::fflush(stdout);
-    std::fprintf(stderr, "zk3sim: serving on %s\n", slave_path.c_str());
+    print_path(line.path);
+    std::fprintf(stderr, "zk3sim: serving on %s\n", line.path.c_str());
 
     using clock = std::chrono::steady_clock;
-    auto last = clock::now();
+    const auto start = clock::now();
+    auto last = start;
+    const auto unplug_at = start + std::chrono::milliseconds(opt.unplug_after_ms);
+    const auto replug_at = unplug_at + std::chrono::milliseconds(opt.replug_after_ms);
+    bool unplugged = false;
+    bool replugged = false;
     while (!stop_requested) {
-        pollfd pfd{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
-        const int n = poll(&pfd, 1, 10);
-        if (n < 0 && errno != EINTR) fail("poll");
+        int n = 0;
+        pollfd pfd{line.master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+        if (line.is_open()) {
+            n = poll(&pfd, 1, 10);
+            if (n < 0 && errno != EINTR) fail("poll");
+        } else {
+            poll(nullptr, 0, 10);
+        }
 
         if (n > 0 && (pfd.revents & POLLIN)) {
             std::uint8_t buf[512];
-            const ssize_t got = read(master, buf, sizeof buf);
+            const ssize_t got = read(line.master, buf, sizeof buf);
             if (got < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
             for (ssize_t i = 0; i < got; ++i) model.receive(buf[i]);
         }
@@ -209,18 +321,35 @@ int main(int argc, char** argv) {
             last += elapsed;
         }
 
-        if (!pending.empty()) {
-            const ssize_t put = write(master, pending.data(), pending.size());
+        if (line.is_open() && !pending.empty()) {
+            const ssize_t put = write(line.master, pending.data(), pending.size());
             if (put > 0) {
                 pending.erase(pending.begin(), pending.begin() + put);
             } else if (put < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
                 fail("write");
             }
         }
+
+        if (opt.unplug_after_ms >= 0 && !unplugged && now >= unplug_at) {
+            unplugged = true;
+            // Like an adapter taken out, the device is gone until plugged in again.
+            if (!opt.link.empty()) unlink(opt.link.c_str());
+            line.close_both();
+            pending.clear();
+            std::fprintf(stderr, "zk3sim: line %s unplugged\n", line.path.c_str());
+        }
+        if (opt.replug_after_ms >= 0 && unplugged && !replugged && now >= replug_at) {
+            replugged = true;
+            line.open_new();
+            if (!opt.link.empty()) point_link(opt.link, line.path);
+            print_path(line.path);
+            std::fprintf(stderr, "zk3sim: serving on %s\n", line.path.c_str());
+        }
     }
 
+    report_counters(model.counters());
     std::fprintf(stderr, "zk3sim: stopped\n");
-    close(slave);
-    close(master);
+    line.close_both();
+    if (!opt.link.empty()) unlink(opt.link.c_str());
     return 0;
 }

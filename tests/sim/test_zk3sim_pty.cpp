@@ -1,45 +1,19 @@
 // End to end: the zk3sim program on a real pseudo-terminal, reached through
 // the QSerialPort backend exactly as the program reaches a controller.
 
-#include "telegramme.h"
-#include "wsc32.h"
+#include "serial_rig.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-namespace {
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "sim_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
-// Runs the event loop until the condition holds or the deadline passes.
-bool wait_until(const std::function<bool()>& done, int deadline_ms) {
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;  // so that the wait below never outlasts the deadline by much
-    wake.start(10);
-    while (!done()) {
-        if (clock.elapsed() > deadline_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-}  // namespace
-
 TEST(Zk3simPty, VersionRequestThroughAPseudoTerminal) {
-    app();
+    core_app();
     QProcess sim;
     sim.start(QStringLiteral(ZK3SIM_PATH),
               {QStringLiteral("--version-text"), QStringLiteral("ZK3 V9.99"),
@@ -90,4 +64,117 @@ TEST(Zk3simPty, VersionRequestThroughAPseudoTerminal) {
     EXPECT_TRUE(log.contains(QStringLiteral("<- A5 81 00 35 A6"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("-> A5 05 09 5A 4B 33 20 56 39 2E 39 39")))
         << log.toStdString();
+}
+
+namespace {
+
+// zk3sim started with these options; the path it prints first is returned.
+QByteArray start_sim(QProcess& sim, const QStringList& options) {
+    sim.start(QStringLiteral(ZK3SIM_PATH), options);
+    if (!wait_until([&] { return sim.canReadLine() || sim.state() == QProcess::NotRunning; },
+                    10000))
+        return {};
+    return sim.readLine().trimmed();
+}
+
+QString stop_sim(QProcess& sim) {
+    sim.terminate();
+    wait_until([&] { return sim.state() == QProcess::NotRunning; }, 10000);
+    return QString::fromLatin1(sim.readAllStandardError());
+}
+
+}  // namespace
+
+TEST(Zk3simPty, UnplugsItsLineAndPlugsInANewOneBehindTheLink) {
+    core_app();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("zk3"));
+    QProcess sim;
+    const QByteArray first = start_sim(
+        sim, {QStringLiteral("--link"), link, QStringLiteral("--unplug-after-ms"),
+              QStringLiteral("1000"), QStringLiteral("--replug-after-ms"), QStringLiteral("500"),
+              QStringLiteral("--xcode-interval-ms"), QStringLiteral("0")});
+    ASSERT_TRUE(first.startsWith("/dev/")) << sim.readAllStandardError().toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QString::fromLatin1(first));
+
+    SerialRig tool(link.toLocal8Bit());
+    ASSERT_EQ(tool.uart.uart_open(0), UART_OK);
+    ASSERT_TRUE(tool.ask_version());
+
+    // Unplugged: the open port fails and the device is gone.
+    ASSERT_TRUE(tool.run_until([&] { return tool.uart.uart_lost(); }));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(tool.uart.uart_open(0), UART_OPEN_FAILED);
+
+    // Plugged in again: the link leads to the new line, which answers.
+    ASSERT_TRUE(wait_until([&] { return sim.canReadLine(); }, 10000));
+    const QByteArray second = sim.readLine().trimmed();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QString::fromLatin1(second));
+    ASSERT_EQ(tool.uart.uart_open(0), UART_OK);
+    ASSERT_TRUE(tool.ask_version());
+    EXPECT_EQ(tool.versions.back(), QStringLiteral("ZK3 V1.07"));
+    tool.uart.uart_close();
+
+    const QString log = stop_sim(sim);
+    EXPECT_TRUE(log.contains(QStringLiteral("unplugged"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("zk3sim: requests 2,"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("intact frames by type: 5:2\n"))) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink()) << "link left behind";
+}
+
+TEST(Zk3simPty, NoiseWithStartBytesIsSentAndCounted) {
+    core_app();
+    QProcess sim;
+    const QByteArray path =
+        start_sim(sim, {QStringLiteral("--noise-start-bytes"),
+                        QStringLiteral("--xcode-interval-ms"), QStringLiteral("0")});
+    ASSERT_TRUE(path.startsWith("/dev/"));
+    SerialRig tool(path);
+    ASSERT_EQ(tool.uart.uart_open(0), UART_OK);
+    // The noise may swallow an answer: ask until one gets through.
+    for (int i = 0; i < 20 && tool.versions.empty(); ++i) {
+        tool.tele.sender.tele_get_programmversion();
+        tool.run_until([&] { return !tool.versions.empty(); }, 300);
+    }
+    tool.uart.uart_close();
+    const QString log = stop_sim(sim);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("noise bytes (\\d+)")).match(log);
+    ASSERT_TRUE(m.hasMatch()) << log.toStdString();
+    EXPECT_GT(m.captured(1).toInt(), 0);
+}
+
+TEST(Zk3simOptions, BadLineOptionsAreRefused) {
+    core_app();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("plain"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        const char* name;
+        QStringList options;
+        const char* message;
+    } cases[] = {
+        {"replug without unplug",
+         {QStringLiteral("--replug-after-ms"), QStringLiteral("100")},
+         "--replug-after-ms needs --unplug-after-ms"},
+        {"negative time",
+         {QStringLiteral("--unplug-after-ms"), QStringLiteral("-5")},
+         "--unplug-after-ms takes a whole number"},
+        {"link over a plain file", {QStringLiteral("--link"), file}, "is not a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess sim;
+        sim.start(QStringLiteral(ZK3SIM_PATH), c.options);
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), 2);
+        EXPECT_TRUE(sim.readAllStandardOutput().isEmpty());
+        const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.message))) << err.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink()) << "file replaced";
 }
