@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,15 +94,21 @@ bool file_exists(const QString& path) {
 }
 
 void create_text_file(const QString& path, const QString& line) {
-    const QByteArray name = QFile::encodeName(path);
-    Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (fd.get() < 0) raise_open_error(errno, path);
-    int err = write_all(fd.get(), encoded_line(line));
-    if (fd.close() != 0 && err == 0) err = errno;
+    // Written beside the target and renamed when complete, so that a crash
+    // or a full disk never leaves a cut-off file; like O_EXCL, an existing
+    // name is refused.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) raise_io_error(EEXIST);
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) raise_open_error(errno != 0 ? errno : EIO, path);
+    int err = write_all(file.handle(), encoded_line(line));
     if (err != 0) {
-        ::unlink(name.constData());
+        file.cancelWriting();
         raise_io_error(err);
     }
+    errno = 0;
+    if (!file.commit()) raise_io_error(errno != 0 ? errno : EIO);
 }
 
 void append_text_line(const QString& path, const QString& line) {

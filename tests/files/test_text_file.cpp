@@ -150,6 +150,19 @@ TEST_F(TextFileDir, FailedWriteLeavesNothingBehind) {
     EXPECT_EQ(read_file_bytes(appended), QByteArray("kopf\r\n"));
 }
 
+// The file is written beside its name and appears only when complete.
+TEST_F(TextFileDir, FailedCreateLeavesNoFileInTheFolder) {
+    QString error;
+    {
+        FileSizeLimit limit(100);
+        error = error_text_of([&] { create_text_file(path("neu.txt"), QString(300, u'7')); });
+    }
+    EXPECT_EQ(error, QStringLiteral("E/A-Fehler %1").arg(EFBIG));
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+}
+
 TEST_F(TextFileDir, CreateNeverReplaces) {
     const QString file = path("a.txt");
     create_text_file(file, QStringLiteral("eins"));
