@@ -2,6 +2,10 @@
 
 #include "konvert.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 
 struct RowInfo {
@@ -279,51 +283,155 @@ struct BoxRef {
     int index;
 };
 
-// The boxes of one flag word, high byte first, bit 7 first. Each byte is
-// converted only when it is reached.
-void spread_flag_word(const std::array<QString, 96>& fields, int offset, KonfigBox zone_box,
-                      std::optional<BoxRef> bit3_box, KonfigSink& sink) {
+class NoSink : public KonfigSink {
+  public:
+    void set_output(int, int, int) override {}
+    void set_box(KonfigBox, int, int) override {}
+    void set_edit(KonfigEdit, int, const QString&) override {}
+};
+
+// The boxes of one flag word, high byte first, bit 7 first.
+void walk_flag_word(const std::array<QString, 96>& fields, int offset, KonfigBox zone_box,
+                    std::optional<BoxRef> bit3_box, KonfigSink& sink) {
+    sink.at_field(offset);
     const int high = StrToInt(fields[offset]);
     for (int z = 0; z < 8; ++z) sink.set_box(zone_box, z, (high >> (7 - z)) & 1);
+    sink.at_field(offset + 1);
     const int low = StrToInt(fields[offset + 1]);
     for (int z = 8; z < KONFIG_ZONES; ++z) sink.set_box(zone_box, z, (low >> (15 - z)) & 1);
     if (bit3_box) sink.set_box(bit3_box->box, bit3_box->index, (low >> 3) & 1);
 }
 
-}  // namespace
+void walk_edit(const std::array<QString, 96>& fields, int field, KonfigEdit edit, int index,
+               KonfigSink& sink) {
+    sink.at_field(field);
+    sink.set_edit(edit, index, fields[field]);
+}
 
-void spread_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sink) {
+// Fields in ascending order, each converted when it is reached.
+void walk_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sink) {
     using namespace konfig_offset;
 
     for (int r = 0; r < KONFIG_ROWS; ++r) {
         const int at = row_code(r);
+        sink.at_field(at);
         const int low = StrToInt(fields[at]);
         sink.set_output(r, 5, (low >> 6) & 3);
+        sink.at_field(at + 1);
         const int middle = StrToInt(fields[at + 1]);
         for (int i = 4; i >= 1; --i) sink.set_output(r, i, (middle >> (2 * (4 - i))) & 3);
+        sink.at_field(at + 2);
         const int high = StrToInt(fields[at + 2]);
         sink.set_output(r, 0, high & 3);
     }
 
-    spread_flag_word(fields, ROW_FLAGS, KonfigBox::Row, BoxRef{KonfigBox::Row, ROW_RE}, sink);
+    walk_flag_word(fields, ROW_FLAGS, KonfigBox::Row, BoxRef{KonfigBox::Row, ROW_RE}, sink);
 
     for (int z = 0; z < KONFIG_ZONES; ++z)
-        sink.set_edit(KonfigEdit::SW, z, fields[sun_threshold(z)]);
+        walk_edit(fields, sun_threshold(z), KonfigEdit::SW, z, sink);
 
-    spread_flag_word(fields, SUN_FLAGS, KonfigBox::Sonne, std::nullopt, sink);
+    walk_flag_word(fields, SUN_FLAGS, KonfigBox::Sonne, std::nullopt, sink);
 
     for (int z = 0; z < KONFIG_ZONES; ++z)
-        sink.set_edit(KonfigEdit::SW_WI, z, fields[wind_threshold(z)]);
-    sink.set_edit(KonfigEdit::SW_Sturm, 0, fields[STORM_THRESHOLD]);
+        walk_edit(fields, wind_threshold(z), KonfigEdit::SW_WI, z, sink);
+    walk_edit(fields, STORM_THRESHOLD, KonfigEdit::SW_Sturm, 0, sink);
 
-    spread_flag_word(fields, WIND_FLAGS, KonfigBox::Wind, BoxRef{KonfigBox::Sturm, 0}, sink);
+    walk_flag_word(fields, WIND_FLAGS, KonfigBox::Wind, BoxRef{KonfigBox::Sturm, 0}, sink);
 
     for (int z = 0; z < KONFIG_ZONES; ++z) {
-        sink.set_edit(KonfigEdit::VZ_OUT, z, fields[vz_out(z)]);
-        sink.set_edit(KonfigEdit::VZ_IN, z, fields[vz_in(z)]);
+        walk_edit(fields, vz_out(z), KonfigEdit::VZ_OUT, z, sink);
+        walk_edit(fields, vz_in(z), KonfigEdit::VZ_IN, z, sink);
     }
-    sink.set_edit(KonfigEdit::VZ_Wind, 0, fields[WIND_DELAY]);
+    walk_edit(fields, WIND_DELAY, KonfigEdit::VZ_Wind, 0, sink);
 
+    sink.at_field(FURTHER_FLAGS);
     const int further = StrToInt(fields[FURTHER_FLAGS]);
     sink.set_box(KonfigBox::Etnet, 0, (further >> ETNET_BIT) & 1);
+}
+
+// Names the controls each field writes.
+class NamingSink : public KonfigSink {
+  public:
+    std::array<QStringList, 96> names;
+    void at_field(int field) override { field_ = field; }
+    void set_output(int row, int output, int) override {
+        names[field_] << konfig_output_name(row, output);
+    }
+    void set_box(KonfigBox box, int index, int) override {
+        names[field_] << konfig_box_name(box, index);
+    }
+    void set_edit(KonfigEdit edit, int index, const QString&) override {
+        names[field_] << konfig_edit_name(edit, index);
+    }
+
+  private:
+    int field_ = 0;
+};
+
+// A threshold or delay text that its digits-only edit would not take.
+struct NotDigits {
+    int field;
+    QString text;
+};
+
+class CheckingSink : public KonfigSink {
+  public:
+    int field = 0;
+    void at_field(int f) override { field = f; }
+    void set_output(int, int, int) override {}
+    void set_box(KonfigBox, int, int) override {}
+    void set_edit(KonfigEdit, int, const QString& text) override {
+        for (const QChar c : text)
+            if (c < u'0' || c > u'9') throw NotDigits{field, text};
+    }
+};
+
+}  // namespace
+
+void spread_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sink) {
+    NoSink dry_run;
+    walk_konfig_fields(fields, dry_run);
+    walk_konfig_fields(fields, sink);
+}
+
+QString konfig_field_controls(int field) {
+    static const std::array<QStringList, 96> names = [] {
+        std::array<QString, 96> zeros;
+        zeros.fill(QStringLiteral("0"));
+        NamingSink sink;
+        walk_konfig_fields(zeros, sink);
+        return sink.names;
+    }();
+    return names.at(static_cast<std::size_t>(field)).join(QStringLiteral(", "));
+}
+
+std::optional<KonfigFieldFault> check_konfig_fields(const std::array<QString, 96>& fields,
+                                                    int field_count) {
+    std::optional<KonfigFieldFault> fault;
+    CheckingSink sink;
+    try {
+        walk_konfig_fields(fields, sink);
+    } catch (const EConvertError& e) {
+        fault = KonfigFieldFault{sink.field, e.message()};
+    } catch (const NotDigits& e) {
+        fault = KonfigFieldFault{
+            e.field, QStringLiteral("'%1' ist keine Zahl, das Feld nimmt nur Ziffern").arg(e.text)};
+    }
+    const int present = std::max(field_count, 0);
+    if (present < konfig_offset::SIZE && (!fault || fault->field >= present)) {
+        const QString why =
+            present == 0
+                ? QStringLiteral("fehlt, die Datei enthält keine Daten")
+                : QStringLiteral("fehlt, die Zeile hat nur %1 von 96 Feldern").arg(present);
+        fault = KonfigFieldFault{present, why};
+    }
+    return fault;
+}
+
+QString konfig_load_fault_message(const QString& path, int line, const KonfigFieldFault& fault) {
+    return QStringLiteral(
+               "Die Konfiguration wurde nicht geladen, keine Einstellung wurde geändert.\n"
+               "Datei %1, Zeile %2, Feld %3 (%4): %5")
+        .arg(path, QString::number(line), QString::number(fault.field + 1),
+             konfig_field_controls(fault.field), fault.reason);
 }

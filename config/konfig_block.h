@@ -154,6 +154,8 @@ QString konfig_output_name(int row, int output);  // output 0..5 for A1..A6
 class KonfigSink {
   public:
     virtual ~KonfigSink() = default;
+    // Field 0..95 whose writes follow.
+    virtual void at_field(int /*field*/) {}
     // Selects the item of the output code (code_to_combo).
     virtual void set_output(int row, int output, int code) = 0;
     // Ticks the box for bit 1, clears it otherwise (bit_to_checkbox).
@@ -163,7 +165,29 @@ class KonfigSink {
 
 // Walks the 96 texts in block order: row codes (A6 down to A1 per row), row
 // flags, sun thresholds, sun flags, wind thresholds and storm threshold, wind
-// flags, delays, further flags. Row code and flag texts are converted as they
-// are reached; one that is not a whole number throws EConvertError, leaving
-// everything before it written. Threshold and delay texts go in unchanged.
+// flags, delays, further flags. Every row code and flag text is converted
+// before the sink hears anything: one that is not a whole number throws
+// EConvertError and nothing is written. Threshold and delay texts go in
+// unchanged.
 void spread_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sink);
+
+// The controls that field 0..95 feeds, in the order written ("NO_A6",
+// "NO_CB, NM_CB, ..."); for the fixed bits of a row code only its output.
+QString konfig_field_controls(int field);
+
+// Why a file's line cannot be loaded. field counts from 0.
+struct KonfigFieldFault {
+    int field;
+    QString reason;  // "'abc' ist kein gültiger Integerwert", ...
+};
+
+// Checks a file's fields before anything is loaded: the line must have 96
+// fields (field_count counts those of the line, 0 for a file without data),
+// row code and flag fields must be whole numbers, and a threshold or delay
+// field may hold digits only, as its edit does. Nothing when all is well.
+std::optional<KonfigFieldFault> check_konfig_fields(const std::array<QString, 96>& fields,
+                                                    int field_count);
+
+// "Die Konfiguration wurde nicht geladen: ..." naming file, line (from 1),
+// field (from 1) and its controls.
+QString konfig_load_fault_message(const QString& path, int line, const KonfigFieldFault& fault);

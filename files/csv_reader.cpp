@@ -161,6 +161,12 @@ void TCSVReader::Clear() {
 
 void TCSVReader::ClearLines() {
     fLines.clear();
+    fLineSources.clear();
+}
+
+int TCSVReader::SourceLine(int Linenumber) const {
+    if (Linenumber < 0 || static_cast<std::size_t>(Linenumber) >= fLineSources.size()) return -1;
+    return fLineSources[static_cast<std::size_t>(Linenumber)];
 }
 
 void TCSVReader::ParseSource() {
@@ -170,10 +176,12 @@ void TCSVReader::ParseSource() {
     for (qsizetype i = 0; i < fSource.size(); ++i) {
         fActRow = static_cast<std::int32_t>(i);
         std::optional<QStringList> fields = SplitLine(fSource[i]);
-        if (fields)
+        if (fields) {
             fLines.push_back(std::move(*fields));
-        else
+            fLineSources.push_back(static_cast<int>(i));
+        } else {
             fErrors.append(QStringLiteral("Line %1").arg(i));
+        }
     }
     if (fGrid != nullptr) CopytoGrid(*fGrid);
 }

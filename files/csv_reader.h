@@ -60,6 +60,8 @@ class TCSVReader : public QObject {
     int Fieldscount() const;
     // The fields of line 0; nothing when there is no parsed line.
     std::optional<QStringList> Fieldnames() const;
+    // Index of the source line that gave a parsed line; -1 when there is none.
+    int SourceLine(int Linenumber) const;
 
     // Line breaks: CR LF, LF or CR; a break at the very end starts no line.
     void LoadFromString(const QString& Text);
@@ -87,6 +89,7 @@ class TCSVReader : public QObject {
 
     QString fFilename;
     std::vector<QStringList> fLines;
+    std::vector<int> fLineSources;  // source index of each parsed line
     QStringList fSource;
     QStringList fErrors;
     QChar fQuoteDelimiter{u'"'};

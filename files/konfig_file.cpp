@@ -36,3 +36,8 @@ std::array<QString, 96> konfig_fields(const StringGrid& grid) {
     for (int i = 0; i < 96; ++i) fields[static_cast<std::size_t>(i)] = grid.Cells(i, 0);
     return fields;
 }
+
+KonfigFileLine konfig_file_line(const TCSVReader& reader, const StringGrid& grid) {
+    return {konfig_fields(grid), std::max(reader.Fieldscount(), 0),
+            std::max(reader.SourceLine(0), 0) + 1};
+}

@@ -3,6 +3,7 @@
 // numbers joined by ";", CR LF, no byte-order mark. A save never replaces an
 // existing file; it writes a numbered sibling instead.
 
+#include "csv_reader.h"
 #include "string_grid.h"
 #include "telegramme.h"
 
@@ -32,3 +33,13 @@ void save_konfig_file(const QString& path, const konfig_block_t& block);
 
 // Fields 0..95 of a loaded file: row 0 of the reader's grid, empty where missing.
 std::array<QString, 96> konfig_fields(const StringGrid& grid);
+
+// Where a loaded file's data stand: the fields of its line as
+// konfig_fields gives them, how many the line has (0 for a file without
+// data) and its number in the file, counted from 1.
+struct KonfigFileLine {
+    std::array<QString, 96> fields;
+    int field_count = 0;
+    int line = 1;
+};
+KonfigFileLine konfig_file_line(const TCSVReader& reader, const StringGrid& grid);

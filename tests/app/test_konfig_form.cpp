@@ -292,7 +292,7 @@ TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
         EXPECT_EQ(dialogs.errors(), std::vector<QString>{c.error});
         EXPECT_TRUE(dialogs.messages().empty());
     }
-    // The 41-field file set the outputs and row switches and emptied the sun edits.
+    // The 41-field file changes no control.
     start();
     dialogs.shown.clear();
     const QByteArray line = example_file();
@@ -305,8 +305,8 @@ TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
     dialogs.answers.push_back(path("41.txt"));
     form->konfig_page->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
-    EXPECT_FALSE(form->konfig_page->xx_CB[0]->isChecked());
-    EXPECT_EQ(form->konfig_page->SW_xx[0]->text(), "");
+    EXPECT_TRUE(form->konfig_page->xx_CB[0]->isChecked());
+    EXPECT_EQ(form->konfig_page->SW_xx[0]->text(), "0");
     EXPECT_EQ(form->konfig_page->SW_WI_xx[0]->text(), "0");
 }
 

@@ -1,3 +1,4 @@
+#include "example_block.h"
 #include "konfig_block.h"
 #include "konvert.h"
 
@@ -28,24 +29,7 @@ KonfigPageValues valid_values() {
 }
 
 konfig_block_t expected_valid_block() {
-    konfig_block_t b{};
-    for (int r = 0; r < KONFIG_ROWS; ++r) b[3 * r] = 26;
-    b[39] = 255;
-    b[40] = 248;
-    for (int z = 0; z < KONFIG_ZONES; ++z) b[41 + z] = 50;
-    b[53] = 255;
-    b[54] = 240;
-    for (int z = 0; z < KONFIG_ZONES; ++z) b[55 + z] = 40;
-    b[67] = 50;
-    b[68] = 255;
-    b[69] = 248;
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
-        b[70 + 2 * z] = 5;
-        b[71 + 2 * z] = 10;
-    }
-    b[94] = 5;
-    b[95] = 128;
-    return b;
+    return example_block();
 }
 
 std::optional<QString> build(const KonfigPageValues& v) {

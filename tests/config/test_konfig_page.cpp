@@ -610,7 +610,9 @@ TEST(KonfigPageLoad, EveryFlagSetOnAStartedPageRunsNoRule) {
         for (QComboBox* combo : row) EXPECT_EQ(combo->currentText(), QStringLiteral("+"));
 }
 
-TEST(KonfigPageLoad, StopsAtABadFieldWithTheControlsBeforeItSet) {
+// A load that fails at field 53 used to leave the outputs, row switches and
+// emptied sun thresholds of the fields before it on the page.
+TEST(KonfigPageLoad, ABadFieldChangesNoControl) {
     KonfigPage page;
     page.tick_start_boxes();
     std::array<QString, 96> fields;
@@ -621,14 +623,11 @@ TEST(KonfigPageLoad, StopsAtABadFieldWithTheControlsBeforeItSet) {
     }
     fields[39] = QStringLiteral("0");
     fields[40] = QStringLiteral("0");
-    // Fields 41 on are missing: the sun thresholds are emptied, field 53 fails.
     EXPECT_THROW(page.load_fields(fields), EConvertError);
     for (const auto& row : page.xx_A)
-        for (QComboBox* combo : row) EXPECT_EQ(combo->currentIndex(), 0);
-    for (QCheckBox* box : page.xx_CB) EXPECT_FALSE(box->isChecked());
-    for (QLineEdit* e : page.SW_xx) EXPECT_TRUE(e->text().isEmpty());
-    for (QCheckBox* box : page.CB_Sonne_xx) EXPECT_TRUE(box->isChecked());
-    for (QLineEdit* e : page.SW_WI_xx) EXPECT_EQ(e->text(), QStringLiteral("0"));
+        for (QComboBox* combo : row) EXPECT_EQ(combo->currentIndex(), OUTPUT_START_ITEM);
+    for (QCheckBox* box : page.xx_CB) EXPECT_TRUE(box->isChecked());
+    for (QLineEdit* e : page.SW_xx) EXPECT_EQ(e->text(), QStringLiteral("0"));
     EXPECT_EQ(page.VZ_Wind->text(), QStringLiteral("5"));
 }
 

@@ -159,7 +159,10 @@ TEST(KonfigSpread, RoundTripOfABuiltBlock) {
     EXPECT_TRUE(c.contains(QStringLiteral("VZ_Wind=5")));
 }
 
-TEST(KonfigSpread, FileWithFortyOneFieldsStopsAtFieldFiftyThree) {
+// Every number is converted before the first control is written: a line
+// that stops after 41 fields used to leave outputs, row switches and emptied
+// sun thresholds behind.
+TEST(KonfigSpread, FileWithFortyOneFieldsWritesNothing) {
     auto texts = all_zero();
     for (int i = 41; i < 96; ++i) texts[i].clear();
     texts[39] = QStringLiteral("255");
@@ -171,31 +174,25 @@ TEST(KonfigSpread, FileWithFortyOneFieldsStopsAtFieldFiftyThree) {
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("'' ist kein gültiger Integerwert"));
     }
-    ASSERT_EQ(sink.calls.size(), 78 + 13 + 12);
-    EXPECT_EQ(names(sink.calls), expected_names().mid(0, 103));
-    for (int z = 0; z < KONFIG_ZONES; ++z)
-        EXPECT_EQ(sink.calls[91 + z], konfig_edit_name(KonfigEdit::SW, z) + u'=');
-    EXPECT_EQ(sink.calls[78], QStringLiteral("NO_CB=1"));
+    EXPECT_TRUE(sink.calls.isEmpty());
 }
 
-TEST(KonfigSpread, BadFieldStopsTheSpreadThereWithEverythingBeforeWritten) {
+TEST(KonfigSpread, BadFieldAnywhereWritesNothing) {
     struct Case {
         int field;
         const char* text;
-        int calls_before;
     };
     const Case cases[] = {
-        {0, "", 0},     {1, "x", 1},   {2, "3 ", 5},    {3, "a", 6},
-        {38, "-", 77},  {39, "", 78},  {40, "1.5", 86}, {53, "", 103},
-        {54, "$", 111}, {68, "", 128}, {69, "z", 136},  {95, "", 166},
+        {0, ""},  {1, "x"},  {2, "3 "}, {3, "a"},  {38, "-"}, {39, ""},           {40, "1.5"},
+        {53, ""}, {54, "$"}, {68, ""},  {69, "z"}, {95, ""},  {95, "4294967296"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
         auto texts = all_zero();
         texts[c.field] = QString::fromUtf8(c.text);
         RecordingSink sink;
-        EXPECT_THROW(spread_konfig_fields(texts, sink), EConvertError) << c.field;
-        EXPECT_EQ(sink.calls.size(), c.calls_before) << c.field;
-        EXPECT_EQ(names(sink.calls), expected_names().mid(0, c.calls_before)) << c.field;
+        EXPECT_THROW(spread_konfig_fields(texts, sink), EConvertError);
+        EXPECT_TRUE(sink.calls.isEmpty());
     }
 }
 

@@ -253,6 +253,8 @@ struct LoadCase {
     const char* name;
     QByteArray bytes;
     std::vector<std::pair<std::size_t, std::string>> expected;  // all other fields empty
+    int field_count;                                            // fields of the line read
+    int line;                                                   // its number in the file, from 1
 };
 
 class LoadFieldsTable : public KonfigFileDir, public testing::WithParamInterface<LoadCase> {};
@@ -268,6 +270,15 @@ TEST_P(LoadFieldsTable, ReadsTheFirstNonEmptyLine) {
     std::array<QString, 96> expected;
     for (const auto& [i, text] : c.expected) expected[i] = QString::fromStdString(text);
     EXPECT_EQ(load_fields(file), expected);
+    TCSVReader reader(nullptr);
+    StringGrid grid;
+    reader.setCommaSeparator(u';');
+    reader.setGrid(&grid);
+    reader.LoadFromFilename(file);
+    const KonfigFileLine line = konfig_file_line(reader, grid);
+    EXPECT_EQ(line.fields, expected);
+    EXPECT_EQ(line.field_count, c.field_count);
+    EXPECT_EQ(line.line, c.line);
 }
 
 QByteArray numbers(int count) {
@@ -286,17 +297,23 @@ std::vector<std::pair<std::size_t, std::string>> number_fields(int count) {
 INSTANTIATE_TEST_SUITE_P(
     KonfigFile, LoadFieldsTable,
     testing::Values(
-        LoadCase{"empty_file", "", {}}, LoadCase{"blank_lines_only", "\r\n  \r\n\t\r\n", {}},
+        LoadCase{"empty_file", "", {}, 0, 1},
+        LoadCase{"blank_lines_only", "\r\n  \r\n\t\r\n", {}, 0, 1},
         LoadCase{"leading_empty_lines_and_second_line_ignored",
                  "\r\n \r\n1;2;3\r\n4;5\r\n",
-                 {{0, "1"}, {1, "2"}, {2, "3"}}},
+                 {{0, "1"}, {1, "2"}, {2, "3"}},
+                 3,
+                 3},
         LoadCase{"quotes_and_leading_blanks_removed_inner_trailing_blank_kept",
                  "\"26\";  0;26 ;x\r\n",
-                 {{0, "26"}, {1, "0"}, {2, "26 "}, {3, "x"}}},
-        LoadCase{"blank_after_closing_quote_runs_to_end", "\"7\" ;x;1\r\n", {{0, "7\" ;x;1"}}},
-        LoadCase{"short_line", numbers(41) + "\r\n", number_fields(41)},
-        LoadCase{"fields_after_96_ignored", numbers(100) + "\r\n", number_fields(96)},
-        LoadCase{"no_final_line_break", numbers(3), number_fields(3)}),
+                 {{0, "26"}, {1, "0"}, {2, "26 "}, {3, "x"}},
+                 4,
+                 1},
+        LoadCase{
+            "blank_after_closing_quote_runs_to_end", "\"7\" ;x;1\r\n", {{0, "7\" ;x;1"}}, 1, 1},
+        LoadCase{"short_line", numbers(41) + "\r\n", number_fields(41), 41, 1},
+        LoadCase{"fields_after_96_ignored", numbers(100) + "\r\n", number_fields(96), 100, 1},
+        LoadCase{"no_final_line_break", numbers(3), number_fields(3), 3, 1}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

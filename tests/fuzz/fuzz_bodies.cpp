@@ -482,6 +482,8 @@ void spread_and_check(const std::array<QString, 96>& fields) {
     }
     std::vector<SinkCall> expected;
     const std::optional<int> bad = expected_walk(fields, expected);
+    // A field that fails leaves every control as it was.
+    if (bad) expected.clear();
     FUZZ_CHECK(sink.calls == expected);
     FUZZ_CHECK(error.has_value() == bad.has_value());
     if (bad)
