@@ -44,34 +44,6 @@ class QtDialogs : public Dialogs {
     QWidget* parent_;
 };
 
-class ScriptedDialogs : public Dialogs {
-  public:
-    enum class Kind { Message, Error, Save, Open };
-    struct Shown {
-        Kind kind;
-        QString text;  // the box's text, or the dialog's filter
-        bool operator==(const Shown&) const = default;
-    };
-
-    std::vector<Shown> shown;
-    std::vector<FileDialogOptions> asked;
-    // Answers for the file dialogs, in order; nullopt cancels.
-    std::deque<std::optional<QString>> answers;
-    // Runs while a box is open, as if the user took time to close it.
-    std::function<void()> while_open;
-
-    void message(const QString& text) override;
-    void error(const QString& text) override;
-    std::optional<QString> saveFile(const FileDialogOptions& options) override;
-    std::optional<QString> openFile(const FileDialogOptions& options) override;
-
-    std::vector<QString> messages() const;
-    std::vector<QString> errors() const;
-
-  private:
-    std::optional<QString> answer(Kind kind, const FileDialogOptions& options);
-};
-
 // The folder a file dialog starts in: the one asked for when it exists,
 // otherwise the user's home.
 QString dialog_start_folder(const QString& initial_dir);

@@ -1,19 +1,21 @@
 #pragma once
-// The main window: log panes, link lamps, the three pages, the 50 ms main
-// tick, the connection sequence and the short handlers of every control.
+// The main window: log panes, link lamps, the three pages and the 50 ms main
+// tick. The connection search, the box queue and the pages' logic live in
+// their own classes; the handlers here are short and call into them.
 
-#include "dialogs.h"
-#include "konvert.h"
-#include "telegramme.h"
-#include "timers.h"
-#include "uart.h"
-#include "wsc32.h"
+#include "app/box_queue.h"
+#include "app/connection_sequence.h"
+#include "app/dialogs.h"
+#include "link/konvert.h"
+#include "link/telegramme.h"
+#include "link/timers.h"
+#include "link/uart.h"
+#include "link/wsc32.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,74 +45,34 @@ class TFormMain : public QMainWindow {
     void FormActivate();
     // One main tick, then the boxes it asked for.
     void tick();
-    // The main tick itself.
-    void TimerMainTimer();
-    void connect_step();
-    void show_rs232();
+
+    // What the connection label shows, and whether the search has ended.
+    QString connection_text() const;
+    bool connection_ended() const { return connection.done(); }
+
     void log_senden(const QString& text);
     void log_empfang(const QString& text);
 
-    // Buttons.
-    void Button2Click();
-    void Bt_beendenClick();
-    void BT_clear_memo_empfangClick();
-    void bt_clear_memo_sendenClick();
-    void bt_get_prg_versionClick();
-    void Button3Click();
-    void Bt_get_sensordatenClick();
-    void bt_get_KonfigZK3Click();
-    void bt_konfig_sendenClick();
-    void Button_SP_KONFIGClick();
-    void Button_LADE_KONFIGClick();
-    void bt_ZK3_DTClick();
-    void Button1Click();
+    // The frame's buttons.
+    void restart_connection();  // "Connect to ZK3"
+    void quit();                // "Beenden"
+    void clear_sent_log();
+    void clear_received_log();
 
-    // Telegram hooks.
-    void hook_nak(bool empfangen);
-    void hook_ack(bool empfangen);
-    void hook_busy(bool empfangen);
-    void hook_send_ready(bool empfangen);
-    void hook_programmversion(T_tele_programmversion& record);
-    void hook_fehlermeldung(T_tele_fehlermeldung record);
-    void hook_typ17(T_tele_typ17& record);
-    void hook_send_konfig(T_tele_get_konfig_ZK3& record);
-    void hook_send_sensorstatus(T_tele_get_sensorstatus& record);
-    void hook_xcode(T_tele_xcode& record);
+    // Page "Sensorstatus".
+    void request_version();
+    void request_error_memory();
+    void request_sensor_status();
+    void toggle_sensor_test();
 
-    // The link and the state of the run.
-    Timers timers;
-    Uart uart;
-    Telegramme tele;
-    konfig_block_t konfig_block{};
-    std::array<QString, 13> sensor_codes;
+    // Page "ZK3 Konfiguration".
+    void request_konfig();
+    void send_konfig();
+    void save_konfig_to_file();
+    void load_konfig_from_file();
 
-    // Connection state.
-    bool connect_done = false;
-    std::int32_t connect_attempts = 0;
-    bool ports_exhausted = false;
-    QString device_kennung;
-
-    // Controls of the frame.
-    QPlainTextEdit* MemoSenden = nullptr;
-    QPlainTextEdit* MemoEmpfang = nullptr;
-    QLabel* Label62 = nullptr;
-    Lamp* Shape1 = nullptr;
-    QLabel* Label60 = nullptr;
-    Lamp* ShapeRS232 = nullptr;
-    QLabel* LabelRS232 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Bt_beenden = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QTimer* TimerMain = nullptr;
-    SensorPage* sensor_page = nullptr;
-    KonfigPage* konfig_page = nullptr;
-    EmpfangPage* empfang_page = nullptr;
-
-    // Created at start-up.
-    std::unique_ptr<StringGrid> konfig_grid;
-    QPointer<TCSVReader> konfig_reader;
-    std::unique_ptr<SensorDauertest> sensor_test;
-    std::unique_ptr<EmpfangsDauertest> empfang_test;
+    // Page "Dauertest Empfang".
+    void toggle_reception_test();
 
     // Lines the log panes keep; older lines fall off the top.
     static constexpr int kMaxLogLines = 100000;
@@ -120,33 +82,69 @@ class TFormMain : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    friend class TFormMainTestPeer;
+
     void build_window();
     void connect_controls();
     void register_hooks();
-    // Shows a box now, or, inside the tick, once the tick has returned.
-    void show_message(const QString& text, std::function<void()> after = {});
-    void show_error(const QString& text);
-    struct PendingBox {
-        bool is_error;
-        QString text;
-        std::function<void()> after;  // what must follow the box's closing
-    };
-    void show_box(PendingBox box);
-    void show_pending_boxes();
-    // A file dialog; boxes that the tick asks for meanwhile wait until it is closed.
-    enum class FileDialogMode { Save, Open };
-    std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialogMode mode);
+    // The main tick itself: timers, receiver, lamp, sensor test, connection.
+    void main_tick();
+    void connect_step();
+    void show_rs232();
+    void set_connection_label(const QString& text, bool connected);
     // Runs a handler; a conversion or file error ends it and is shown.
     void guarded(const std::function<void()>& handler);
-    void set_connection_label(const QString& text, bool connected);
+    // The CSV file of an endurance test; a cancelled dialog is reported.
+    std::optional<QString> ask_log_file();
     // Runs the checks and builds konfig_block; a failed check is shown.
     bool build_block_or_report();
 
+    // Hooks of the frame and of the pages.
+    void hook_nak(bool empfangen);
+    void hook_ack(bool empfangen);
+    void hook_busy(bool empfangen);
+    void hook_send_ready(bool empfangen);
+    void hook_typ17(T_tele_typ17& record);
+    void hook_programmversion(T_tele_programmversion& record);
+    void hook_fehlermeldung(T_tele_fehlermeldung record);
+    void hook_send_sensorstatus(T_tele_get_sensorstatus& record);
+    void hook_send_konfig(T_tele_get_konfig_ZK3& record);
+    void hook_xcode(T_tele_xcode& record);
+
     Wsc32& sio_;
-    Dialogs& dialogs_;
     Clock clock_;
+    BoxQueue boxes_;
     bool activated_ = false;
-    bool in_tick_ = false;
-    bool showing_box_ = false;
-    std::deque<PendingBox> pending_boxes_;
+
+    // The link and the state of the run.
+    Timers timers;
+    Uart uart;
+    Telegramme tele;
+    ConnectionSequence connection;
+    konfig_block_t konfig_block{};
+    std::array<QString, 13> sensor_codes;
+
+    // Controls of the frame.
+    QPlainTextEdit* MemoSenden = nullptr;
+    QPlainTextEdit* MemoEmpfang = nullptr;
+    QLabel* connection_label = nullptr;            // "Label62"
+    Lamp* connection_lamp = nullptr;               // "Shape1"
+    QLabel* port_label = nullptr;                  // "Label60", on the connection lamp
+    Lamp* activity_lamp = nullptr;                 // "ShapeRS232"
+    QLabel* activity_label = nullptr;              // "LabelRS232", on the activity lamp
+    QPushButton* connect_button = nullptr;         // "Button2"
+    QPushButton* quit_button = nullptr;            // "Bt_beenden"
+    QPushButton* clear_sent_button = nullptr;      // "BT_clear_memo_empfang"
+    QPushButton* clear_received_button = nullptr;  // "bt_clear_memo_senden"
+    QTabWidget* pages = nullptr;                   // "PageControl1"
+    QTimer* main_timer = nullptr;                  // "TimerMain"
+    SensorPage* sensor_page = nullptr;
+    KonfigPage* konfig_page = nullptr;
+    EmpfangPage* empfang_page = nullptr;
+
+    // Created at start-up.
+    std::unique_ptr<StringGrid> konfig_grid;
+    QPointer<TCSVReader> konfig_reader;
+    std::unique_ptr<SensorDauertest> sensor_test;
+    std::unique_ptr<EmpfangsDauertest> empfang_test;
 };

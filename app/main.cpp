@@ -1,9 +1,8 @@
-#include "dialogs.h"
-#include "form_main.h"
-#include "wsc32.h"
+#include "app/dialogs.h"
+#include "app/form_main.h"
+#include "link/wsc32.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,12 +19,12 @@ void arm_snapshot(TFormMain& form, const QString& path) {
     auto finish = [&form, path, poll] {
         poll->stop();
         form.grab().save(path);
-        std::printf("%s\n", form.Label62->text().toUtf8().constData());
+        std::printf("%s\n", form.connection_text().toUtf8().constData());
         std::fflush(stdout);
-        QApplication::exit(form.connect_done ? 0 : 1);
+        QApplication::exit(form.connection_ended() ? 0 : 1);
     };
     QObject::connect(poll, &QTimer::timeout, &form, [&form, finish] {
-        if (form.connect_done) finish();
+        if (form.connection_ended()) finish();
     });
     QObject::connect(deadline, &QTimer::timeout, &form, finish);
     poll->start(100);

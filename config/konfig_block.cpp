@@ -1,6 +1,6 @@
-#include "konfig_block.h"
+#include "config/konfig_block.h"
 
-#include "konvert.h"
+#include "link/konvert.h"
 
 #include <QStringList>
 

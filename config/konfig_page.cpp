@@ -1,4 +1,4 @@
-#include "konfig_page.h"
+#include "config/konfig_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>

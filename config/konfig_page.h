@@ -4,7 +4,7 @@
 // the window reads them through values() and writes them through a
 // KonfigPageSink.
 
-#include "konfig_block.h"
+#include "config/konfig_block.h"
 
 #include <QWidget>
 

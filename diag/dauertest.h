@@ -4,12 +4,12 @@
 // X-codes that arrive. Both log to CSV files of their own; a file that
 // cannot be written raises EInOutError.
 
-#include "konvert.h"
-#include "sensor_status.h"
-#include "telegramme.h"
-#include "timers.h"
-#include "xcode.h"
-#include "xcode_counts.h"
+#include "diag/sensor_status.h"
+#include "diag/xcode.h"
+#include "diag/xcode_counts.h"
+#include "link/konvert.h"
+#include "link/telegramme.h"
+#include "link/timers.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "empfang_page.h"
+#include "diag/empfang_page.h"
 
-#include "page_style.h"
+#include "diag/page_style.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -55,20 +55,20 @@ EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(Edit_Sensor, 3, 1);
 
     grid->addWidget(label(QStringLiteral("Label_Status"), QStringLiteral("Status")), 0, 2);
-    ProgressBar2 = new QProgressBar;
-    name(ProgressBar2, QStringLiteral("ProgressBar2"), QStringLiteral("Status"));
-    ProgressBar2->setTextVisible(false);
-    grid->addWidget(ProgressBar2, 1, 2, Qt::AlignTop);
-    Label69 = new QLabel;
-    name(Label69, QStringLiteral("Label69"), QStringLiteral("Status"));
-    QFont bold = Label69->font();
+    reception_test_progress = new QProgressBar;
+    name(reception_test_progress, QStringLiteral("ProgressBar2"), QStringLiteral("Status"));
+    reception_test_progress->setTextVisible(false);
+    grid->addWidget(reception_test_progress, 1, 2, Qt::AlignTop);
+    reception_state_label = new QLabel;
+    name(reception_state_label, QStringLiteral("Label69"), QStringLiteral("Status"));
+    QFont bold = reception_state_label->font();
     bold.setBold(true);
-    Label69->setFont(bold);
-    grid->addWidget(Label69, 2, 2);
+    reception_state_label->setFont(bold);
+    grid->addWidget(reception_state_label, 2, 2);
 
-    Button1 = new QPushButton;
-    Button1->setObjectName(QStringLiteral("Button1"));
-    grid->addWidget(Button1, 4, 0, 1, 2);
+    reception_test_button = new QPushButton;
+    reception_test_button->setObjectName(QStringLiteral("Button1"));
+    grid->addWidget(reception_test_button, 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
     page->addWidget(Panel_Aussendungen);
@@ -84,7 +84,7 @@ void EmpfangPage::show_xcode(const XcodeShown& shown) {
 }
 
 void EmpfangPage::show_running(bool running) {
-    diag_style::show_test_state(running, Label69, ProgressBar2, Button1,
-                                QStringLiteral("Empfangsdauertest starten"),
+    diag_style::show_test_state(running, reception_state_label, reception_test_progress,
+                                reception_test_button, QStringLiteral("Empfangsdauertest starten"),
                                 QStringLiteral("Empfangsdauertest beenden"));
 }

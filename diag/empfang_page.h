@@ -2,7 +2,7 @@
 // The page "Dauertest Empfang": the last X-code received while the
 // reception endurance test runs, and the test's start button.
 
-#include "xcode.h"
+#include "diag/xcode.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -23,7 +23,7 @@ class EmpfangPage : public QWidget {
     QLineEdit* Edit_empfangX;
     QLineEdit* Edit_befehl;
     QLineEdit* Edit_Sensor;
-    QProgressBar* ProgressBar2;
-    QLabel* Label69;
-    QPushButton* Button1;
+    QProgressBar* reception_test_progress;
+    QLabel* reception_state_label;
+    QPushButton* reception_test_button;
 };

@@ -1,6 +1,6 @@
-#include "figures_box.h"
+#include "diag/figures_box.h"
 
-#include "page_style.h"
+#include "diag/page_style.h"
 
 #include <QDir>
 #include <QFileInfo>

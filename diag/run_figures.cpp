@@ -1,4 +1,4 @@
-#include "run_figures.h"
+#include "diag/run_figures.h"
 
 #include <QDir>
 

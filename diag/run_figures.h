@@ -2,7 +2,7 @@
 // The figures shown beside the endurance tests: how long a run has gone,
 // what it sent, received and wrote, and where its file is.
 
-#include "dauertest.h"
+#include "diag/dauertest.h"
 
 #include <QStringList>
 

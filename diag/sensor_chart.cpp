@@ -1,6 +1,6 @@
-#include "sensor_chart.h"
+#include "diag/sensor_chart.h"
 
-#include "page_style.h"
+#include "diag/page_style.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 // the run, rain and service reports as marks along the time axis. It keeps
 // every reading and redraws at most once a second, only while it is shown.
 
-#include "sensor_series.h"
+#include "diag/sensor_series.h"
 
 #include <QChartView>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "sensor_page.h"
+#include "diag/sensor_page.h"
 
-#include "page_style.h"
+#include "diag/page_style.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,12 +53,12 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
         button(QStringLiteral("bt_get_prg_version"), QStringLiteral("get_prg_version"));
     Edit_prg_version =
         display_edit(QStringLiteral("Edit_prg_version"), QStringLiteral("Programmversion"));
-    Button3 = button(QStringLiteral("Button3"), QStringLiteral("get_fehlerspeicher"));
-    Edit1 = display_edit(QStringLiteral("Edit1"), QStringLiteral("Fehlerspeicher"));
+    error_memory_button = button(QStringLiteral("Button3"), QStringLiteral("get_fehlerspeicher"));
+    error_memory_edit = display_edit(QStringLiteral("Edit1"), QStringLiteral("Fehlerspeicher"));
     requests->addWidget(bt_get_prg_version, 0, 0);
     requests->addWidget(Edit_prg_version, 0, 1);
-    requests->addWidget(Button3, 1, 0);
-    requests->addWidget(Edit1, 1, 1);
+    requests->addWidget(error_memory_button, 1, 0);
+    requests->addWidget(error_memory_edit, 1, 1);
     requests->setColumnStretch(2, 1);
     page->addLayout(requests);
 
@@ -105,9 +105,9 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit_AInt));
     auto* status = new QLabel(QStringLiteral("Status"));
     name(status, QStringLiteral("Label_Status"), QStringLiteral("Status"));
-    ProgressBar1 = new QProgressBar;
-    name(ProgressBar1, QStringLiteral("ProgressBar1"), QStringLiteral("Status"));
-    ProgressBar1->setTextVisible(false);
+    sensor_test_progress = new QProgressBar;
+    name(sensor_test_progress, QStringLiteral("ProgressBar1"), QStringLiteral("Status"));
+    sensor_test_progress->setTextVisible(false);
     L_aktiv = new QLabel;
     name(L_aktiv, QStringLiteral("L_aktiv"), QStringLiteral("Status"));
     QFont bold = L_aktiv->font();
@@ -117,7 +117,7 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     tl->addWidget(label_for(Edit_AInt, QStringLiteral("Abfrageintervall [s]")), 0, 1);
     tl->addWidget(Edit_AInt, 1, 1);
     tl->addWidget(status, 0, 2);
-    tl->addWidget(ProgressBar1, 1, 2);
+    tl->addWidget(sensor_test_progress, 1, 2);
     tl->addWidget(L_aktiv, 2, 2);
     tl->setColumnStretch(3, 1);
     page->addWidget(test);
@@ -146,7 +146,7 @@ void SensorPage::show_sensor(const SensorView& view) {
 }
 
 void SensorPage::show_dauertest(bool running) {
-    diag_style::show_test_state(running, L_aktiv, ProgressBar1, bt_ZK3_DT,
+    diag_style::show_test_state(running, L_aktiv, sensor_test_progress, bt_ZK3_DT,
                                 QStringLiteral("Dauertest starten"),
                                 QStringLiteral("Dauertest beenden"));
     Edit_AInt->setEnabled(!running);

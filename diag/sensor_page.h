@@ -3,7 +3,7 @@
 // fields and the controls of the continuous sensor test. The window connects
 // the buttons; the page only shows.
 
-#include "sensor_status.h"
+#include "diag/sensor_status.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +28,8 @@ class SensorPage : public QWidget {
 
     QPushButton* bt_get_prg_version;
     QLineEdit* Edit_prg_version;
-    QPushButton* Button3;
-    QLineEdit* Edit1;
+    QPushButton* error_memory_button;
+    QLineEdit* error_memory_edit;
 
     QPushButton* Bt_get_sensordaten;
     QLineEdit* Edit_WR;
@@ -46,6 +46,6 @@ class SensorPage : public QWidget {
 
     QPushButton* bt_ZK3_DT;
     QLineEdit* Edit_AInt;
-    QProgressBar* ProgressBar1;
+    QProgressBar* sensor_test_progress;
     QLabel* L_aktiv;
 };

@@ -1,6 +1,6 @@
-#include "sensor_series.h"
+#include "diag/sensor_series.h"
 
-#include "sensor_status.h"
+#include "diag/sensor_status.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Every answered sensor reading of a run with its time, kept whole for a
 // day and more, and the few points per pixel column that the chart draws.
 
-#include "telegramme.h"
+#include "link/telegramme.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,4 +1,6 @@
-#include "sensor_status.h"
+#include "diag/sensor_status.h"
+
+#include "config/konfig_block.h"
 
 #include <QStringList>
 
@@ -9,6 +11,14 @@ QString wind_direction_name(int code) {
         QStringLiteral("Süd-West"),  QStringLiteral("West"),    QStringLiteral("Nord-West")};
     if (code < 0 || code >= static_cast<int>(names.size())) return {};
     return names[static_cast<std::size_t>(code)];
+}
+
+std::optional<QString> error_code_text(int code) {
+    static const std::array<QString, 3> texts = {QStringLiteral("Kein Fehler"),
+                                                 QStringLiteral("Flash Fehler"),
+                                                 QStringLiteral("Windfahnen Fehler")};
+    if (code < 0 || code >= static_cast<int>(texts.size())) return std::nullopt;
+    return texts[static_cast<std::size_t>(code)];
 }
 
 QString report_text(int report, int mask) {
@@ -31,8 +41,8 @@ SensorView make_sensor_view(const T_tele_get_sensorstatus& record) {
 
 QString sensor_csv_header() {
     QStringList fields = {QStringLiteral("Windrichtung"), QStringLiteral("Windstärke [km/h]")};
-    for (const char* row : {"NO", "NM", "NU", "OO", "OM", "OU", "SO", "SM", "SU", "WO", "WM", "WU"})
-        fields << QStringLiteral("Wert Sonne %1 [klx]").arg(QLatin1String(row));
+    for (int zone = 0; zone < KONFIG_ZONES; ++zone)
+        fields << QStringLiteral("Wert Sonne %1 [klx]").arg(row_abbreviation(zone));
     fields << QStringLiteral("Regenmeldung") << QStringLiteral("Servicemeldung Nord")
            << QStringLiteral("Servicemeldung Ost") << QStringLiteral("Servicemeldung Süd")
            << QStringLiteral("Servicemeldung West") << QStringLiteral("Datum")

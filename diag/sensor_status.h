@@ -2,12 +2,13 @@
 // What the page "Sensorstatus" shows of a sensor status telegram, and the
 // rows of the continuous sensor test's CSV log.
 
-#include "konvert.h"
-#include "telegramme.h"
+#include "link/konvert.h"
+#include "link/telegramme.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // Masks of the report byte, in the order of the five report fields:
 // rain, service north, east, south, west.
@@ -15,6 +16,9 @@ constexpr std::array<int, 5> SENSOR_REPORT_BITS = {0x80, 0x40, 0x20, 0x10, 0x08}
 
 // "Fehler WF", "Nord", ..., "Nord-West" for codes 0 to 8, empty otherwise.
 QString wind_direction_name(int code);
+
+// The error memory's text for codes 0, 1 and 2; other codes have none.
+std::optional<QString> error_code_text(int code);
 
 // "Ja" when any bit of mask is set in report, "Nein" otherwise.
 QString report_text(int report, int mask);

@@ -1,4 +1,6 @@
-#include "xcode.h"
+#include "diag/xcode.h"
+
+#include "config/konfig_block.h"
 
 #include <QStringList>
 
@@ -17,12 +19,13 @@ QString digit_letters(QChar digit) {
 }  // namespace
 
 const std::array<QString, 13>& row_names() {
-    static const std::array<QString, 13> names = {
-        QStringLiteral("Nord Oben"),  QStringLiteral("Nord Mitte"), QStringLiteral("Nord Unten"),
-        QStringLiteral("Ost Oben"),   QStringLiteral("Ost Mitte"),  QStringLiteral("Ost Unten"),
-        QStringLiteral("Süd Oben"),   QStringLiteral("Süd Mitte"),  QStringLiteral("Süd Unten"),
-        QStringLiteral("West Oben"),  QStringLiteral("West Mitte"), QStringLiteral("West Unten"),
-        QStringLiteral("Regen extra")};
+    static const std::array<QString, 13> names = [] {
+        std::array<QString, 13> n;
+        for (int row = 0; row < KONFIG_ROWS; ++row)
+            n[static_cast<std::size_t>(row)] = row_caption(row);
+        n[12] = QStringLiteral("Regen extra");  // the reception test writes it so
+        return n;
+    }();
     return names;
 }
 

@@ -3,8 +3,8 @@
 // six hexadecimal digits, its nine output letters, the kind of command and
 // the configuration row it belongs to.
 
-#include "konvert.h"
-#include "telegramme.h"
+#include "link/konvert.h"
+#include "link/telegramme.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "xcode_counts.h"
+#include "diag/xcode_counts.h"
 
 namespace {
 

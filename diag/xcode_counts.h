@@ -2,8 +2,8 @@
 // How many X-codes of each kind of command and of each configuration row
 // arrived in a run of the reception test, with the time of the last of each.
 
-#include "konvert.h"
-#include "xcode.h"
+#include "diag/xcode.h"
+#include "link/konvert.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
-#include "csv_reader.h"
+#include "files/csv_reader.h"
 
-#include "text_file.h"
+#include "files/text_file.h"
 
 #include <QStringDecoder>
 

@@ -6,7 +6,7 @@
 // but an error text "Line <source index>". Line 0 is the first non-blank
 // line; when the text has a header, it holds the field names.
 
-#include "string_grid.h"
+#include "files/string_grid.h"
 
 #include <QChar>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "konfig_file.h"
+#include "files/konfig_file.h"
 
-#include "text_file.h"
+#include "files/text_file.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // numbers joined by ";", CR LF, no byte-order mark. A save never replaces an
 // existing file; it writes a numbered sibling instead.
 
-#include "csv_reader.h"
-#include "string_grid.h"
-#include "telegramme.h"
+#include "files/csv_reader.h"
+#include "files/string_grid.h"
+#include "link/telegramme.h"
 
 #include <QString>
 

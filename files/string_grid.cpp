@@ -1,4 +1,4 @@
-#include "string_grid.h"
+#include "files/string_grid.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // Windows-1252, lines ended by CR LF, no byte-order mark. Every failure
 // raises EInOutError, and nothing half-written is left behind.
 
-#include "konvert.h"
+#include "link/konvert.h"
 
 #include <QByteArray>
 #include <QString>

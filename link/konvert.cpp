@@ -1,4 +1,4 @@
-#include "konvert.h"
+#include "link/konvert.h"
 
 #include <QDateTime>
 #include <QLocale>

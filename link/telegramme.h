@@ -1,58 +1,17 @@
 #pragma once
-// Telegram layer: framing and CRC of the requests, the receiver that finds
-// the controller's frames in the byte stream, the decoders and their records,
-// and the table of hooks that the window installs.
+// Telegram layer: the receiver that finds the controller's frames in the
+// byte stream, the decoders and their records, and the table of hooks that
+// the window installs. Framing and sending live in frame.h.
 
-#include "timers.h"
-#include "uart.h"
+#include "link/frame.h"
+#include "link/timers.h"
+#include "link/uart.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
-#include <vector>
-
-// The configuration as 96 byte values, entry 0 first on the wire.
-using konfig_block_t = std::array<std::int32_t, 96>;
-
-// Request types.
-constexpr std::uint8_t TELE_GET_PROGRAMMVERSION = 0x81;
-constexpr std::uint8_t TELE_GET_FEHLERSPEICHER = 0x82;
-constexpr std::uint8_t TELE_SET_KONFIG_ZK3 = 0x96;
-constexpr std::uint8_t TELE_GET_KONFIG_ZK3 = 0x97;
-constexpr std::uint8_t TELE_GET_SENSORSTATUS = 0x98;
-constexpr std::uint8_t TELE_START_BYTE = 0xA5;
-
-// CRC-16/CCITT-FALSE step: polynomial 0x1021, most significant bit first.
-std::uint16_t crc16_update(std::uint16_t crc, std::uint8_t byte);
-
-// Builds whole frames and hands them byte by byte to a sink. The program
-// sends through the serial port, the controller model through its line.
-class TeleSender {
-  public:
-    explicit TeleSender(std::function<void(std::uint8_t)> put) : put_(std::move(put)) {}
-
-    std::uint16_t crc_tx = 0;
-
-    void send_frame_start(std::uint8_t type, std::uint8_t length);
-    void send_byte(std::uint8_t byte);
-    void send_crc();
-    void send_telegram(std::uint8_t type, std::span<const std::uint8_t> payload);
-
-    void tele_get_programmversion() { send_telegram(TELE_GET_PROGRAMMVERSION, {}); }
-    void tele_get_fehlerspeicher() { send_telegram(TELE_GET_FEHLERSPEICHER, {}); }
-    void tele_get_konfig_ZK3() { send_telegram(TELE_GET_KONFIG_ZK3, {}); }
-    void tele_get_sensorstatus() { send_telegram(TELE_GET_SENSORSTATUS, {}); }
-    void tele_set_konfig_ZK3(const konfig_block_t& block);
-
-  private:
-    std::function<void(std::uint8_t)> put_;
-};
-
-// The bytes of one whole frame.
-std::vector<std::uint8_t> make_frame(std::uint8_t type, std::span<const std::uint8_t> payload);
 
 // --- Records, one per received type, overwritten by every telegram of it ---
 
@@ -159,17 +118,29 @@ using hook_typ17_t = std::function<void(T_tele_typ17&)>;
 using hook_send_konfig_t = std::function<void(T_tele_get_konfig_ZK3&)>;
 using hook_send_sensorstatus_t = std::function<void(T_tele_get_sensorstatus&)>;
 
+// Installed by name; an empty slot drops its telegram after decoding.
 struct TeleHooks {
-    hook_flag_t hook_nak;
-    hook_flag_t hook_ack;
-    hook_flag_t hook_busy;
-    hook_programmversion_t hook_programmversion;
-    hook_flag_t hook_send_ready;
-    hook_send_konfig_t hook_send_konfig;
-    hook_send_sensorstatus_t hook_send_sensorstatus;
-    hook_xcode_t hook_xcode;
-    hook_fehlermeldung_t hook_fehlermeldung;
-    hook_typ17_t hook_typ17;
+    hook_flag_t hook_nak{};
+    hook_flag_t hook_ack{};
+    hook_flag_t hook_busy{};
+    hook_programmversion_t hook_programmversion{};
+    hook_flag_t hook_send_ready{};
+    hook_send_konfig_t hook_send_konfig{};
+    hook_send_sensorstatus_t hook_send_sensorstatus{};
+    hook_xcode_t hook_xcode{};
+    hook_fehlermeldung_t hook_fehlermeldung{};
+    hook_typ17_t hook_typ17{};
+};
+
+// The receiver's state between ticks, for tests and fuzz targets to read.
+struct ReceiverState {
+    bool rx_searching = false;
+    std::uint8_t rx_type = 0;
+    std::uint8_t rx_length = 0;
+    std::uint16_t rx_remaining = 0;
+    std::array<std::uint8_t, 512> rx_buffer{};
+    std::uint16_t rx_pos = 0;
+    std::uint16_t crc_rx = 0;
 };
 
 // The receiver with its decoders. One instance for the whole run.
@@ -186,7 +157,8 @@ class Telegramme {
     // Receiving.
     void receive_telegrams();
     void rx_flush();
-    void dispatch_telegram();
+    void install_hooks(TeleHooks hooks) { hooks_ = std::move(hooks); }
+    // The same, in the order of the hook table.
     void register_tele_hooks(hook_flag_t hook_nak, hook_flag_t hook_ack, hook_flag_t hook_busy,
                              hook_programmversion_t hook_programmversion,
                              hook_flag_t hook_send_ready, hook_send_konfig_t hook_send_konfig,
@@ -194,24 +166,15 @@ class Telegramme {
                              hook_xcode_t hook_xcode, hook_fehlermeldung_t hook_fehlermeldung,
                              hook_typ17_t hook_typ17);
 
+    TeleRecords records;
+    const ReceiverState& receiver_state() const { return rx_; }
+
+  private:
+    void dispatch_telegram();
     // Payload readers: each reads at rx_pos and advances it.
     std::uint8_t read_byte();
     std::uint16_t read_word();
     std::uint32_t read_dword();
-
-    TeleRecords records;
-    TeleHooks hooks;
-
-    // Receiver state.
-    bool rx_searching = false;
-    std::uint8_t rx_type = 0;
-    std::uint8_t rx_length = 0;
-    std::uint16_t rx_remaining = 0;
-    std::array<std::uint8_t, 512> rx_buffer{};
-    std::uint16_t rx_pos = 0;
-    std::uint16_t crc_rx = 0;
-
-  private:
     void decode_typ0();
     void decode_programmversion();
     void decode_xcode();
@@ -224,4 +187,6 @@ class Telegramme {
 
     Uart& uart_;
     Timers& timers_;
+    TeleHooks hooks_;
+    ReceiverState rx_;
 };

@@ -1,4 +1,4 @@
-#include "uart.h"
+#include "link/uart.h"
 
 std::uint16_t Uart::uart_open(std::int32_t port) {
     timers.reset_timers();

@@ -1,8 +1,8 @@
 #pragma once
 // The one serial port through which the program talks to the controller.
 
-#include "timers.h"
-#include "wsc32.h"
+#include "link/timers.h"
+#include "link/wsc32.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "wsc32.h"
+#include "link/wsc32.h"
 
 #include <QSerialPort>
 #include <QSerialPortInfo>

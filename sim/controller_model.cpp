@@ -1,8 +1,8 @@
-#include "controller_model.h"
+#include "sim/controller_model.h"
 
-#include "konfig_block.h"
-#include "telegramme.h"
-#include "wsc32.h"
+#include "config/konfig_block.h"
+#include "link/telegramme.h"
+#include "link/wsc32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,39 +191,39 @@ void ControllerModel::drop_start_byte() {
 }
 
 void ControllerModel::handle_request(std::uint8_t type, const std::vector<std::uint8_t>& payload) {
-    switch (type) {
-        case TELE_GET_PROGRAMMVERSION: {
+    switch (static_cast<TeleType>(type)) {
+        case TeleType::GetProgrammversion: {
             QByteArray text = version_text.toLatin1().left(255);
-            answer(SIM_PROGRAMMVERSION, std::vector<std::uint8_t>(text.begin(), text.end()));
+            answer(TeleType::Programmversion, std::vector<std::uint8_t>(text.begin(), text.end()));
             break;
         }
-        case TELE_GET_FEHLERSPEICHER:
-            answer(SIM_FEHLERMELDUNG, {error_code});
+        case TeleType::GetFehlerspeicher:
+            answer(TeleType::Fehlermeldung, {error_code});
             break;
-        case TELE_SET_KONFIG_ZK3:
+        case TeleType::SetKonfig:
             if (payload.size() == konfig_.size()) {
                 std::copy(payload.begin(), payload.end(), konfig_.begin());
-                answer(SIM_ACK, {});
+                answer(TeleType::Ack, {});
             } else {
-                answer(SIM_NAK, {});
+                answer(TeleType::Nak, {});
             }
             break;
-        case TELE_GET_KONFIG_ZK3:
-            answer(SIM_SEND_KONFIG, std::vector<std::uint8_t>(konfig_.begin(), konfig_.end()));
+        case TeleType::GetKonfig:
+            answer(TeleType::SendKonfig, std::vector<std::uint8_t>(konfig_.begin(), konfig_.end()));
             break;
-        case TELE_GET_SENSORSTATUS: {
+        case TeleType::GetSensorstatus: {
             const sim_sensorstatus_t s = sensor_status();
-            answer(SIM_SEND_SENSORSTATUS, std::vector<std::uint8_t>(s.begin(), s.end()));
+            answer(TeleType::SendSensorstatus, std::vector<std::uint8_t>(s.begin(), s.end()));
             break;
         }
         default:
-            answer(SIM_NAK, {});
+            answer(TeleType::Nak, {});
             break;
     }
 }
 
-void ControllerModel::answer(std::uint8_t type, const std::vector<std::uint8_t>& payload) {
-    queue_frame(type, payload, now_ms_ + std::max(0, faults.delay_ms));
+void ControllerModel::answer(TeleType type, const std::vector<std::uint8_t>& payload) {
+    queue_frame(type_code(type), payload, now_ms_ + std::max(0, faults.delay_ms));
     flush_due();
 }
 
@@ -296,7 +296,7 @@ void ControllerModel::send_xcode() {
     // Now and then a different kind of command: the digits A8 and A9 change.
     if (r.chance(1.0 / 3.0)) code = (code & ~0xFu) | kCommandKinds[r.below(kCommandKinds.size())];
     queue_frame(
-        SIM_XCODE,
+        type_code(TeleType::Xcode),
         {xcode_nr_, static_cast<std::uint8_t>(code & 0xFF),
          static_cast<std::uint8_t>((code >> 8) & 0xFF), static_cast<std::uint8_t>(code >> 16)},
         now_ms_);
@@ -330,19 +330,4 @@ void ControllerModel::advance(int ms) {
         }
     }
     now_ms_ = target;
-}
-
-// --- In-memory port ---
-
-void attach_model(ControllerModel& model, const std::shared_ptr<MemoryDevice>& device) {
-    device->on_byte = [&model](std::uint8_t b) { model.receive(b); };
-    std::weak_ptr<MemoryDevice> weak = device;
-    model.sink = [weak](const std::vector<std::uint8_t>& bytes) {
-        if (const auto d = weak.lock()) d->send_to_pc(bytes);
-    };
-}
-
-void detach_model(ControllerModel& model, const std::shared_ptr<MemoryDevice>& device) {
-    device->on_byte = nullptr;
-    model.sink = nullptr;
 }

@@ -4,6 +4,8 @@
 // through sink, and time only moves when advance() is called, so a test or
 // the zk3sim program decides what "now" is.
 
+#include "link/frame.h"
+
 #include <QString>
 
 #include <array>
@@ -13,19 +15,8 @@
 #include <memory>
 #include <vector>
 
-struct MemoryDevice;
-
 using sim_konfig_t = std::array<std::uint8_t, 96>;
 using sim_sensorstatus_t = std::array<std::uint8_t, 7>;
-
-// Telegram types the controller sends.
-constexpr std::uint8_t SIM_NAK = 1;
-constexpr std::uint8_t SIM_ACK = 2;
-constexpr std::uint8_t SIM_PROGRAMMVERSION = 5;
-constexpr std::uint8_t SIM_FEHLERMELDUNG = 6;
-constexpr std::uint8_t SIM_XCODE = 12;
-constexpr std::uint8_t SIM_SEND_KONFIG = 18;
-constexpr std::uint8_t SIM_SEND_SENSORSTATUS = 19;
 
 // Ways to misbehave. Random choices come from the model's seeded generator,
 // so a run with the same seed and the same calls repeats exactly.
@@ -121,7 +112,7 @@ class ControllerModel {
     void parse_input();
     void drop_start_byte();
     void handle_request(std::uint8_t type, const std::vector<std::uint8_t>& payload);
-    void answer(std::uint8_t type, const std::vector<std::uint8_t>& payload);
+    void answer(TeleType type, const std::vector<std::uint8_t>& payload);
     void queue_frame(std::uint8_t type, const std::vector<std::uint8_t>& payload, std::int64_t due);
     void flush_due();
     void send_xcode();
@@ -156,5 +147,3 @@ class ControllerModel {
 // Plugs the model into an in-memory port: what the program writes to the
 // port goes to the model, what the model sends waits in the port's queue.
 // The model must outlive the attachment; detach_model() ends it.
-void attach_model(ControllerModel& model, const std::shared_ptr<MemoryDevice>& device);
-void detach_model(ControllerModel& model, const std::shared_ptr<MemoryDevice>& device);

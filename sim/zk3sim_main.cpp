@@ -2,7 +2,7 @@
 // line's far end as its first line, then serves until SIGINT or SIGTERM. It
 // can pull its line and plug in a new one, to play an adapter taken out.
 
-#include "controller_model.h"
+#include "sim/controller_model.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

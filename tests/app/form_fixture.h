@@ -1,11 +1,17 @@
 #pragma once
 // A main window on in-memory ports, with scripted boxes and a fixed clock.
 
-#include "dialogs.h"
-#include "form_main.h"
-#include "konfig_page.h"
-#include "telegramme.h"
-#include "wsc32.h"
+#include "app/dialogs.h"
+#include "app/form_main.h"
+#include "config/konfig_page.h"
+#include "link/telegramme.h"
+#include "link/wsc32.h"
+#include "support/form_peer.h"
+#include "support/frames.h"
+#include "support/memory_wsc32.h"
+#include "support/model_line.h"
+#include "support/qt_print.h"
+#include "support/scripted_dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,22 +24,7 @@
 #include <ostream>
 #include <vector>
 
-// Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 inline const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
-
-inline std::vector<std::uint8_t> frame(std::uint8_t type, std::vector<std::uint8_t> payload = {}) {
-    return make_frame(type, payload);
-}
-
-inline std::vector<std::uint8_t> latin1(const char* text) {
-    std::vector<std::uint8_t> out;
-    for (const char* p = text; *p; ++p) out.push_back(static_cast<std::uint8_t>(*p));
-    return out;
-}
 
 // The lines of a log pane.
 inline QStringList pane_lines(const QPlainTextEdit* memo) {
@@ -87,16 +78,16 @@ class FormTest : public ::testing::Test {
     // Opens port 0 as the connection sequence would, and stops the sequence.
     std::shared_ptr<MemoryDevice> open_line() {
         auto device = sio.ports.empty() ? sio.add_port() : sio.ports[0];
-        EXPECT_EQ(form->uart.uart_open(0), 0);
-        form->connect_done = true;
+        EXPECT_EQ(peer(form).uart().uart_open(0), 0);
+        peer(form).connection().stop();
         return device;
     }
     static QStringList lines(const QPlainTextEdit* memo) { return pane_lines(memo); }
-    QStringList empfang() const { return lines(form->MemoEmpfang); }
-    QStringList senden() const { return lines(form->MemoSenden); }
+    QStringList empfang() const { return lines(peer(form).MemoEmpfang()); }
+    QStringList senden() const { return lines(peer(form).MemoSenden()); }
 };
 
-#include "controller_model.h"
+#include "sim/controller_model.h"
 
 // The window with the controller model behind port 0, connected.
 class ConnectedFormTest : public FormTest {
@@ -109,9 +100,9 @@ class ConnectedFormTest : public FormTest {
         attach_model(model, device);
         start();
         run(4);
-        ASSERT_TRUE(form->connect_done);
-        ASSERT_EQ(form->Label62->text(), "  Connected");
-        form->MemoEmpfang->clear();
+        ASSERT_TRUE(peer(form).connection().done());
+        ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
+        peer(form).MemoEmpfang()->clear();
         device->from_pc.clear();
     }
     void TearDown() override { detach_model(model, device); }

@@ -1,6 +1,6 @@
+#include "app/lamp.h"
+#include "diag/sensor_page.h"
 #include "form_fixture.h"
-#include "lamp.h"
-#include "sensor_page.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -17,17 +17,17 @@ TEST_F(FormTest, WindowHasItsCaptionSizeAndDesignState) {
     start();
     EXPECT_EQ(form->windowTitle(), "ZK3 Konfig 1V0");
     EXPECT_EQ(form->size(), QSize(1098, 932));
-    EXPECT_EQ(form->Label62->text(), "");
-    EXPECT_EQ(form->Shape1->fill(), QColor(Qt::red));
-    EXPECT_EQ(form->Label60->text(), "COMx");
-    EXPECT_EQ(form->LabelRS232->text(), "RS232");
-    EXPECT_EQ(form->Button2->text(), "Connect to ZK3");
-    EXPECT_EQ(form->Bt_beenden->text(), "Beenden");
-    EXPECT_TRUE(form->TimerMain->isActive());
-    EXPECT_EQ(form->TimerMain->interval(), 50);
+    EXPECT_EQ(peer(form).connection_label()->text(), "");
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(Qt::red));
+    EXPECT_EQ(peer(form).port_label()->text(), "COMx");
+    EXPECT_EQ(peer(form).activity_label()->text(), "RS232");
+    EXPECT_EQ(peer(form).connect_button()->text(), "Connect to ZK3");
+    EXPECT_EQ(peer(form).quit_button()->text(), "Beenden");
+    EXPECT_TRUE(peer(form).main_timer()->isActive());
+    EXPECT_EQ(peer(form).main_timer()->interval(), 50);
     const QStringList tabs{"Sensorstatus", "ZK3 Konfiguration", "Dauertest Empfang"};
-    ASSERT_EQ(form->PageControl1->count(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->PageControl1->tabText(i), tabs[i]);
+    ASSERT_EQ(peer(form).pages()->count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(peer(form).pages()->tabText(i), tabs[i]);
 }
 
 TEST_F(FormTest, ConnectsOnTheThirdPortAfterTwoSilentOnes) {
@@ -38,15 +38,15 @@ TEST_F(FormTest, ConnectsOnTheThirdPortAfterTwoSilentOnes) {
     ticks(7);  // requests on COM1, COM2, COM3 at ticks 2, 4, 6; the answer arrives in tick 7
     EXPECT_EQ(empfang(), QStringList({"Connection via COM1 failed!", "Connection via COM2 failed!",
                                       "Programmversion-Telegramm empfangen: ZK3 V1.07"}));
-    EXPECT_EQ(form->Label62->text(), "Connecting...");
-    EXPECT_EQ(form->Shape1->fill(), QColor(Qt::yellow));
+    EXPECT_EQ(peer(form).connection_label()->text(), "Connecting...");
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(Qt::yellow));
     ticks(1);
     EXPECT_EQ(empfang(), QStringList({"ZK3 Connected via COM3"}));
-    EXPECT_EQ(form->Label62->text(), "  Connected");
-    EXPECT_EQ(form->Label62->palette().color(QPalette::Window), kLime);
-    EXPECT_EQ(form->Shape1->fill(), kLime);
-    EXPECT_EQ(form->Label60->text(), "COM3");
-    EXPECT_TRUE(form->connect_done);
+    EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(peer(form).connection_label()->palette().color(QPalette::Window), kLime);
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), kLime);
+    EXPECT_EQ(peer(form).port_label()->text(), "COM3");
+    EXPECT_TRUE(peer(form).connection().done());
     EXPECT_TRUE(sio.ports[2]->is_open);
     EXPECT_FALSE(sio.ports[0]->is_open);
     EXPECT_FALSE(sio.ports[1]->is_open);
@@ -65,29 +65,29 @@ TEST_F(FormTest, VersionTextsThatDoNotMatchNeverConnect) {
         start();
         ticks(4);
         EXPECT_EQ(empfang().value(1), "Connection via COM1 failed!");
-        EXPECT_EQ(form->device_kennung, QString::fromLatin1(text).left(3));
+        EXPECT_EQ(peer(form).connection().device_kennung(), QString::fromLatin1(text).left(3));
         EXPECT_EQ(dialogs.messages(), std::vector<QString>{kNoConnection});
-        EXPECT_EQ(form->Label60->text(), "Fail!");
+        EXPECT_EQ(peer(form).port_label()->text(), "Fail!");
     }
 }
 
 TEST_F(FormTest, NoPortAtAllFailsAndButton2StartsAgainFromCom1) {
     start();
     ticks(2);
-    EXPECT_TRUE(form->ports_exhausted);
+    EXPECT_TRUE(peer(form).connection().ports_exhausted());
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{kNoConnection});
-    EXPECT_EQ(form->Shape1->fill(), QColor(Qt::red));
-    EXPECT_EQ(form->Label62->text(), "");
-    EXPECT_EQ(form->Label60->text(), "Fail!");
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(Qt::red));
+    EXPECT_EQ(peer(form).connection_label()->text(), "");
+    EXPECT_EQ(peer(form).port_label()->text(), "Fail!");
     ticks(10);  // failed: nothing more happens
     EXPECT_EQ(dialogs.messages().size(), 1u);
 
     answer_version(sio.add_port(), "ZK3 V1.07");
-    form->Button2Click();
-    EXPECT_EQ(form->uart.port_nr, 0);
+    form->restart_connection();
+    EXPECT_EQ(peer(form).uart().port_nr, 0);
     ticks(4);
-    EXPECT_EQ(form->Label62->text(), "  Connected");
-    EXPECT_EQ(form->Label60->text(), "COM1");
+    EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(peer(form).port_label()->text(), "COM1");
 }
 
 TEST_F(FormTest, Button2RestartsFromCom1WhileConnected) {
@@ -95,10 +95,10 @@ TEST_F(FormTest, Button2RestartsFromCom1WhileConnected) {
     answer_version(sio.add_port(), "ZK3 V1.07");
     start();
     ticks(6);
-    ASSERT_EQ(form->Label60->text(), "COM2");
-    form->Button2Click();
+    ASSERT_EQ(peer(form).port_label()->text(), "COM2");
+    form->restart_connection();
     EXPECT_FALSE(sio.ports[1]->is_open);
-    EXPECT_TRUE(form->device_kennung.isEmpty());
+    EXPECT_TRUE(peer(form).connection().device_kennung().isEmpty());
     EXPECT_TRUE(empfang().isEmpty());
     ticks(6);
     EXPECT_EQ(empfang(), QStringList({"ZK3 Connected via COM2"}));
@@ -114,7 +114,7 @@ TEST_F(FormTest, OpeningFailureAfterAProbeEndsTheProgram) {
               std::vector<QString>{QStringLiteral(
                   "Der Comport konnte nicht geöffnet werden!! Fehler! Das Programm wird beendet")});
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->TimerMain->isActive());
+    EXPECT_FALSE(peer(form).main_timer()->isActive());
     EXPECT_TRUE(device->from_pc.empty());
 }
 
@@ -124,31 +124,31 @@ TEST_F(FormTest, RequestButtonsWriteTheirFrameAndLogLine) {
         std::vector<std::uint8_t> bytes;
         const char* line;
     } cases[] = {
-        {&TFormMain::bt_get_prg_versionClick,
-         {0xA5, 0x81, 0x00, 0x35, 0xA6},
-         "Sende Get Programmversion"},
-        {&TFormMain::Button3Click, {0xA5, 0x82, 0x00, 0x60, 0xF5}, "Sende Get Fehlerspeicher"},
-        {&TFormMain::Bt_get_sensordatenClick,
+        {&TFormMain::request_version, {0xA5, 0x81, 0x00, 0x35, 0xA6}, "Sende Get Programmversion"},
+        {&TFormMain::request_error_memory,
+         {0xA5, 0x82, 0x00, 0x60, 0xF5},
+         "Sende Get Fehlerspeicher"},
+        {&TFormMain::request_sensor_status,
          {0xA5, 0x98, 0x00, 0x8C, 0x4D},
          "Sende Get Sensorstatus"},
-        {&TFormMain::bt_get_KonfigZK3Click, {0xA5, 0x97, 0x00, 0x9C, 0x73}, "Sende Get Konfig ZK3"},
+        {&TFormMain::request_konfig, {0xA5, 0x97, 0x00, 0x9C, 0x73}, "Sende Get Konfig ZK3"},
     };
     start();
     auto device = open_line();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         device->from_pc.clear();
-        form->MemoSenden->clear();
-        form->sensor_page->Edit_prg_version->setText("alt");
-        form->sensor_page->Edit1->setText("alt");
+        peer(form).MemoSenden()->clear();
+        peer(form).sensor_page()->Edit_prg_version->setText("alt");
+        peer(form).sensor_page()->error_memory_edit->setText("alt");
         (form.get()->*c.click)();
         EXPECT_EQ(device->from_pc, c.bytes);
         EXPECT_EQ(senden(), QStringList({c.line}));
     }
-    form->bt_get_prg_versionClick();
-    EXPECT_EQ(form->sensor_page->Edit_prg_version->text(), "");
-    form->Button3Click();
-    EXPECT_EQ(form->sensor_page->Edit1->text(), "");
+    form->request_version();
+    EXPECT_EQ(peer(form).sensor_page()->Edit_prg_version->text(), "");
+    form->request_error_memory();
+    EXPECT_EQ(peer(form).sensor_page()->error_memory_edit->text(), "");
 }
 
 TEST_F(FormTest, ShortRepliesGiveTheirLogLines) {
@@ -188,15 +188,15 @@ TEST_F(FormTest, ShortRepliesGiveTheirLogLines) {
     auto device = open_line();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.join(" | ").toStdString());
-        form->MemoEmpfang->clear();
+        peer(form).MemoEmpfang()->clear();
         device->send_to_pc(c.bytes);
         ticks(1);
         EXPECT_EQ(empfang(), c.lines);
         if (c.edit1) {
-            EXPECT_EQ(form->sensor_page->Edit1->text(), c.edit1);
+            EXPECT_EQ(peer(form).sensor_page()->error_memory_edit->text(), c.edit1);
         }
     }
-    EXPECT_EQ(form->sensor_page->Edit_prg_version->text(), "ZK3 V1.07");
+    EXPECT_EQ(peer(form).sensor_page()->Edit_prg_version->text(), "ZK3 V1.07");
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -204,16 +204,16 @@ TEST_F(FormTest, ReceiveLampLightsForTenTicksAfterTheLastByte) {
     start();
     auto device = open_line();
     ticks(1);
-    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::white));
+    EXPECT_EQ(peer(form).activity_lamp()->fill(), QColor(Qt::white));
     device->send_to_pc(frame(2));
     ticks(1);
-    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::yellow));
-    EXPECT_EQ(form->LabelRS232->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_EQ(peer(form).activity_lamp()->fill(), QColor(Qt::yellow));
+    EXPECT_EQ(peer(form).activity_label()->palette().color(QPalette::Window), QColor(Qt::yellow));
     ticks(9);
-    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::yellow));
+    EXPECT_EQ(peer(form).activity_lamp()->fill(), QColor(Qt::yellow));
     ticks(1);  // the tenth tick after the one that took the bytes
-    EXPECT_EQ(form->ShapeRS232->fill(), QColor(Qt::white));
-    EXPECT_EQ(form->LabelRS232->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(peer(form).activity_lamp()->fill(), QColor(Qt::white));
+    EXPECT_EQ(peer(form).activity_label()->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
 TEST_F(FormTest, BoxesAskedForInTheTickOpenAfterItAndReceptionGoesOn) {
@@ -235,7 +235,7 @@ TEST_F(FormTest, BoxesAskedForInTheTickOpenAfterItAndReceptionGoesOn) {
         --open_boxes;
     };
     device->send_to_pc(status);
-    form->TimerMainTimer();
+    peer(form).main_tick();
     EXPECT_TRUE(dialogs.shown.empty()) << "no box inside the tick";
     EXPECT_EQ(empfang(), QStringList({"tele_send_sensorstatus empfangen "}));
     form->tick();  // shows the queued box; inside it one more tick runs
@@ -252,10 +252,10 @@ TEST_F(FormTest, ClearButtonsEmptyThePaneAboveThem) {
     start();
     form->log_senden("a");
     form->log_empfang("b");
-    form->BT_clear_memo_empfangClick();
+    form->clear_sent_log();
     EXPECT_TRUE(senden().isEmpty());
     EXPECT_EQ(empfang(), QStringList({"b"}));
-    form->bt_clear_memo_sendenClick();
+    form->clear_received_log();
     EXPECT_TRUE(empfang().isEmpty());
 }
 
@@ -263,7 +263,7 @@ TEST_F(FormTest, ClosingReleasesThePort) {
     start();
     auto device = open_line();
     form->show();
-    form->Bt_beendenClick();
+    form->quit();
     EXPECT_FALSE(device->is_open);
     EXPECT_FALSE(form->isVisible());
 }

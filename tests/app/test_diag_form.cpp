@@ -1,11 +1,11 @@
 // The sensor status view and the two endurance tests in the window.
 
-#include "dauertest.h"
-#include "empfang_page.h"
+#include "config/konfig_page.h"
+#include "diag/dauertest.h"
+#include "diag/empfang_page.h"
+#include "diag/sensor_page.h"
+#include "files/text_file.h"
 #include "form_fixture.h"
-#include "konfig_page.h"
-#include "sensor_page.h"
-#include "text_file.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +37,8 @@ class DiagFormTest : public FormTest {
         start();
         device = open_line();
     }
-    SensorPage& sp() { return *form->sensor_page; }
-    EmpfangPage& ep() { return *form->empfang_page; }
+    SensorPage& sp() { return *peer(form).sensor_page(); }
+    EmpfangPage& ep() { return *peer(form).empfang_page(); }
     void start_sensor_test(const char* interval, const char* file) {
         sp().Edit_AInt->setText(QString::fromLatin1(interval));
         dialogs.answers.push_back(path(file));
@@ -72,7 +72,7 @@ TEST_F(DiagFormTest, UnusableIntervalsAreRefusedBeforeTheDialog) {
         EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
         EXPECT_EQ(dialogs.shown[0].text,
                   "Das Abfrageintervall muss eine ganze Zahl von 0 bis 3276 Sekunden sein!!");
-        EXPECT_FALSE(form->sensor_test->running());
+        EXPECT_FALSE(peer(form).sensor_test()->running());
         EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
         EXPECT_TRUE(device->from_pc.empty());
     }
@@ -80,11 +80,11 @@ TEST_F(DiagFormTest, UnusableIntervalsAreRefusedBeforeTheDialog) {
 
 TEST_F(DiagFormTest, CancelledFileDialogsStartNoTest) {
     sp().bt_ZK3_DT->click();
-    ep().Button1->click();
+    ep().reception_test_button->click();
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>(2, "Der Speicherort wurde nicht vollständig eingestellt!!"));
-    EXPECT_FALSE(form->sensor_test->running());
-    EXPECT_FALSE(form->empfang_test->running());
+    EXPECT_FALSE(peer(form).sensor_test()->running());
+    EXPECT_FALSE(peer(form).empfang_test()->running());
     EXPECT_TRUE(device->from_pc.empty());
 }
 
@@ -93,11 +93,11 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.asked[0].default_ext, "csv");
     EXPECT_EQ(dialogs.asked[0].filter, "CSV - Dateien (*.csv)");
-    EXPECT_TRUE(form->sensor_test->running());
+    EXPECT_TRUE(peer(form).sensor_test()->running());
     EXPECT_EQ(sp().L_aktiv->text(), "aktiv");
     EXPECT_EQ(sp().bt_ZK3_DT->text(), "Dauertest beenden");
     EXPECT_FALSE(sp().Edit_AInt->isEnabled());
-    EXPECT_EQ(sp().ProgressBar1->maximum(), 0);
+    EXPECT_EQ(sp().sensor_test_progress->maximum(), 0);
     EXPECT_EQ(read_file_bytes(path("dauer.csv")), sensor_header());
     EXPECT_EQ(device->from_pc, frame(0x98));
     EXPECT_EQ(senden(), QStringList({"Sende Get Sensorstatus: " + kStamp}));
@@ -113,11 +113,11 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
     EXPECT_EQ(senden().size(), 2);
 
     sp().bt_ZK3_DT->click();
-    EXPECT_FALSE(form->sensor_test->running());
+    EXPECT_FALSE(peer(form).sensor_test()->running());
     EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
     EXPECT_EQ(sp().bt_ZK3_DT->text(), "Dauertest starten");
     EXPECT_TRUE(sp().Edit_AInt->isEnabled());
-    EXPECT_EQ(sp().ProgressBar1->maximum(), 100);
+    EXPECT_EQ(sp().sensor_test_progress->maximum(), 100);
     ticks(40);
     EXPECT_EQ(senden().size(), 2);
 
@@ -129,7 +129,7 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
 
 TEST_F(DiagFormTest, AConfigurationFileSavedDuringTheTestKeepsItsOwnName) {
     start_sensor_test("0", "dauer.csv");
-    KonfigPage& p = *form->konfig_page;
+    KonfigPage& p = *peer(form).konfig_page();
     fill_example_page(p);
     dialogs.answers.push_back(path("anlage.txt"));
     p.Button_SP_KONFIG->click();
@@ -139,21 +139,21 @@ TEST_F(DiagFormTest, AConfigurationFileSavedDuringTheTestKeepsItsOwnName) {
     ticks(1);
     EXPECT_EQ(read_file_bytes(path("anlage.txt")).count('\n'), 1);
     EXPECT_EQ(read_file_bytes(path("dauer.csv")).count('\n'), 2);
-    EXPECT_EQ(form->sensor_test->log_file(), path("dauer.csv"));
+    EXPECT_EQ(peer(form).sensor_test()->log_file(), path("dauer.csv"));
 }
 
 TEST_F(DiagFormTest, AHeaderThatCannotBeWrittenLeavesTheTestOff) {
     start_sensor_test("30", "fehlt/dauer.csv");
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Pfad nicht gefunden."});
-    EXPECT_FALSE(form->sensor_test->running());
+    EXPECT_FALSE(peer(form).sensor_test()->running());
     EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
     EXPECT_TRUE(device->from_pc.empty());
 
     dialogs.answers.push_back(path("fehlt/empfang.csv"));
-    ep().Button1->click();
+    ep().reception_test_button->click();
     EXPECT_EQ(dialogs.errors().size(), 2u);
-    EXPECT_FALSE(form->empfang_test->running());
-    EXPECT_EQ(ep().Label69->text(), "nicht aktiv");
+    EXPECT_FALSE(peer(form).empfang_test()->running());
+    EXPECT_EQ(ep().reception_state_label->text(), "nicht aktiv");
 }
 
 TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
@@ -164,9 +164,9 @@ TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
     EXPECT_EQ(ep().Edit_empfangX->text(), "");
 
     dialogs.answers.push_back(path("empfang.csv"));
-    ep().Button1->click();
-    EXPECT_EQ(ep().Label69->text(), "aktiv");
-    EXPECT_EQ(ep().Button1->text(), "Empfangsdauertest beenden");
+    ep().reception_test_button->click();
+    EXPECT_EQ(ep().reception_state_label->text(), "aktiv");
+    EXPECT_EQ(ep().reception_test_button->text(), "Empfangsdauertest beenden");
     EXPECT_EQ(device->from_pc, frame(0x97));
     EXPECT_EQ(senden(), QStringList({"Sende Get Konfig ZK3"}));
     EXPECT_EQ(read_file_bytes(path("empfang.csv")), header);
@@ -194,8 +194,8 @@ TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
     EXPECT_EQ(ep().Edit_befehl->text(), "Wind stark");
     EXPECT_EQ(ep().Edit_Sensor->text(), "Nord Oben");
 
-    ep().Button1->click();
-    EXPECT_EQ(ep().Label69->text(), "nicht aktiv");
+    ep().reception_test_button->click();
+    EXPECT_EQ(ep().reception_state_label->text(), "nicht aktiv");
     device->send_to_pc(frame(12, {4, 80, 0, 1}));
     ticks(1);
     EXPECT_EQ(empfang().size(), 3);
@@ -203,8 +203,8 @@ TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
 
 TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
     dialogs.answers.push_back(QStringLiteral("/dev/full"));
-    ep().Button1->click();
-    ASSERT_TRUE(form->empfang_test->running());
+    ep().reception_test_button->click();
+    ASSERT_TRUE(peer(form).empfang_test()->running());
     device->send_to_pc(frame(12, {1, 86, 0, 1}));
     device->send_to_pc(frame(12, {2, 0x5D, 0, 1}));
     ticks(1);
@@ -214,20 +214,20 @@ TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
     EXPECT_EQ(empfang(),
               QStringList({"Protkoll empfangen: |u----uuuo| ,unbekannt,Wind stark," + kStamp,
                            "Protkoll empfangen: |u----uu+u| ,unbekannt,Kein Regen," + kStamp}));
-    EXPECT_TRUE(form->empfang_test->running());
+    EXPECT_TRUE(peer(form).empfang_test()->running());
 }
 
 TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFile) {
     QTemporaryDir dir;
     model.set_xcode_interval_ms(500);
-    form->sensor_page->Edit_AInt->setText("0");
+    peer(form).sensor_page()->Edit_AInt->setText("0");
     dialogs.answers.push_back(dir.filePath("sensor.csv"));
-    form->sensor_page->bt_ZK3_DT->click();
+    peer(form).sensor_page()->bt_ZK3_DT->click();
     dialogs.answers.push_back(dir.filePath("empfang.csv"));
-    form->empfang_page->Button1->click();
+    peer(form).empfang_page()->reception_test_button->click();
     run(200);  // ten seconds
-    form->sensor_page->bt_ZK3_DT->click();
-    form->empfang_page->Button1->click();
+    peer(form).sensor_page()->bt_ZK3_DT->click();
+    peer(form).empfang_page()->reception_test_button->click();
     run(10);
 
     // The two file dialogs; then the answer to the last request, which comes

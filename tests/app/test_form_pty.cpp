@@ -1,12 +1,12 @@
 // The window as it runs: its own 50 ms timer and event loop, the serial
 // backend on a pseudo-terminal, and zk3sim at the other end.
 
-#include "dauertest.h"
-#include "empfang_page.h"
+#include "config/konfig_page.h"
+#include "diag/dauertest.h"
+#include "diag/empfang_page.h"
+#include "diag/sensor_page.h"
+#include "files/text_file.h"
 #include "form_fixture.h"
-#include "konfig_page.h"
-#include "sensor_page.h"
-#include "text_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,19 +48,19 @@ class FormOnPtyTest : public ::testing::Test {
         qunsetenv("ZK3_PORTS");
         form = std::make_unique<TFormMain>(*sio, dialogs);
         form->show();
-        ASSERT_TRUE(wait_until([&] { return form->connect_done; }));
-        ASSERT_EQ(form->Label62->text(), "  Connected");
+        ASSERT_TRUE(wait_until([&] { return peer(form).connection().done(); }));
+        ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
     }
     void TearDown() override {
         form.reset();
         sim.terminate();
         sim.waitForFinished(10000);
     }
-    QStringList empfang() const { return pane_lines(form->MemoEmpfang); }
+    QStringList empfang() const { return pane_lines(peer(form).MemoEmpfang()); }
 };
 
 TEST_F(FormOnPtyTest, AConfigurationSentComesBackAsSent) {
-    KonfigPage& p = *form->konfig_page;
+    KonfigPage& p = *peer(form).konfig_page();
     for (int z = 0; z < 12; ++z) {
         p.SW_xx[z]->setText(QString::number(100 + z));
         p.VZ_OUT_xx[z]->setText("3");
@@ -90,20 +90,20 @@ TEST_F(FormOnPtyTest, AConfigurationSentComesBackAsSent) {
 
 TEST_F(FormOnPtyTest, BothTestsWriteRowsAsTheSimulatorAnswers) {
     QTemporaryDir dir;
-    form->sensor_page->Edit_AInt->setText("0");
+    peer(form).sensor_page()->Edit_AInt->setText("0");
     dialogs.answers.push_back(dir.filePath("sensor.csv"));
-    form->sensor_page->bt_ZK3_DT->click();
+    peer(form).sensor_page()->bt_ZK3_DT->click();
     dialogs.answers.push_back(dir.filePath("empfang.csv"));
-    form->empfang_page->Button1->click();
+    peer(form).empfang_page()->reception_test_button->click();
     auto rows = [&](const char* name) {
         return read_file_bytes(dir.filePath(QString::fromLatin1(name))).count('\n') - 1;
     };
     EXPECT_TRUE(wait_until([&] { return rows("sensor.csv") >= 10 && rows("empfang.csv") >= 3; }))
         << rows("sensor.csv") << " " << rows("empfang.csv");
-    form->sensor_page->bt_ZK3_DT->click();
-    form->empfang_page->Button1->click();
-    EXPECT_FALSE(form->empfang_page->Edit_empfangX->text().isEmpty());
-    EXPECT_NE(form->empfang_page->Edit_Sensor->text(), "unbekannt");
+    peer(form).sensor_page()->bt_ZK3_DT->click();
+    peer(form).empfang_page()->reception_test_button->click();
+    EXPECT_FALSE(peer(form).empfang_page()->Edit_empfangX->text().isEmpty());
+    EXPECT_NE(peer(form).empfang_page()->Edit_Sensor->text(), "unbekannt");
     EXPECT_TRUE(dialogs.errors().empty());
 }
 

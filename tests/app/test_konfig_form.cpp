@@ -1,9 +1,9 @@
 // The configuration page in the window: sending, reading back, files.
 
-#include "empfang_page.h"
+#include "config/konfig_page.h"
+#include "diag/empfang_page.h"
+#include "files/text_file.h"
 #include "form_fixture.h"
-#include "konfig_page.h"
-#include "text_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,15 +60,16 @@ PageState page_state(const KonfigPage& p) {
 
 TEST_F(FormTest, StartUpTicksEveryBoxAndEnablesEveryControl) {
     start();
-    for (auto* box : form->konfig_page->findChildren<QCheckBox*>()) {
+    for (auto* box : peer(form).konfig_page()->findChildren<QCheckBox*>()) {
         EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
         EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
     }
-    for (auto* w : form->konfig_page->findChildren<QLineEdit*>()) EXPECT_TRUE(w->isEnabled());
+    for (auto* w : peer(form).konfig_page()->findChildren<QLineEdit*>())
+        EXPECT_TRUE(w->isEnabled());
 }
 
 TEST_F(ConnectedFormTest, FirstSendAfterStartUpStopsAtTheSunThresholdOfNO) {
-    form->konfig_page->bt_konfig_senden->click();
+    peer(form).konfig_page()->bt_konfig_senden->click();
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{"Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!"});
     EXPECT_TRUE(device->from_pc.empty());
@@ -76,9 +77,9 @@ TEST_F(ConnectedFormTest, FirstSendAfterStartUpStopsAtTheSunThresholdOfNO) {
 }
 
 TEST_F(ConnectedFormTest, AnEmptyEditShowsTheConversionErrorAndSendsNothing) {
-    fill_valid_page(*form->konfig_page);
-    form->konfig_page->VZ_Wind->setText("");
-    form->konfig_page->bt_konfig_senden->click();
+    fill_valid_page(*peer(form).konfig_page());
+    peer(form).konfig_page()->VZ_Wind->setText("");
+    peer(form).konfig_page()->bt_konfig_senden->click();
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_TRUE(device->from_pc.empty());
@@ -86,8 +87,8 @@ TEST_F(ConnectedFormTest, AnEmptyEditShowsTheConversionErrorAndSendsNothing) {
 }
 
 TEST_F(ConnectedFormTest, ASuccessfulSendWritesOneFrameAndOneLine) {
-    fill_valid_page(*form->konfig_page);
-    form->konfig_page->bt_konfig_senden->click();
+    fill_valid_page(*peer(form).konfig_page());
+    peer(form).konfig_page()->bt_konfig_senden->click();
     EXPECT_TRUE(dialogs.shown.empty());
     ASSERT_EQ(device->from_pc.size(), 101u);
     EXPECT_EQ(device->from_pc[0], 0xA5);
@@ -95,7 +96,7 @@ TEST_F(ConnectedFormTest, ASuccessfulSendWritesOneFrameAndOneLine) {
     EXPECT_EQ(device->from_pc[2], 96);
     std::vector<std::uint8_t> payload(device->from_pc.begin() + 3, device->from_pc.begin() + 99);
     EXPECT_EQ(make_frame(0x96, payload), device->from_pc);
-    for (int i = 0; i < 96; ++i) EXPECT_EQ(payload[i], form->konfig_block[i]) << i;
+    for (int i = 0; i < 96; ++i) EXPECT_EQ(payload[i], peer(form).konfig_block()[i]) << i;
     EXPECT_EQ(senden(), QStringList({"Sende Konfiguration an ZK3"}));
     run(2);
     EXPECT_EQ(empfang(), QStringList({"ACK-Telegramm empfangen."}));
@@ -103,12 +104,12 @@ TEST_F(ConnectedFormTest, ASuccessfulSendWritesOneFrameAndOneLine) {
 }
 
 TEST_F(ConnectedFormTest, APageSentAndReadBackComesBackAsItWas) {
-    KonfigPage& p = *form->konfig_page;
+    KonfigPage& p = *peer(form).konfig_page();
     fill_valid_page(p);
     p.CB_Sonne_xx[3]->setChecked(false);  // OO: sun off, its edits are not sent
     p.xx_CB[7]->setChecked(false);        // SM: row off
     p.CB_ETNET->setChecked(false);
-    form->konfig_page->bt_konfig_senden->click();
+    peer(form).konfig_page()->bt_konfig_senden->click();
     run(2);
     PageState sent = page_state(p);
 
@@ -117,7 +118,7 @@ TEST_F(ConnectedFormTest, APageSentAndReadBackComesBackAsItWas) {
     p.SW_xx[0]->setText("99");
     p.CB_Sonne_xx[3]->setChecked(true);
     p.xx_CB[7]->setChecked(true);
-    form->konfig_page->bt_get_KonfigZK3->click();
+    peer(form).konfig_page()->bt_get_KonfigZK3->click();
     EXPECT_EQ(senden().last(), "Sende Get Konfig ZK3");
     run(2);
 
@@ -137,17 +138,17 @@ TEST_F(ConnectedFormTest, APageSentAndReadBackComesBackAsItWas) {
     }
     p.SW_WI_xx[7]->setText("27");
     EXPECT_EQ(page_state(p), sent);
-    EXPECT_EQ(form->sensor_codes[0], "03001A");
+    EXPECT_EQ(peer(form).sensor_codes()[0], "03001A");
 }
 
 TEST_F(ConnectedFormTest, ReadBackWhileTheReceptionTestRunsShowsNoBox) {
     QTemporaryDir dir;
     dialogs.answers.push_back(dir.filePath("empfang.csv"));
-    form->empfang_page->Button1->click();
+    peer(form).empfang_page()->reception_test_button->click();
     run(2);
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(empfang(), QStringList({"tele_send_konfig_ZK3 empfangen "}));
-    EXPECT_EQ(form->sensor_codes[12],
+    EXPECT_EQ(peer(form).sensor_codes()[12],
               QString("%1").arg(model.row_code(12), 6, 16, QChar('0')).toUpper());
 }
 
@@ -184,9 +185,9 @@ QByteArray example_file() {
 
 TEST_F(KonfigFileTest, SavesTheExampleByteForByteAndLoadsItBack) {
     start();
-    fill_example_page(*form->konfig_page);
+    fill_example_page(*peer(form).konfig_page());
     dialogs.answers.push_back(path("anlage.txt"));
-    form->konfig_page->Button_SP_KONFIG->click();
+    peer(form).konfig_page()->Button_SP_KONFIG->click();
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.asked[0].default_ext, "txt");
     EXPECT_EQ(dialogs.asked[0].filter, "Text - Dateien (*.txt)");
@@ -198,43 +199,43 @@ TEST_F(KonfigFileTest, SavesTheExampleByteForByteAndLoadsItBack) {
 
     // A second save to the same name writes a numbered sibling.
     dialogs.answers.push_back(path("anlage.txt"));
-    form->konfig_page->Button_SP_KONFIG->click();
+    peer(form).konfig_page()->Button_SP_KONFIG->click();
     EXPECT_EQ(dialogs.messages().back(),
               "Es wurde erfolgreich in " + path("anlage(1).txt") + " gespeichert!");
     EXPECT_EQ(read_file_bytes(path("anlage(1).txt")), example_file());
 
     // Loaded on a freshly started page, the file gives back the same page.
-    const PageState saved = page_state(*form->konfig_page);
+    const PageState saved = page_state(*peer(form).konfig_page());
     start();
     dialogs.shown.clear();
     dialogs.answers.push_back(path("anlage.txt"));
-    form->konfig_page->Button_LADE_KONFIG->click();
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
-    EXPECT_EQ(page_state(*form->konfig_page), saved);
+    EXPECT_EQ(page_state(*peer(form).konfig_page()), saved);
     EXPECT_TRUE(empfang().isEmpty());
     EXPECT_TRUE(senden().isEmpty());
 }
 
 TEST_F(KonfigFileTest, CancelledDialogsAndFailedChecksWriteNothing) {
     start();
-    form->konfig_page->Button_SP_KONFIG->click();  // start-up page: SW_NO is 0
+    peer(form).konfig_page()->Button_SP_KONFIG->click();  // start-up page: SW_NO is 0
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{"Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!"});
     EXPECT_TRUE(dialogs.asked.empty());
 
-    fill_example_page(*form->konfig_page);
+    fill_example_page(*peer(form).konfig_page());
     dialogs.answers.push_back(std::nullopt);
-    form->konfig_page->Button_SP_KONFIG->click();
+    peer(form).konfig_page()->Button_SP_KONFIG->click();
     EXPECT_EQ(dialogs.messages().back(), "Das Speichern wurde abgebrochen!!");
     dialogs.answers.push_back(std::nullopt);
-    form->konfig_page->Button_LADE_KONFIG->click();
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.messages().back(), "Das Laden wurde abgebrochen!!");
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(KonfigFileTest, AllNinetyNineNumberedNamesTakenWritesNothing) {
     start();
-    fill_example_page(*form->konfig_page);
+    fill_example_page(*peer(form).konfig_page());
     QStringList taken{path("anlage.txt")};
     for (int k = 1; k <= 99; ++k) taken << path("anlage(%1).txt").arg(k);
     for (const QString& name : taken) {
@@ -242,7 +243,7 @@ TEST_F(KonfigFileTest, AllNinetyNineNumberedNamesTakenWritesNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     dialogs.answers.push_back(path("anlage(7).txt"));
-    form->konfig_page->Button_SP_KONFIG->click();
+    peer(form).konfig_page()->Button_SP_KONFIG->click();
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{"Es konnte kein freier Dateiname gefunden werden, die "
                                    "Konfiguration wurde nicht gespeichert!! Bitte einen anderen "
@@ -253,18 +254,18 @@ TEST_F(KonfigFileTest, AllNinetyNineNumberedNamesTakenWritesNothing) {
 
 TEST_F(KonfigFileTest, FilesThatCannotBeWrittenOrReadAreReported) {
     start();
-    fill_example_page(*form->konfig_page);
+    fill_example_page(*peer(form).konfig_page());
     dialogs.answers.push_back(path("fehlt/anlage.txt"));
-    form->konfig_page->Button_SP_KONFIG->click();
+    peer(form).konfig_page()->Button_SP_KONFIG->click();
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Pfad nicht gefunden."});
     EXPECT_TRUE(dialogs.messages().empty());
 
     dialogs.answers.push_back(path("gibtsnicht.txt"));
-    const PageState before = page_state(*form->konfig_page);
-    form->konfig_page->Button_LADE_KONFIG->click();
+    const PageState before = page_state(*peer(form).konfig_page());
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.errors().back(), "Datei nicht gefunden.");
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_EQ(page_state(*form->konfig_page), before);
+    EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
 }
 
 TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
@@ -288,7 +289,7 @@ TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
         f.write(c.content);
         f.close();
         dialogs.answers.push_back(path(c.name));
-        form->konfig_page->Button_LADE_KONFIG->click();
+        peer(form).konfig_page()->Button_LADE_KONFIG->click();
         EXPECT_EQ(dialogs.errors(), std::vector<QString>{c.error});
         EXPECT_TRUE(dialogs.messages().empty());
     }
@@ -303,11 +304,11 @@ TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
     f.write(line.left(cut - 1).replace("255;248", "127;248") + "\r\n");
     f.close();
     dialogs.answers.push_back(path("41.txt"));
-    form->konfig_page->Button_LADE_KONFIG->click();
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
-    EXPECT_TRUE(form->konfig_page->xx_CB[0]->isChecked());
-    EXPECT_EQ(form->konfig_page->SW_xx[0]->text(), "0");
-    EXPECT_EQ(form->konfig_page->SW_WI_xx[0]->text(), "0");
+    EXPECT_TRUE(peer(form).konfig_page()->xx_CB[0]->isChecked());
+    EXPECT_EQ(peer(form).konfig_page()->SW_xx[0]->text(), "0");
+    EXPECT_EQ(peer(form).konfig_page()->SW_WI_xx[0]->text(), "0");
 }
 
 TEST_F(KonfigFileTest, AnEmptyFileAfterAGoodOneChangesNoControl) {
@@ -320,14 +321,14 @@ TEST_F(KonfigFileTest, AnEmptyFileAfterAGoodOneChangesNoControl) {
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     dialogs.answers.push_back(path("gut.txt"));
-    form->konfig_page->Button_LADE_KONFIG->click();
-    form->konfig_page->xx_A[0][5]->setCurrentIndex(2);
-    const PageState before = page_state(*form->konfig_page);
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
+    peer(form).konfig_page()->xx_A[0][5]->setCurrentIndex(2);
+    const PageState before = page_state(*peer(form).konfig_page());
 
     dialogs.answers.push_back(path("leer.txt"));
-    form->konfig_page->Button_LADE_KONFIG->click();
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
-    EXPECT_EQ(page_state(*form->konfig_page), before);
+    EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
 }
 
 TEST_F(KonfigFileTest, LoadReadsTheFirstNonEmptyLineOnly) {
@@ -339,10 +340,10 @@ TEST_F(KonfigFileTest, LoadReadsTheFirstNonEmptyLineOnly) {
     f.write("\r\n\r\n" + example_file().replace("26;0;0", "\"90\";  85;1") + second);
     f.close();
     dialogs.answers.push_back(path("zeilen.txt"));
-    form->konfig_page->Button_LADE_KONFIG->click();
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
-    EXPECT_EQ(form->konfig_page->xx_A[0][0]->currentText(), "u");
-    EXPECT_EQ(form->konfig_page->SW_xx[0]->text(), "50");
+    EXPECT_EQ(peer(form).konfig_page()->xx_A[0][0]->currentText(), "u");
+    EXPECT_EQ(peer(form).konfig_page()->SW_xx[0]->text(), "50");
 }
 
 }  // namespace

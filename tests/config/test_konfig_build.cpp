@@ -1,6 +1,6 @@
+#include "config/konfig_block.h"
 #include "example_block.h"
-#include "konfig_block.h"
-#include "konvert.h"
+#include "link/konvert.h"
 
 #include <gtest/gtest.h>
 

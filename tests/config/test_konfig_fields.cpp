@@ -1,4 +1,4 @@
-#include "konfig_block.h"
+#include "config/konfig_block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "konfig_page.h"
-#include "konvert.h"
+#include "config/konfig_page.h"
+#include "link/konvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>

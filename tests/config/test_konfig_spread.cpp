@@ -1,5 +1,5 @@
-#include "konfig_block.h"
-#include "konvert.h"
+#include "config/konfig_block.h"
+#include "link/konvert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "dauertest.h"
+#include "diag/dauertest.h"
 
-#include "text_file.h"
+#include "files/text_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "empfang_page.h"
-#include "sensor_page.h"
+#include "diag/empfang_page.h"
+#include "diag/sensor_page.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +81,9 @@ TEST_F(PageTest, SensorPageControls) {
     EXPECT_EQ(page.L_aktiv->text(), QStringLiteral("nicht aktiv"));
     EXPECT_TRUE(page.L_aktiv->font().bold());
     EXPECT_EQ(text_colour(page.L_aktiv), QColor(255, 0, 0));
-    EXPECT_EQ(page.ProgressBar1->minimum(), 0);
-    EXPECT_EQ(page.ProgressBar1->maximum(), 100);
-    EXPECT_EQ(page.ProgressBar1->value(), 0);
+    EXPECT_EQ(page.sensor_test_progress->minimum(), 0);
+    EXPECT_EQ(page.sensor_test_progress->maximum(), 100);
+    EXPECT_EQ(page.sensor_test_progress->value(), 0);
 }
 
 TEST_F(PageTest, SensorPageShowsStatus) {
@@ -114,15 +114,15 @@ TEST_F(PageTest, SensorPageDauertestState) {
     page.show_dauertest(true);
     EXPECT_EQ(page.L_aktiv->text(), QStringLiteral("aktiv"));
     EXPECT_EQ(text_colour(page.L_aktiv), QColor(0, 255, 0));
-    EXPECT_EQ(page.ProgressBar1->maximum(), 0);
+    EXPECT_EQ(page.sensor_test_progress->maximum(), 0);
     EXPECT_EQ(page.bt_ZK3_DT->text(), QStringLiteral("Dauertest beenden"));
     EXPECT_FALSE(page.Edit_AInt->isEnabled());
 
     page.show_dauertest(false);
     EXPECT_EQ(page.L_aktiv->text(), QStringLiteral("nicht aktiv"));
     EXPECT_EQ(text_colour(page.L_aktiv), QColor(255, 0, 0));
-    EXPECT_EQ(page.ProgressBar1->maximum(), 100);
-    EXPECT_EQ(page.ProgressBar1->value(), 0);
+    EXPECT_EQ(page.sensor_test_progress->maximum(), 100);
+    EXPECT_EQ(page.sensor_test_progress->value(), 0);
     EXPECT_EQ(page.bt_ZK3_DT->text(), QStringLiteral("Dauertest starten"));
     EXPECT_TRUE(page.Edit_AInt->isEnabled());
 }
@@ -138,20 +138,21 @@ TEST_F(PageTest, EmpfangPageControlsAndState) {
     }
     EXPECT_EQ(page.Edit_empfangX->font().pixelSize(), 27);
     EXPECT_EQ(page.Panel_Aussendungen->title(), QStringLiteral("Dauertest Aussendungen ZK3"));
-    EXPECT_TRUE(page.Panel_Aussendungen->isAncestorOf(page.Button1));
+    EXPECT_TRUE(page.Panel_Aussendungen->isAncestorOf(page.reception_test_button));
     EXPECT_EQ(child<QLabel>(page, "Label_X_Code")->buddy(), page.Edit_empfangX);
     EXPECT_EQ(child<QLabel>(page, "Label_A1_A9")->text(), QStringLiteral("A1-A9"));
-    EXPECT_EQ(page.Label69->text(), QStringLiteral("nicht aktiv"));
-    EXPECT_TRUE(page.Label69->font().bold());
-    EXPECT_EQ(text_colour(page.Label69), QColor(255, 0, 0));
-    EXPECT_EQ(page.Button1->text(), QStringLiteral("Empfangsdauertest starten"));
+    EXPECT_EQ(page.reception_state_label->text(), QStringLiteral("nicht aktiv"));
+    EXPECT_TRUE(page.reception_state_label->font().bold());
+    EXPECT_EQ(text_colour(page.reception_state_label), QColor(255, 0, 0));
+    EXPECT_EQ(page.reception_test_button->text(), QStringLiteral("Empfangsdauertest starten"));
 
     page.show_running(true);
-    EXPECT_EQ(page.Label69->text(), QStringLiteral("aktiv"));
-    EXPECT_EQ(text_colour(page.Label69), QColor(0, 255, 0));
-    EXPECT_EQ(page.ProgressBar2->maximum(), 0);
-    EXPECT_EQ(page.Button1->text(), QStringLiteral("Empfangsdauertest beenden"));
-    EXPECT_EQ(page.Button1->accessibleName(), QStringLiteral("Empfangsdauertest beenden"));
+    EXPECT_EQ(page.reception_state_label->text(), QStringLiteral("aktiv"));
+    EXPECT_EQ(text_colour(page.reception_state_label), QColor(0, 255, 0));
+    EXPECT_EQ(page.reception_test_progress->maximum(), 0);
+    EXPECT_EQ(page.reception_test_button->text(), QStringLiteral("Empfangsdauertest beenden"));
+    EXPECT_EQ(page.reception_test_button->accessibleName(),
+              QStringLiteral("Empfangsdauertest beenden"));
 
     page.show_xcode(
         {QStringLiteral("u----uuuo"), QStringLiteral("Wind stark"), QStringLiteral("Nord Oben")});
@@ -160,8 +161,8 @@ TEST_F(PageTest, EmpfangPageControlsAndState) {
     EXPECT_EQ(page.Edit_Sensor->text(), QStringLiteral("Nord Oben"));
 
     page.show_running(false);
-    EXPECT_EQ(page.Label69->text(), QStringLiteral("nicht aktiv"));
-    EXPECT_EQ(page.ProgressBar2->maximum(), 100);
-    EXPECT_EQ(page.ProgressBar2->value(), 0);
-    EXPECT_EQ(page.Button1->text(), QStringLiteral("Empfangsdauertest starten"));
+    EXPECT_EQ(page.reception_state_label->text(), QStringLiteral("nicht aktiv"));
+    EXPECT_EQ(page.reception_test_progress->maximum(), 100);
+    EXPECT_EQ(page.reception_test_progress->value(), 0);
+    EXPECT_EQ(page.reception_test_button->text(), QStringLiteral("Empfangsdauertest starten"));
 }

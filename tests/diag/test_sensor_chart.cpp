@@ -1,4 +1,4 @@
-#include "sensor_chart.h"
+#include "diag/sensor_chart.h"
 
 #include <gtest/gtest.h>
 

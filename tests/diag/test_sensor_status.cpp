@@ -1,4 +1,4 @@
-#include "sensor_status.h"
+#include "diag/sensor_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "xcode.h"
+#include "diag/xcode.h"
 
 #include <gtest/gtest.h>
 

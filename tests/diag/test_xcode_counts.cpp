@@ -1,7 +1,7 @@
-#include "dauertest.h"
-#include "figures_box.h"
-#include "run_figures.h"
-#include "xcode_counts.h"
+#include "diag/dauertest.h"
+#include "diag/figures_box.h"
+#include "diag/run_figures.h"
+#include "diag/xcode_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "csv_reader.h"
-#include "qt_print.h"
-#include "text_file.h"
+#include "files/csv_reader.h"
+#include "files/text_file.h"
+#include "support/qt_print.h"
 
 #include <QDir>
 #include <QFile>

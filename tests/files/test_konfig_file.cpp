@@ -1,7 +1,7 @@
-#include "csv_reader.h"
-#include "konfig_file.h"
-#include "qt_print.h"
-#include "text_file.h"
+#include "files/csv_reader.h"
+#include "files/konfig_file.h"
+#include "files/text_file.h"
+#include "support/qt_print.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "string_grid.h"
+#include "files/string_grid.h"
 
-#include "qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

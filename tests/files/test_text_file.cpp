@@ -1,5 +1,5 @@
-#include "qt_print.h"
-#include "text_file.h"
+#include "files/text_file.h"
+#include "support/qt_print.h"
 
 #include <QDir>
 #include <QFile>

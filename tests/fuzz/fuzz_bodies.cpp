@@ -1,15 +1,16 @@
 #include "fuzz_bodies.h"
 
-#include "csv_reader.h"
-#include "konfig_block.h"
-#include "konfig_file.h"
-#include "konvert.h"
-#include "string_grid.h"
-#include "telegramme.h"
-#include "text_file.h"
-#include "timers.h"
-#include "uart.h"
-#include "wsc32.h"
+#include "config/konfig_block.h"
+#include "files/csv_reader.h"
+#include "files/konfig_file.h"
+#include "files/string_grid.h"
+#include "files/text_file.h"
+#include "link/konvert.h"
+#include "link/telegramme.h"
+#include "link/timers.h"
+#include "link/uart.h"
+#include "link/wsc32.h"
+#include "support/memory_wsc32.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,7 +55,7 @@ class ReceiverRig {
     ReceiverRig() {
         install_hooks();
         FUZZ_CHECK(uart.uart_open(0) == UART_OK);
-        FUZZ_CHECK(tele.rx_searching);
+        FUZZ_CHECK(tele.receiver_state().rx_searching);
     }
 
     void feed(const std::uint8_t* bytes, std::size_t n) {
@@ -80,14 +81,15 @@ class ReceiverRig {
 
     // What holds whenever the receiver has returned.
     void check_state() {
-        FUZZ_CHECK(tele.rx_pos <= 257);
-        FUZZ_CHECK(tele.rx_remaining <= 257);
-        FUZZ_CHECK(tele.rx_remaining == 0 || tele.rx_remaining == tele.rx_length + 2);
-        if (tele.rx_searching) {
+        FUZZ_CHECK(tele.receiver_state().rx_pos <= 257);
+        FUZZ_CHECK(tele.receiver_state().rx_remaining <= 257);
+        FUZZ_CHECK(tele.receiver_state().rx_remaining == 0 ||
+                   tele.receiver_state().rx_remaining == tele.receiver_state().rx_length + 2);
+        if (tele.receiver_state().rx_searching) {
             FUZZ_CHECK(dev->to_pc.size() < 5);
         } else {
             FUZZ_CHECK(timers.timer_telegramm >= 1 && timers.timer_telegramm <= 10);
-            FUZZ_CHECK(dev->to_pc.size() < tele.rx_remaining);
+            FUZZ_CHECK(dev->to_pc.size() < tele.receiver_state().rx_remaining);
         }
         const TeleRecords& r = tele.records;
         FUZZ_CHECK(r.t_tele_typ0_status.flag_bit8 ==
@@ -108,17 +110,20 @@ class ReceiverRig {
     Telegramme& receiver() { return tele; }
 
   private:
-    std::uint8_t payload(std::size_t i) const { return tele.rx_buffer[i % tele.rx_buffer.size()]; }
+    std::uint8_t payload(std::size_t i) const {
+        return tele.receiver_state().rx_buffer[i % tele.receiver_state().rx_buffer.size()];
+    }
 
     // Runs inside a hook: the frame that is being dispatched must be whole and correct.
     void check_frame(std::uint8_t type) {
-        FUZZ_CHECK(tele.rx_type == type);
-        FUZZ_CHECK(tele.crc_rx == 0);
-        FUZZ_CHECK(tele.rx_remaining == tele.rx_length + 2);
+        FUZZ_CHECK(tele.receiver_state().rx_type == type);
+        FUZZ_CHECK(tele.receiver_state().crc_rx == 0);
+        FUZZ_CHECK(tele.receiver_state().rx_remaining == tele.receiver_state().rx_length + 2);
         std::uint16_t crc = 0xFFFF;
-        crc = crc16_update(crc, tele.rx_type);
-        crc = crc16_update(crc, tele.rx_length);
-        for (std::size_t i = 0; i < tele.rx_remaining; ++i) crc = crc16_update(crc, payload(i));
+        crc = crc16_update(crc, tele.receiver_state().rx_type);
+        crc = crc16_update(crc, tele.receiver_state().rx_length);
+        for (std::size_t i = 0; i < tele.receiver_state().rx_remaining; ++i)
+            crc = crc16_update(crc, payload(i));
         FUZZ_CHECK(crc == 0);
         ++dispatches;
         FUZZ_CHECK(dispatches <= start_bytes);
@@ -142,7 +147,7 @@ class ReceiverRig {
             [this](T_tele_programmversion& rec) {
                 check_frame(5);
                 FUZZ_CHECK(&rec == &tele.records.t_tele_programmversion && rec.empfangen);
-                FUZZ_CHECK(rec.name.size() == tele.rx_length);
+                FUZZ_CHECK(rec.name.size() == tele.receiver_state().rx_length);
                 for (qsizetype i = 0; i < rec.name.size(); ++i)
                     FUZZ_CHECK(rec.name[i].unicode() == payload(static_cast<std::size_t>(i)));
             },
@@ -204,7 +209,7 @@ void check_final_frame(ReceiverRig& rig) {
     const std::vector<std::uint8_t> frame = make_frame(19, kFinalPayload);
     FUZZ_CHECK(std::count(frame.begin(), frame.end(), TELE_START_BYTE) == 1);
     for (int i = 0; i < 11; ++i) rig.tick();
-    FUZZ_CHECK(rig.receiver().rx_searching);
+    FUZZ_CHECK(rig.receiver().receiver_state().rx_searching);
     const bool clean = !rig.queued_start_byte();
     const std::array<QString, 7> expected = final_texts();
 

@@ -5,8 +5,9 @@
 // Argument: bytes that arrive between two ticks (192 is what the line
 // brings in 50 ms, 1024 fills the port's receive queue).
 
-#include "telegramme.h"
-#include "wsc32.h"
+#include "link/telegramme.h"
+#include "link/wsc32.h"
+#include "support/memory_wsc32.h"
 
 #include <benchmark/benchmark.h>
 

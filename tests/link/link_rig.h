@@ -2,20 +2,16 @@
 // A port, timers and receiver on the in-memory device, with every hook
 // writing one line into a list, so a test compares what happened in order.
 
-#include "telegramme.h"
-#include "timers.h"
-#include "uart.h"
-#include "wsc32.h"
+#include "link/telegramme.h"
+#include "link/timers.h"
+#include "link/uart.h"
+#include "link/wsc32.h"
+#include "support/frames.h"
+#include "support/memory_wsc32.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-using Bytes = std::vector<std::uint8_t>;
-
-inline Bytes frame(std::uint8_t type, const Bytes& payload) {
-    return make_frame(type, payload);
-}
 
 struct LinkRig {
     MemoryWsc32 sio;

@@ -3,8 +3,8 @@
 // ports named, a port, timers and receiver, with ticks run between turns of
 // the event loop, which is where Qt hands over what has arrived.
 
-#include "telegramme.h"
-#include "wsc32.h"
+#include "link/telegramme.h"
+#include "link/wsc32.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,10 +49,11 @@ struct SerialRig {
 
     explicit SerialRig(const QByteArray& ports) : sio(serial_on(ports)), uart(*sio, timers) {
         core_app();
-        tele.hooks.hook_programmversion = [this](T_tele_programmversion& r) {
-            versions.push_back(r.name);
-        };
-        tele.hooks.hook_ack = [this](bool) { ++acks; };
+        tele.install_hooks({
+            .hook_ack = [this](bool) { ++acks; },
+            .hook_programmversion =
+                [this](T_tele_programmversion& r) { versions.push_back(r.name); },
+        });
     }
 
     void tick() {

@@ -3,6 +3,7 @@
 
 #include "pty_line.h"
 #include "serial_rig.h"
+#include "support/memory_wsc32.h"
 
 #include <QFile>
 #include <QTemporaryDir>

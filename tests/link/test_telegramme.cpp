@@ -74,10 +74,10 @@ TEST(Sender, StartByteIsOutsideTheCrc) {
 
 TEST(Receiver, BeforeTheFirstOpeningTheFirstTickFlushes) {
     LinkRig rig(false);
-    EXPECT_FALSE(rig.tele.rx_searching);
+    EXPECT_FALSE(rig.tele.receiver_state().rx_searching);
     EXPECT_EQ(rig.timers.timer_telegramm, 0);
     rig.tick();
-    EXPECT_TRUE(rig.tele.rx_searching);
+    EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
     EXPECT_TRUE(rig.calls.empty());
 }
 
@@ -86,7 +86,7 @@ TEST(Receiver, FewerThanFiveBytesStayQueued) {
     rig.queue({0xA5, 0x02, 0x00, 0x7B});
     for (int i = 0; i < 20; ++i) rig.tick();
     EXPECT_EQ(rig.dev->to_pc.size(), 4u);
-    EXPECT_TRUE(rig.tele.rx_searching);
+    EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
     EXPECT_TRUE(rig.calls.empty());
     rig.queue({0x6D});
     rig.tick();
@@ -127,11 +127,11 @@ TEST(Receiver, StartByteTakesTheHeaderAndLoadsTheFrameTimer) {
     LinkRig rig;
     rig.queue({0xA5, 0x05, 0x08, 'A', 'B', 'C'});
     rig.tick();
-    EXPECT_FALSE(rig.tele.rx_searching);
-    EXPECT_EQ(rig.tele.rx_type, 5);
-    EXPECT_EQ(rig.tele.rx_length, 8);
-    EXPECT_EQ(rig.tele.rx_remaining, 10);
-    EXPECT_EQ(rig.tele.crc_rx, crc16_update(crc16_update(0xFFFF, 0x05), 0x08));
+    EXPECT_FALSE(rig.tele.receiver_state().rx_searching);
+    EXPECT_EQ(rig.tele.receiver_state().rx_type, 5);
+    EXPECT_EQ(rig.tele.receiver_state().rx_length, 8);
+    EXPECT_EQ(rig.tele.receiver_state().rx_remaining, 10);
+    EXPECT_EQ(rig.tele.receiver_state().crc_rx, crc16_update(crc16_update(0xFFFF, 0x05), 0x08));
     EXPECT_EQ(rig.timers.timer_telegramm, 10);
     EXPECT_EQ(rig.dev->to_pc.size(), 3u);
     EXPECT_TRUE(rig.calls.empty());
@@ -167,7 +167,7 @@ TEST(Receiver, SlowFrameIsAbandonedAtTheTenthTick) {
         rig.tick();
         EXPECT_EQ(rig.take_calls(), c.calls);
         EXPECT_TRUE(rig.dev->to_pc.empty());
-        EXPECT_TRUE(rig.tele.rx_searching);
+        EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
         rig.queue(frame(2, {}));
         rig.tick();
         EXPECT_EQ(rig.take_calls(), Calls{"ack"});
@@ -211,7 +211,7 @@ TEST(Receiver, TypeAboveNineteenIsConsumedWithoutEffect) {
     rig.tick();
     EXPECT_TRUE(rig.calls.empty());
     EXPECT_TRUE(rig.dev->to_pc.empty());
-    EXPECT_TRUE(rig.tele.rx_searching);
+    EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
     rig.queue(frame(2, {}));
     rig.tick();
     EXPECT_EQ(rig.take_calls(), Calls{"ack"});
@@ -255,10 +255,10 @@ TEST(Receiver, ProgrammversionTexts) {
     for (const auto& c : cases) {
         LinkRig rig;
         int hooked = 0;
-        rig.tele.hooks.hook_programmversion = [&](T_tele_programmversion& r) {
+        rig.tele.install_hooks({.hook_programmversion = [&](T_tele_programmversion& r) {
             ++hooked;
             EXPECT_EQ(r.name, c.name);
-        };
+        }});
         rig.tele.records.t_tele_programmversion.name = QStringLiteral("alt");
         rig.queue(frame(5, c.payload));
         rig.tick();
@@ -554,7 +554,7 @@ TEST(Catalogue, EmptyFramesReadTheirCrcThenTheBuffer) {
             EXPECT_EQ(rig.tele.records.t_tele_typ13.bytes,
                       (std::array<std::uint8_t, 6>{f[3], f[4], 0, 0, 0, 0}));
         }
-        EXPECT_LE(rig.tele.rx_pos, rig.tele.rx_buffer.size());
+        EXPECT_LE(rig.tele.receiver_state().rx_pos, rig.tele.receiver_state().rx_buffer.size());
         EXPECT_TRUE(rig.dev->to_pc.empty());
     }
 }
@@ -602,7 +602,7 @@ TEST(Receiver, RandomStreamsNeverStopALaterGoodFrame) {
                             noise.begin() + static_cast<std::ptrdiff_t>(at + n)));
             at += n;
             rig.tick();
-            ASSERT_LE(rig.tele.rx_pos, rig.tele.rx_buffer.size());
+            ASSERT_LE(rig.tele.receiver_state().rx_pos, rig.tele.receiver_state().rx_buffer.size());
         }
         rig.take_calls();
 

@@ -55,7 +55,8 @@ TEST(UartOpen, FailureReturnsFiveWithTimersCleared) {
         EXPECT_EQ(rig.timers.timer_telegramm, 0) << c.name;
         EXPECT_EQ(rig.timers.timer_dauertest, 0) << c.name;
         EXPECT_EQ(rig.timers.timer_connect, 0) << c.name;
-        EXPECT_FALSE(rig.tele.rx_searching) << c.name << ": no flush after a failed opening";
+        EXPECT_FALSE(rig.tele.receiver_state().rx_searching)
+            << c.name << ": no flush after a failed opening";
     }
 }
 
@@ -75,7 +76,7 @@ TEST(UartOpen, FlushesWhatWasQueuedAndStartsTheSearch) {
     rig.queue({0x11, 0xA5, 0x02, 0x00, 0x7B, 0x6D, 0x22});
     EXPECT_EQ(rig.uart.uart_open(0), UART_OK);
     EXPECT_TRUE(rig.dev->to_pc.empty());
-    EXPECT_TRUE(rig.tele.rx_searching);
+    EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
     rig.tick();
     EXPECT_TRUE(rig.calls.empty());
     rig.queue(frame(2, {}));

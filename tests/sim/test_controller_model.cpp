@@ -1,9 +1,10 @@
 // Whole conversations between the link layer and the controller model on the
 // in-memory port, ticked by hand.
 
-#include "controller_model.h"
-#include "telegramme.h"
-#include "wsc32.h"
+#include "link/telegramme.h"
+#include "link/wsc32.h"
+#include "sim/controller_model.h"
+#include "support/model_line.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(ControllerModel, RefusesAConfigurationOfTheWrongLength) {
         SCOPED_TRACE(length);
         Bench b;
         const sim_konfig_t before = b.model.konfig();
-        b.tele.sender.send_telegram(TELE_SET_KONFIG_ZK3, Bytes(length, 0x11));
+        b.tele.sender.send_telegram(TeleType::SetKonfig, Bytes(length, 0x11));
         b.tick();
         EXPECT_EQ(b.naks, 1);
         EXPECT_EQ(b.acks, 0);
@@ -142,8 +143,8 @@ TEST(ControllerModel, UnknownRequestGetsNak) {
 // Types without bit 7 are the controller's own; the PC never sends them.
 TEST(ControllerModel, FramesOfControllerTypesAreNoRequests) {
     Bench b;
-    b.tele.sender.send_telegram(SIM_ACK, {});
-    b.tele.sender.send_telegram(SIM_PROGRAMMVERSION, Bytes{'Z'});
+    b.tele.sender.send_telegram(TeleType::Ack, {});
+    b.tele.sender.send_telegram(TeleType::Programmversion, Bytes{'Z'});
     b.tele.sender.tele_get_programmversion();
     b.tick();
     EXPECT_EQ(b.naks, 0);
@@ -322,7 +323,7 @@ TEST(ControllerModel, DelayedAnswerComesInTheTickOfItsTime) {
 
 TEST(ControllerModel, IgnoresGarbageAndBrokenRequests) {
     Bench b;
-    Bytes broken = make_frame(TELE_GET_SENSORSTATUS, {});
+    Bytes broken = make_frame(TeleType::GetSensorstatus, {});
     broken[3] ^= 0x01;
     for (std::uint8_t x : Bytes{0x00, 0xFF, 0xA5, 0x13}) b.uart.uart_putc(x);
     for (std::uint8_t x : broken) b.uart.uart_putc(x);
@@ -440,13 +441,13 @@ TEST(ControllerModel, FaultsLetEveryIntactFrameThroughOnce) {
         ASSERT_FALSE(b.model.output_pending());
 
         const SimCounters& n = b.model.counters();
-        EXPECT_EQ(static_cast<std::uint64_t>(b.acks), n.intact_by_type[SIM_ACK]);
+        EXPECT_EQ(static_cast<std::uint64_t>(b.acks), n.intact_by_type[type_code(TeleType::Ack)]);
         EXPECT_EQ(b.naks, 0);
-        EXPECT_EQ(b.versions.size(), n.intact_by_type[SIM_PROGRAMMVERSION]);
-        EXPECT_EQ(b.fehler.size(), n.intact_by_type[SIM_FEHLERMELDUNG]);
-        EXPECT_EQ(b.konfigs.size(), n.intact_by_type[SIM_SEND_KONFIG]);
-        EXPECT_EQ(b.sensors.size(), n.intact_by_type[SIM_SEND_SENSORSTATUS]);
-        EXPECT_EQ(b.xcodes.size(), n.intact_by_type[SIM_XCODE]);
+        EXPECT_EQ(b.versions.size(), n.intact_by_type[type_code(TeleType::Programmversion)]);
+        EXPECT_EQ(b.fehler.size(), n.intact_by_type[type_code(TeleType::Fehlermeldung)]);
+        EXPECT_EQ(b.konfigs.size(), n.intact_by_type[type_code(TeleType::SendKonfig)]);
+        EXPECT_EQ(b.sensors.size(), n.intact_by_type[type_code(TeleType::SendSensorstatus)]);
+        EXPECT_EQ(b.xcodes.size(), n.intact_by_type[type_code(TeleType::Xcode)]);
         EXPECT_EQ(b.answers(), n.frames_intact);
         EXPECT_EQ(n.frames_intact + n.frames_corrupted, n.frames_sent);
         EXPECT_GT(b.xcodes.size(), 500u);

@@ -1,6 +1,8 @@
 // End to end: the zk3sim program on a real pseudo-terminal, reached through
 // the QSerialPort backend exactly as the program reaches a controller.
 
+#include "link/telegramme.h"
+#include "link/wsc32.h"
 #include "serial_rig.h"
 
 #include <QFile>
@@ -32,9 +34,8 @@ TEST(Zk3simPty, VersionRequestThroughAPseudoTerminal) {
     Uart uart(*sio, timers);
     Telegramme tele(uart, timers);
     std::vector<QString> versions;
-    tele.hooks.hook_programmversion = [&](T_tele_programmversion& r) {
-        versions.push_back(r.name);
-    };
+    tele.install_hooks(
+        {.hook_programmversion = [&](T_tele_programmversion& r) { versions.push_back(r.name); }});
 
     QTimer main_tick;
     QObject::connect(&main_tick, &QTimer::timeout, [&] {

@@ -1,12 +1,15 @@
 #include "endurance.h"
 
-#include "controller_model.h"
-#include "dauertest.h"
-#include "dialogs.h"
-#include "empfang_page.h"
-#include "form_main.h"
-#include "sensor_page.h"
-#include "wsc32.h"
+#include "app/dialogs.h"
+#include "app/form_main.h"
+#include "diag/dauertest.h"
+#include "diag/empfang_page.h"
+#include "diag/sensor_page.h"
+#include "link/wsc32.h"
+#include "sim/controller_model.h"
+#include "support/form_peer.h"
+#include "support/model_line.h"
+#include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -91,25 +94,25 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
     TFormMain form(sio, dialogs, sim_clock);
     form.FormActivate();
     // Ticks are driven here; the window's own timer must not add any.
-    form.TimerMain->stop();
+    peer(form).main_timer()->stop();
     auto step = [&] {
         form.tick();
         model.advance(50);
     };
-    for (int i = 0; i < 10 && !form.connect_done; ++i) step();
-    if (form.Label62->text() != QStringLiteral("  Connected"))
+    for (int i = 0; i < 10 && !peer(form).connection().done(); ++i) step();
+    if (peer(form).connection_label()->text() != QStringLiteral("  Connected"))
         throw std::runtime_error("the window did not connect to the model");
 
     const QString empfang_csv = QDir(options.folder).filePath(QStringLiteral("empfang.csv"));
     const QString sensor_csv = QDir(options.folder).filePath(QStringLiteral("sensor.csv"));
     dialogs.answers.push_back(empfang_csv);
-    form.empfang_page->Button1->click();
+    peer(form).empfang_page()->reception_test_button->click();
     step();  // the configuration comes back
     const SimCounters before = model.counters();
-    form.sensor_page->Edit_AInt->setText(QStringLiteral("0"));
+    peer(form).sensor_page()->Edit_AInt->setText(QStringLiteral("0"));
     dialogs.answers.push_back(sensor_csv);
-    form.sensor_page->bt_ZK3_DT->click();
-    if (!form.sensor_test->running() || !form.empfang_test->running())
+    peer(form).sensor_page()->bt_ZK3_DT->click();
+    if (!peer(form).sensor_test()->running() || !peer(form).empfang_test()->running())
         throw std::runtime_error("the tests did not start");
     model.set_xcode_interval_ms(options.xcode_interval_ms);
     QCoreApplication::processEvents();
@@ -145,8 +148,8 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
                 std::chrono::duration<double, std::micro>(clock::now() - loop_start).count() / n;
             period.mean_tick_cpu_us = tick_cpu_us / n;
             period.rss_kib = resident_kib();
-            period.log_lines_senden = form.MemoSenden->blockCount();
-            period.log_lines_empfang = form.MemoEmpfang->blockCount();
+            period.log_lines_senden = peer(form).MemoSenden()->blockCount();
+            period.log_lines_empfang = peer(form).MemoEmpfang()->blockCount();
             result.periods.push_back(period);
             if (progress) progress(period, static_cast<int>(result.periods.size()));
             period = {};

@@ -1,9 +1,10 @@
 #include "link_soak.h"
 
-#include "telegramme.h"
-#include "timers.h"
-#include "uart.h"
-#include "wsc32.h"
+#include "link/telegramme.h"
+#include "link/timers.h"
+#include "link/uart.h"
+#include "link/wsc32.h"
+#include "support/model_line.h"
 
 #include <deque>
 #include <sstream>

@@ -7,7 +7,7 @@
 // must never reach a hook; one whose CRC still checks cannot be told from a
 // good frame and is counted apart.
 
-#include "controller_model.h"
+#include "sim/controller_model.h"
 
 #include <cstdint>
 #include <map>

@@ -2,14 +2,17 @@
 // or cannot be written: every lost row is reported, the tests go on, and
 // rows are written again once the files can be.
 
-#include "controller_model.h"
-#include "dauertest.h"
-#include "dialogs.h"
-#include "empfang_page.h"
-#include "form_main.h"
-#include "sensor_page.h"
-#include "text_file.h"
-#include "wsc32.h"
+#include "app/dialogs.h"
+#include "app/form_main.h"
+#include "diag/dauertest.h"
+#include "diag/empfang_page.h"
+#include "diag/sensor_page.h"
+#include "files/text_file.h"
+#include "link/wsc32.h"
+#include "sim/controller_model.h"
+#include "support/form_peer.h"
+#include "support/model_line.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,9 +55,9 @@ class FileFaultTest : public ::testing::Test {
         attach_model(model, device);
         form = std::make_unique<TFormMain>(sio, dialogs, [] { return kFixedTime; });
         form->FormActivate();
-        form->TimerMain->stop();
+        peer(form).main_timer()->stop();
         run(4);
-        ASSERT_EQ(form->Label62->text(), "  Connected");
+        ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
     }
     void TearDown() override {
         form.reset();
@@ -69,25 +72,28 @@ class FileFaultTest : public ::testing::Test {
     }
     void start_tests(const QString& sensor_file, const QString& empfang_file) {
         dialogs.answers.push_back(empfang_file);
-        form->empfang_page->Button1->click();
+        peer(form).empfang_page()->reception_test_button->click();
         run(1);
-        form->sensor_page->Edit_AInt->setText(QStringLiteral("0"));
+        peer(form).sensor_page()->Edit_AInt->setText(QStringLiteral("0"));
         dialogs.answers.push_back(sensor_file);
-        form->sensor_page->bt_ZK3_DT->click();
-        ASSERT_TRUE(form->sensor_test->running());
-        ASSERT_TRUE(form->empfang_test->running());
+        peer(form).sensor_page()->bt_ZK3_DT->click();
+        ASSERT_TRUE(peer(form).sensor_test()->running());
+        ASSERT_TRUE(peer(form).empfang_test()->running());
         model.set_xcode_interval_ms(200);
     }
     // Frames of a type the window has taken from the line so far: sent by
     // the model and no longer waiting in the port's queue.
-    std::uint64_t taken(std::uint8_t type) const {
+    std::uint64_t taken(TeleType kind) const {
+        const std::uint8_t type = type_code(kind);
         std::uint64_t queued = 0;
         for (std::size_t at = 0; at + 5 <= device->to_pc.size();
              at += std::size_t{device->to_pc[at + 2]} + 5)
             if (device->to_pc[at + 1] == type) ++queued;
         return model.counters().intact_by_type[type] - queued;
     }
-    std::uint64_t answers() const { return taken(SIM_SEND_SENSORSTATUS) + taken(SIM_XCODE); }
+    std::uint64_t answers() const {
+        return taken(TeleType::SendSensorstatus) + taken(TeleType::Xcode);
+    }
 
     static QList<QByteArray> lines(const QString& path) {
         QList<QByteArray> out = read_file_bytes(path).split('\n');
@@ -101,8 +107,8 @@ class FileFaultTest : public ::testing::Test {
     // Runs n ticks and checks that every answer became a row in a file
     // that had been removed: the header, then exactly the rows of these ticks.
     void expect_rows_in_new_files(int n) {
-        const std::uint64_t s0 = taken(SIM_SEND_SENSORSTATUS);
-        const std::uint64_t x0 = taken(SIM_XCODE);
+        const std::uint64_t s0 = taken(TeleType::SendSensorstatus);
+        const std::uint64_t x0 = taken(TeleType::Xcode);
         const std::size_t errors = dialogs.errors().size();
         run(n);
         auto sensor_rows = lines(sensor_csv);
@@ -112,8 +118,8 @@ class FileFaultTest : public ::testing::Test {
         EXPECT_EQ(sensor_rows.takeFirst(), to_windows1252(sensor_csv_header()) + '\r');
         EXPECT_EQ(xcode_rows.takeFirst(), to_windows1252(xcode_csv_header()) + '\r');
         EXPECT_EQ(static_cast<std::uint64_t>(sensor_rows.size()),
-                  taken(SIM_SEND_SENSORSTATUS) - s0);
-        EXPECT_EQ(static_cast<std::uint64_t>(xcode_rows.size()), taken(SIM_XCODE) - x0);
+                  taken(TeleType::SendSensorstatus) - s0);
+        EXPECT_EQ(static_cast<std::uint64_t>(xcode_rows.size()), taken(TeleType::Xcode) - x0);
         EXPECT_GT(sensor_rows.size(), 0);
         EXPECT_GT(xcode_rows.size(), 0);
         for (const auto& row : sensor_rows) EXPECT_TRUE(is_row(row)) << row.toStdString();
@@ -134,8 +140,8 @@ TEST_F(FileFaultTest, DeletedLogFilesAreCreatedAgainWithHeader) {
     ASSERT_TRUE(QFile::remove(empfang_csv));
     expect_rows_in_new_files(40);
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_TRUE(form->sensor_test->running());
-    EXPECT_TRUE(form->empfang_test->running());
+    EXPECT_TRUE(peer(form).sensor_test()->running());
+    EXPECT_TRUE(peer(form).empfang_test()->running());
 }
 
 struct Paths {
@@ -174,10 +180,10 @@ TEST_P(FileFaultCases, EveryLostRowIsReportedAndLaterRowsAreWritten) {
     for (std::size_t i = errors; i < shown.size(); ++i) EXPECT_EQ(shown[i], fault.error);
     // The tests went on asking and logging.
     EXPECT_EQ(model.counters().requests - requests, 60u);
-    EXPECT_TRUE(form->sensor_test->running());
-    EXPECT_TRUE(form->empfang_test->running());
-    EXPECT_EQ(form->sensor_page->L_aktiv->text(), "aktiv");
-    EXPECT_EQ(form->empfang_page->Label69->text(), "aktiv");
+    EXPECT_TRUE(peer(form).sensor_test()->running());
+    EXPECT_TRUE(peer(form).empfang_test()->running());
+    EXPECT_EQ(peer(form).sensor_page()->L_aktiv->text(), "aktiv");
+    EXPECT_EQ(peer(form).empfang_page()->reception_state_label->text(), "aktiv");
 
     fault.heal(paths);
     expect_rows_in_new_files(40);
@@ -214,10 +220,11 @@ TEST_F(FileFaultTest, AFullDeviceReportsEveryRowAndTheTestsGoOn) {
     const std::vector<QString> shown = dialogs.errors();
     ASSERT_EQ(shown.size() - errors, lost);
     for (std::size_t i = errors; i < shown.size(); ++i) EXPECT_EQ(shown[i], "Disk voll.");
-    EXPECT_TRUE(form->sensor_test->running());
-    EXPECT_TRUE(form->empfang_test->running());
+    EXPECT_TRUE(peer(form).sensor_test()->running());
+    EXPECT_TRUE(peer(form).empfang_test()->running());
     // The X-codes are still shown and logged in the pane.
-    EXPECT_TRUE(form->MemoEmpfang->toPlainText().contains(QStringLiteral("Protkoll empfangen: ")));
+    EXPECT_TRUE(
+        peer(form).MemoEmpfang()->toPlainText().contains(QStringLiteral("Protkoll empfangen: ")));
 }
 
 }  // namespace

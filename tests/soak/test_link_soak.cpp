@@ -1,5 +1,5 @@
+#include "link/telegramme.h"
 #include "link_soak.h"
-#include "telegramme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wsc32.h"
+#include "support/memory_wsc32.h"
 
 namespace {
 

@@ -1,0 +1,39 @@
+#include "app/box_queue.h"
+
+void BoxQueue::message(const QString& text, std::function<void()> after) {
+    push({false, text, std::move(after)});
+}
+
+void BoxQueue::error(const QString& text) {
+    push({true, text.endsWith(u'.') ? text : text + u'.', {}});
+}
+
+void BoxQueue::push(PendingBox box) {
+    pending_.push_back(std::move(box));
+    if (!in_tick_) show_pending();
+}
+
+void BoxQueue::show_pending() {
+    // One box at a time, in the order asked; ticks go on while one is open.
+    if (showing_box_) return;
+    showing_box_ = true;
+    while (!pending_.empty()) {
+        PendingBox box = std::move(pending_.front());
+        pending_.pop_front();
+        if (box.is_error)
+            dialogs_.error(box.text);
+        else
+            dialogs_.message(box.text);
+        if (box.after) box.after();
+    }
+    showing_box_ = false;
+}
+
+std::optional<QString> BoxQueue::ask_file_name(const FileDialogOptions& options, FileDialog mode) {
+    const bool was_showing = showing_box_;
+    showing_box_ = true;
+    std::optional<QString> chosen =
+        mode == FileDialog::Save ? dialogs_.saveFile(options) : dialogs_.openFile(options);
+    showing_box_ = was_showing;
+    return chosen;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Boxes asked for inside the main tick wait until the tick has returned and
+// then open one at a time, in the order asked, each followed by what must
+// come after its closing. Boxes asked for between ticks open at once. While
+// a file dialog is open, the tick's boxes wait for it too.
+
+#include "app/dialogs.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+class BoxQueue {
+  public:
+    explicit BoxQueue(Dialogs& dialogs) : dialogs_(dialogs) {}
+
+    void message(const QString& text, std::function<void()> after = {});
+    // The error display ends every text with a full stop.
+    void error(const QString& text);
+
+    enum class FileDialog { Save, Open };
+    std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialog mode);
+
+    // Marks the main tick; boxes asked for in it wait for show_pending().
+    void enter_tick() { in_tick_ = true; }
+    void leave_tick() { in_tick_ = false; }
+    void show_pending();
+
+  private:
+    struct PendingBox {
+        bool is_error;
+        QString text;
+        std::function<void()> after;  // what must follow the box's closing
+    };
+    void push(PendingBox box);
+
+    Dialogs& dialogs_;
+    bool in_tick_ = false;
+    bool showing_box_ = false;
+    std::deque<PendingBox> pending_;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The search for the controller: ask each port in turn for the program
+// version and stay on the first that answers as a ZK3. One step runs per
+// main tick; the window paints what the step returns.
+
+#include "link/timers.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class Wsc32;
+class Uart;
+class TeleSender;
+
+struct ConnectionStep {
+    enum class Kind {
+        Waiting,     // nothing to do in this tick
+        Probing,     // the version was asked on `port`
+        Connected,   // the controller answered on `port`
+        NoPort,      // no port is left to try
+        OpenFailed,  // `port` was found but did not open
+    };
+    Kind kind = Kind::Waiting;
+    std::int32_t port = 0;
+    // A port asked in an earlier step that did not answer as a ZK3.
+    std::optional<std::int32_t> failed_port;
+};
+
+class ConnectionSequence {
+  public:
+    ConnectionSequence(Wsc32& sio, Uart& uart, Timers& timers, TeleSender& sender);
+
+    // Arms the search from the first port; start-up and "Connect to ZK3".
+    void restart();
+    ConnectionStep step();
+    // The hook of the version answer hands over the text.
+    void heard_version(const QString& name) { device_kennung_ = name.left(3); }
+    // Ends the search where it stands.
+    void stop() { done_ = true; }
+
+    bool done() const { return done_; }
+    bool ports_exhausted() const { return ports_exhausted_; }
+    const QString& device_kennung() const { return device_kennung_; }
+
+  private:
+    Wsc32& sio_;
+    Uart& uart_;
+    Timers& timers_;
+    TeleSender& sender_;
+    bool done_ = false;
+    std::int32_t attempts_ = 0;
+    bool ports_exhausted_ = false;
+    QString device_kennung_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// Tests reach the window's private parts through this peer.
+
+#include "app/form_main.h"
+
+#include <memory>
+
+class TFormMainTestPeer {
+  public:
+    explicit TFormMainTestPeer(TFormMain& form) : f_(form) {}
+
+    Timers& timers() const { return f_.timers; }
+    Uart& uart() const { return f_.uart; }
+    Telegramme& tele() const { return f_.tele; }
+    ConnectionSequence& connection() const { return f_.connection; }
+    konfig_block_t& konfig_block() const { return f_.konfig_block; }
+    std::array<QString, 13>& sensor_codes() const { return f_.sensor_codes; }
+
+    QPlainTextEdit* MemoSenden() const { return f_.MemoSenden; }
+    QPlainTextEdit* MemoEmpfang() const { return f_.MemoEmpfang; }
+    QLabel* connection_label() const { return f_.connection_label; }
+    Lamp* connection_lamp() const { return f_.connection_lamp; }
+    QLabel* port_label() const { return f_.port_label; }
+    Lamp* activity_lamp() const { return f_.activity_lamp; }
+    QLabel* activity_label() const { return f_.activity_label; }
+    QPushButton* connect_button() const { return f_.connect_button; }
+    QPushButton* quit_button() const { return f_.quit_button; }
+    QTabWidget* pages() const { return f_.pages; }
+    QTimer* main_timer() const { return f_.main_timer; }
+    SensorPage* sensor_page() const { return f_.sensor_page; }
+    KonfigPage* konfig_page() const { return f_.konfig_page; }
+    EmpfangPage* empfang_page() const { return f_.empfang_page; }
+    SensorDauertest* sensor_test() const { return f_.sensor_test.get(); }
+    EmpfangsDauertest* empfang_test() const { return f_.empfang_test.get(); }
+
+    void main_tick() const { f_.main_tick(); }
+
+  private:
+    TFormMain& f_;
+};
+
+inline TFormMainTestPeer peer(TFormMain& form) {
+    return TFormMainTestPeer(form);
+}
+inline TFormMainTestPeer peer(const std::unique_ptr<TFormMain>& form) {
+    return TFormMainTestPeer(*form);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The in-memory serial device for tests: ports whose controller side a test
+// or the controller model writes, and whose PC side the program reads.
+
+#include "link/wsc32.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One in-memory line end: what the controller side sends waits in to_pc;
+// what the program writes is kept in from_pc and handed to on_byte.
+struct MemoryDevice {
+    PortInfo info;  // path, description, maker, serial number as listed
+    std::deque<std::uint8_t> to_pc;
+    std::vector<std::uint8_t> from_pc;
+    std::function<void(std::uint8_t)> on_byte;
+    int opens_left = -1;      // successful SioReset calls still allowed; -1 for no limit
+    bool flow_fails = false;  // SioFlow reports failure
+    bool is_open = false;
+    int resets = 0;
+    // Unplugged: opening fails, and a port left open reports a hardware error
+    // until it is released.
+    bool present = true;
+    bool lost = false;
+
+    void unplug() {
+        present = false;
+        lost = is_open;
+        to_pc.clear();
+    }
+    void replug() { present = true; }
+
+    void send_to_pc(const std::vector<std::uint8_t>& bytes) {
+        to_pc.insert(to_pc.end(), bytes.begin(), bytes.end());
+    }
+};
+
+// Ports are numbered by their place in the list; an empty place does not open.
+class MemoryWsc32 : public Wsc32 {
+  public:
+    std::vector<std::shared_ptr<MemoryDevice>> ports;
+
+    std::shared_ptr<MemoryDevice> add_port() {
+        ports.push_back(std::make_shared<MemoryDevice>());
+        ports.back()->info.path = QStringLiteral("memory/%1").arg(ports.size() - 1);
+        return ports.back();
+    }
+    void add_missing_port() { ports.push_back(nullptr); }
+
+    int SioReset(int port, int rx_queue, int tx_queue) override;
+    int SioFlow(int port, int code) override;
+    int SioBaud(int port, int code) override;
+    int SioParms(int port, int parity, int stop_bits, int word_length) override;
+    int SioRxQue(int port) override;
+    int SioGetc(int port) override;
+    int SioPutc(int port, int byte) override;
+    int SioDone(int port) override;
+    std::vector<PortInfo> list_ports() override;
+    void rescan_ports() override {}
+    QString port_path(int port) const override;
+
+  private:
+    MemoryDevice* device(int port) const;
+    MemoryDevice* open_device(int port) const;
+};

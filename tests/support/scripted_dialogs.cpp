@@ -1,0 +1,44 @@
+#include "support/scripted_dialogs.h"
+
+void ScriptedDialogs::message(const QString& text) {
+    shown.push_back({Kind::Message, text});
+    if (while_open) while_open();
+}
+
+void ScriptedDialogs::error(const QString& text) {
+    shown.push_back({Kind::Error, text});
+    if (while_open) while_open();
+}
+
+std::optional<QString> ScriptedDialogs::answer(Kind kind, const FileDialogOptions& options) {
+    shown.push_back({kind, options.filter});
+    asked.push_back(options);
+    if (while_open) while_open();
+    if (answers.empty()) return std::nullopt;
+    const std::optional<QString> a = answers.front();
+    answers.pop_front();
+    if (!a) return std::nullopt;
+    return *a;
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const FileDialogOptions& options) {
+    return answer(Kind::Save, options);
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const FileDialogOptions& options) {
+    return answer(Kind::Open, options);
+}
+
+std::vector<QString> ScriptedDialogs::messages() const {
+    std::vector<QString> out;
+    for (const auto& s : shown)
+        if (s.kind == Kind::Message) out.push_back(s.text);
+    return out;
+}
+
+std::vector<QString> ScriptedDialogs::errors() const {
+    std::vector<QString> out;
+    for (const auto& s : shown)
+        if (s.kind == Kind::Error) out.push_back(s.text);
+    return out;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Dialogs for tests: records every box and answers every file dialog from a
+// queue, so no test ever blocks on a real dialog.
+
+#include "app/dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ScriptedDialogs : public Dialogs {
+  public:
+    enum class Kind { Message, Error, Save, Open };
+    struct Shown {
+        Kind kind;
+        QString text;  // the box's text, or the dialog's filter
+        bool operator==(const Shown&) const = default;
+    };
+
+    std::vector<Shown> shown;
+    std::vector<FileDialogOptions> asked;
+    // Answers for the file dialogs, in order; nullopt cancels.
+    std::deque<std::optional<QString>> answers;
+    // Runs while a box is open, as if the user took time to close it.
+    std::function<void()> while_open;
+
+    void message(const QString& text) override;
+    void error(const QString& text) override;
+    std::optional<QString> saveFile(const FileDialogOptions& options) override;
+    std::optional<QString> openFile(const FileDialogOptions& options) override;
+
+    std::vector<QString> messages() const;
+    std::vector<QString> errors() const;
+
+  private:
+    std::optional<QString> answer(Kind kind, const FileDialogOptions& options);
+};
