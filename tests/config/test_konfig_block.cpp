@@ -36,6 +36,7 @@ TEST(KonfigOutputCodes, ItemToCodeAndBack) {
     };
     const Case cases[] = {{0, "+", 3}, {1, "0", 2}, {2, "-", 0}, {3, "u", 1}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         EXPECT_EQ(output_item_text(c.item), QString::fromUtf8(c.text));
         EXPECT_EQ(item_to_code(c.item), c.code);
         EXPECT_EQ(code_to_item(c.code), c.item);

@@ -293,6 +293,7 @@ TEST(KonfigBuild, EveryZoneNamesItselfInEveryZoneMessage) {
                  .arg(xx)},
         };
         for (const auto& c : cases) {
+            SCOPED_TRACE(c.message.toStdString());
             KonfigPageValues v = valid_values();
             c.change(v);
             EXPECT_EQ(build(v), c.message);

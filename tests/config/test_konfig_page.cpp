@@ -170,6 +170,7 @@ TEST(KonfigPageLayout, GridHeadersStandAboveTheirColumns) {
         {page.CB_WI_xx[0], "aktiv"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
         QLabel* label = label_at(grid, header_row, spot(grid, c.control).column);
         ASSERT_NE(label, nullptr) << c.header;
         EXPECT_EQ(label->text(), QString::fromUtf8(c.header));
@@ -340,6 +341,7 @@ TEST(KonfigPageCombo, CodeToComboAndBack) {
     };
     const Case cases[] = {{0, 2, 0}, {1, 3, 1}, {2, 1, 2}, {3, 0, 3}, {4, 0, 3}, {-1, 0, 3}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         code_to_combo(combo, 2 == c.index ? 3 : 0);  // start elsewhere
         code_to_combo(combo, c.code);
         EXPECT_EQ(combo->currentIndex(), c.index) << c.code;
@@ -355,6 +357,7 @@ TEST(KonfigPageBoxes, BitToCheckboxTicksOnlyForOne) {
     const std::pair<int, bool> cases[] = {{1, true}, {0, false},  {1, true},   {2, false},
                                           {1, true}, {-1, false}, {255, false}};
     for (const auto& [bit, ticked] : cases) {
+        SCOPED_TRACE(bit);
         bit_to_checkbox(box, bit);
         EXPECT_EQ(box->isChecked(), ticked) << bit;
         EXPECT_EQ(checkbox_to_bit(box), ticked ? 1 : 0);

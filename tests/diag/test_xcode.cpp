@@ -28,6 +28,7 @@ TEST(Xcode, TextAndLetters) {
         {"27", "228", "3", "03E41B", "++ou--uo+"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         const QString text = xcode_text(QString::fromLatin1(c.c0), QString::fromLatin1(c.c1),
                                         QString::fromLatin1(c.c2));
         EXPECT_EQ(text, QString::fromLatin1(c.text));

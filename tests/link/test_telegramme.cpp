@@ -40,6 +40,7 @@ TEST(Sender, RequestsGiveTheWorkedFrames) {
         {"ACK", [](TeleSender& s) { s.send_telegram(2, {}); }, {0xA5, 0x02, 0x00, 0x7B, 0x6D}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         LinkRig rig;
         c.send(rig.tele.sender);
         EXPECT_EQ(rig.dev->from_pc, c.bytes) << c.name;
@@ -109,6 +110,7 @@ TEST(Receiver, BytesBeforeAStartByteAreDiscarded) {
         Bytes stray;
     } cases[] = {{{0x00}}, {{0x5A, 0xFF, 0x13}}, {{0x02, 0x00, 0x7B, 0x6D}}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         LinkRig rig;
         Bytes bytes = c.stray;
         for (std::uint8_t b : frame(2, {})) bytes.push_back(b);
@@ -230,6 +232,7 @@ TEST(Receiver, ShortRepliesReachTheirHooks) {
         {16, {"ready"}, [](const TeleRecords& r) { return r.t_tele_send_ready.empfangen; }},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         LinkRig rig;
         EXPECT_FALSE(c.flag(rig.tele.records));
         rig.queue(frame(c.type, {}));
@@ -253,6 +256,7 @@ TEST(Receiver, ProgrammversionTexts) {
         {{0x00, 'A'}, QString(QChar(0)) + u'A'},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
         LinkRig rig;
         int hooked = 0;
         rig.tele.install_hooks({.hook_programmversion = [&](T_tele_programmversion& r) {
@@ -318,6 +322,7 @@ TEST(Receiver, RegisterOrderOfTheHooks) {
         {17, {0, 1, 0, 0, 0}, "typ17 0 1 0"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
         LinkRig rig;
         rig.queue(frame(c.type, c.payload));
         rig.tick();

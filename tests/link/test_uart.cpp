@@ -40,6 +40,7 @@ TEST(UartOpen, FailureReturnsFiveWithTimersCleared) {
                  {"flow refused", -1, true, false},
                  {"no such port", -1, false, true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         LinkRig rig(false);
         if (c.missing_port) {
             rig.sio.ports.clear();
