@@ -1,0 +1,61 @@
+#include "config/konfig_check.h"
+
+#include <QStringList>
+
+void KonfigCheck::asked(Purpose purpose, const konfig_block_t& expected,
+                        std::optional<KonfigPageValues> page) {
+    purpose_ = purpose;
+    expected_ = expected;
+    page_ = std::move(page);
+    ticks_left_ = ANSWER_TICKS;
+    ++unanswered_;
+    late_ticks_ = 0;
+}
+
+std::optional<KonfigCheck::Outcome> KonfigCheck::tick() {
+    if (!purpose_) {
+        if (unanswered_ > 0 && --late_ticks_ <= 0) unanswered_ = 0;
+        return std::nullopt;
+    }
+    if (--ticks_left_ > 0) return std::nullopt;
+    const Purpose purpose = *purpose_;
+    purpose_.reset();
+    late_ticks_ = ANSWER_TICKS;
+    return Outcome{purpose, false, {}};
+}
+
+bool KonfigCheck::take(const std::array<QString, 96>& texts, std::optional<Outcome>& outcome) {
+    outcome.reset();
+    if (unanswered_ == 0) return false;
+    --unanswered_;
+    if (purpose_) {
+        outcome = Outcome{
+            *purpose_, true,
+            compare_konfig(expected_, konfig_block_from_texts(texts), page_ ? &*page_ : nullptr)};
+        purpose_.reset();
+        late_ticks_ = ANSWER_TICKS;
+    }
+    return true;
+}
+
+QString konfig_diff_title(KonfigCheck::Purpose purpose) {
+    return purpose == KonfigCheck::Purpose::Compare
+               ? QStringLiteral("Vergleich der Seite mit der Konfiguration im ZK3")
+               : QStringLiteral("Konfiguration im ZK3 weicht vom Gesendeten ab");
+}
+
+QString konfig_diff_page_header(KonfigCheck::Purpose purpose) {
+    return purpose == KonfigCheck::Purpose::Compare ? QStringLiteral("Auf der Seite")
+                                                    : QStringLiteral("Gesendet");
+}
+
+QString konfig_differences_text(KonfigCheck::Purpose purpose,
+                                const std::vector<KonfigDifference>& differences) {
+    if (differences.empty()) return meldung_keine_unterschiede;
+    QStringList lines;
+    for (const KonfigDifference& d : differences)
+        lines << QStringLiteral("%1 (%2): %3 %4, %5 %6")
+                     .arg(d.control, d.meaning, konfig_diff_page_header(purpose), d.page_value,
+                          konfig_diff_controller_header, d.controller_value);
+    return lines.join(u'\n');
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The wait for the controller's configuration that a comparison or a check
+// after sending asked for. Its answer goes to the check, not to the page or
+// sensor_codes; no answer within 2 s ends the check.
+
+#include "config/konfig_block.h"
+#include "config/konfig_compare.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+inline const QString meldung_keine_unterschiede = QStringLiteral("Keine Unterschiede.");
+inline const QString meldung_geprueft_identisch =
+    QStringLiteral("Konfiguration im ZK3 geprüft: identisch.");
+inline const QString meldung_vergleich_ohne_antwort = QStringLiteral(
+    "Das ZK3 hat seine Konfiguration nicht innerhalb von 2 s gesendet. Es wurde nichts "
+    "verglichen.");
+inline const QString meldung_nicht_bestaetigt = QStringLiteral(
+    "Das ZK3 hat die gesendete Konfiguration nicht bestätigt: keine Antwort innerhalb von 2 s.");
+
+class KonfigCheck {
+  public:
+    enum class Purpose { Compare, Verify };
+    static constexpr int ANSWER_TICKS = 40;  // 2 s of 50 ms ticks
+
+    struct Outcome {
+        Purpose purpose;
+        bool answered = false;
+        std::vector<KonfigDifference> differences;
+    };
+
+    // A request for the configuration has just been sent; the answer is
+    // compared with expected. page marks the edits that were disabled.
+    void asked(Purpose purpose, const konfig_block_t& expected,
+               std::optional<KonfigPageValues> page = std::nullopt);
+    bool waiting() const { return purpose_.has_value(); }
+
+    // One main tick: the outcome of a check whose wait has just run out.
+    std::optional<Outcome> tick();
+
+    // A received configuration. True when it answers a check's request, so
+    // that the caller leaves page and sensor_codes alone; an answer that
+    // comes after its check gave up is taken too, for another 2 s.
+    bool take(const std::array<QString, 96>& texts, std::optional<Outcome>& outcome);
+
+  private:
+    std::optional<Purpose> purpose_;
+    konfig_block_t expected_{};
+    std::optional<KonfigPageValues> page_;
+    int ticks_left_ = 0;
+    int unanswered_ = 0;  // requests of checks not answered yet
+    int late_ticks_ = 0;
+};
+
+// Title of the window that lists the differences.
+QString konfig_diff_title(KonfigCheck::Purpose purpose);
+// Headers of the two value columns: page or sent, and controller.
+QString konfig_diff_page_header(KonfigCheck::Purpose purpose);
+inline const QString konfig_diff_controller_header = QStringLiteral("Im ZK3");
+
+// The differences as lines of text: "NO_A3 (Nord Oben, Ausgang A3): Seite +, ZK3 -".
+QString konfig_differences_text(KonfigCheck::Purpose purpose,
+                                const std::vector<KonfigDifference>& differences);
