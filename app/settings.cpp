@@ -1,0 +1,72 @@
+#include "app/settings.h"
+
+#include "diag/dauertest.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kWindowGeometry = QStringLiteral("window/geometry");
+const QString kSensorInterval = QStringLiteral("sensor_test/interval");
+
+QString folder_key(DialogFolder dialog) {
+    return dialog == DialogFolder::Konfig ? QStringLiteral("folders/konfig")
+                                          : QStringLiteral("folders/csv");
+}
+
+}  // namespace
+
+Settings::Settings() : settings_(std::make_unique<QSettings>()) {
+    start();
+}
+
+Settings::Settings(const QString& file)
+    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat)) {
+    start();
+}
+
+Settings::~Settings() = default;
+
+void Settings::start() {
+    // Whatever Qt made of a broken file is not trusted.
+    if (settings_->status() == QSettings::FormatError) settings_->clear();
+}
+
+QString Settings::folder(DialogFolder dialog) const {
+    const QVariant v = settings_->value(folder_key(dialog));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+void Settings::set_folder(DialogFolder dialog, const QString& folder) {
+    settings_->setValue(folder_key(dialog), folder);
+    sync();
+}
+
+int Settings::sensor_interval() const {
+    const QVariant v = settings_->value(kSensorInterval);
+    bool ok = false;
+    const int seconds = v.toString().toInt(&ok);
+    if (v.typeId() != QMetaType::QString || !ok || seconds < 0 ||
+        seconds > SensorDauertest::MAX_INTERVAL_SECONDS)
+        return DEFAULT_SENSOR_INTERVAL;
+    return seconds;
+}
+
+void Settings::set_sensor_interval(int seconds) {
+    settings_->setValue(kSensorInterval, QString::number(seconds));
+    sync();
+}
+
+QByteArray Settings::window_geometry() const {
+    const QVariant v = settings_->value(kWindowGeometry);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+void Settings::set_window_geometry(const QByteArray& geometry) {
+    settings_->setValue(kWindowGeometry, geometry);
+    sync();
+}
+
+void Settings::sync() {
+    settings_->sync();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the tool remembers between runs, one typed getter and setter per key.
+// A missing or unreadable value reads as its default; a settings file that
+// cannot be parsed is ignored as a whole and replaced on the next write.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+enum class DialogFolder { Konfig, Csv };
+
+class Settings {
+  public:
+    // The program's settings, found by organisation and application name.
+    Settings();
+    // Settings in a file of their own (INI).
+    explicit Settings(const QString& file);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // The folder a file dialog last chose from; empty when none.
+    QString folder(DialogFolder dialog) const;
+    void set_folder(DialogFolder dialog, const QString& folder);
+
+    // The sensor test's interval in seconds.
+    static constexpr int DEFAULT_SENSOR_INTERVAL = 30;
+    int sensor_interval() const;
+    void set_sensor_interval(int seconds);
+
+    // As QWidget::saveGeometry gives it; empty when none.
+    QByteArray window_geometry() const;
+    void set_window_geometry(const QByteArray& geometry);
+
+    // Writes what is not on disk yet.
+    void sync();
+
+  private:
+    void start();
+
+    std::unique_ptr<QSettings> settings_;
+};

@@ -1,0 +1,103 @@
+#include "app/settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// Every byte of a literal, zeros included.
+template <std::size_t N>
+QByteArray bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void write_file(const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray on_disk() const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("zk3konfig.conf"));
+};
+
+TEST_F(SettingsTest, WithoutAFileEveryKeyHasItsDefault) {
+    const Settings s(file);
+    EXPECT_EQ(s.folder(DialogFolder::Konfig), QString());
+    EXPECT_EQ(s.folder(DialogFolder::Csv), QString());
+    EXPECT_EQ(s.sensor_interval(), 30);
+    EXPECT_EQ(s.window_geometry(), QByteArray());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(SettingsTest, WhatIsSetIsOnDiskAtOnceAndReadByTheNext) {
+    const QByteArray geometry = bytes("\x01\xd9\xd0\xcb\x00\x03\x00\x00;\n=[x]");
+    Settings first(file);
+    first.set_folder(DialogFolder::Konfig, QStringLiteral("/home/t/Konfig ä"));
+    first.set_folder(DialogFolder::Csv, QStringLiteral("/tmp/csv;1"));
+    first.set_sensor_interval(3276);
+    first.set_window_geometry(geometry);
+    // Written when set, not only when the program ends.
+    EXPECT_TRUE(on_disk().contains("interval=3276")) << on_disk().toStdString();
+    const Settings next(file);
+    EXPECT_EQ(next.folder(DialogFolder::Konfig), QStringLiteral("/home/t/Konfig ä"));
+    EXPECT_EQ(next.folder(DialogFolder::Csv), QStringLiteral("/tmp/csv;1"));
+    EXPECT_EQ(next.sensor_interval(), 3276);
+    EXPECT_EQ(next.window_geometry(), geometry);
+}
+
+TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::optional<int> interval;  // nullopt: the default
+    };
+    const Case cases[] = {
+        {"zero seconds", "[sensor_test]\ninterval=0\n", 0},
+        {"negative", "[sensor_test]\ninterval=-1\n", std::nullopt},
+        {"too long", "[sensor_test]\ninterval=3277\n", std::nullopt},
+        {"past int", "[sensor_test]\ninterval=99999999999\n", std::nullopt},
+        {"not a number", "[sensor_test]\ninterval=abc\n", std::nullopt},
+        {"fraction", "[sensor_test]\ninterval=1.5\n", std::nullopt},
+        {"empty", "[sensor_test]\ninterval=\n", std::nullopt},
+        {"a list", "[sensor_test]\ninterval=1, 2\n", std::nullopt},
+        {"bytes", "[sensor_test]\ninterval=@ByteArray(12)\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.file);
+        EXPECT_EQ(Settings(file).sensor_interval(), c.interval.value_or(30));
+    }
+    // A folder or a geometry of the wrong kind is none.
+    write_file("[folders]\nkonfig=@ByteArray(/tmp)\ncsv=a, b\n[window]\ngeometry=klein\n");
+    const Settings s(file);
+    EXPECT_EQ(s.folder(DialogFolder::Konfig), QString());
+    EXPECT_EQ(s.folder(DialogFolder::Csv), QString());
+    EXPECT_EQ(s.window_geometry(), QByteArray());
+}
+
+TEST_F(SettingsTest, ACorruptFileIsIgnoredAndReplacedOnTheNextWrite) {
+    // Good keys in a file that does not parse are not trusted either.
+    write_file(bytes("[folders]\nkonfig=/tmp\n[sensor_test\ninterval=7\n\x00\xff\xfe"));
+    {
+        Settings s(file);
+        EXPECT_EQ(s.folder(DialogFolder::Konfig), QString());
+        EXPECT_EQ(s.sensor_interval(), 30);
+        s.set_sensor_interval(12);
+    }
+    EXPECT_FALSE(on_disk().contains("konfig=")) << on_disk().toStdString();
+    const Settings next(file);
+    EXPECT_EQ(next.sensor_interval(), 12);
+    EXPECT_EQ(next.folder(DialogFolder::Konfig), QString());
+}
+
+}  // namespace
