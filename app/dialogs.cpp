@@ -9,19 +9,26 @@ QString dialog_start_folder(const QString& initial_dir) {
     return QDir::homePath();
 }
 
+std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, const FileDialogOptions& options,
+                                              bool save) {
+    auto dialog = std::make_unique<QFileDialog>(
+        parent, QString(), dialog_start_folder(options.initial_dir), options.filter);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setDefaultSuffix(options.default_ext);
+    // The save never replaces a file: an existing name gets a numbered sibling.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    return dialog;
+}
+
 namespace {
 
 std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogOptions& options,
-                                       QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(parent, QString(), dialog_start_folder(options.initial_dir), options.filter);
-    dialog.setAcceptMode(mode);
-    dialog.setDefaultSuffix(options.default_ext);
-    // The save never replaces a file: an existing name gets a numbered sibling.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+                                       bool save) {
+    const auto dialog = make_file_dialog(parent, options, save);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
 }
 
 }  // namespace
@@ -37,9 +44,9 @@ void QtDialogs::error(const QString& text) {
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
-    return run_file_dialog(parent_, options, QFileDialog::AcceptSave);
+    return run_file_dialog(parent_, options, true);
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
-    return run_file_dialog(parent_, options, QFileDialog::AcceptOpen);
+    return run_file_dialog(parent_, options, false);
 }

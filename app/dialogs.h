@@ -7,9 +7,11 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 struct FileDialogOptions {
@@ -43,6 +45,10 @@ class QtDialogs : public Dialogs {
   private:
     QWidget* parent_;
 };
+
+// The dialog that QtDialogs opens, for a save when save is true.
+std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, const FileDialogOptions& options,
+                                              bool save);
 
 // The folder a file dialog starts in: the one asked for when it exists,
 // otherwise the user's home.

@@ -1,15 +1,19 @@
+#include "app/command_line.h"
 #include "app/dialogs.h"
 #include "app/form_main.h"
+#include "app/qt_translation.h"
 #include "link/wsc32.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-// ZK3_SNAPSHOT=<file.png>: once the connection sequence has ended (or after
+// --snapshot / ZK3_SNAPSHOT: once the connection sequence has ended (or after
 // 15 s), save a picture of the window, print the connection state and quit.
 // Used for the end-to-end check and the screenshot of the documentation.
 void arm_snapshot(TFormMain& form, const QString& path) {
@@ -34,13 +38,22 @@ void arm_snapshot(TFormMain& form, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const auto sio = make_serial_wsc32();
+    // --help, --version and a bad line need no display.
+    const bool window = parse_command_line(raw_arguments(argc, argv)).runs_window();
+    const std::unique_ptr<QCoreApplication> app =
+        window ? std::make_unique<QApplication>(argc, argv)
+               : std::make_unique<QCoreApplication>(argc, argv);
+    install_qt_translation(*app, QLocale::system());
+    const CommandLine line = parse_command_line(QCoreApplication::arguments());
+    if (!window) return answer_without_window(line);
+
+    const auto sio = line.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({line.port});
     QtDialogs dialogs(nullptr);
     TFormMain form(*sio, dialogs);
     dialogs.setParent(&form);
-    const QString snapshot = qEnvironmentVariable("ZK3_SNAPSHOT");
+    const QString snapshot =
+        line.snapshot.isEmpty() ? qEnvironmentVariable("ZK3_SNAPSHOT") : line.snapshot;
     if (!snapshot.isEmpty()) arm_snapshot(form, snapshot);
     form.show();
-    return app.exec();
+    return QCoreApplication::exec();
 }

@@ -71,5 +71,7 @@ bool natural_less(const QString& a, const QString& b);
 // The ports as the system lists them now (ZK3_PORTS when set), in table order.
 std::vector<PortInfo> system_ports();
 
-// The backend for real devices (serial ports and pseudo-terminals).
+// The backend for real devices (serial ports and pseudo-terminals), on the
+// port table, or on the devices given and no other (on Windows too).
 std::unique_ptr<Wsc32> make_serial_wsc32();
+std::unique_ptr<Wsc32> make_serial_wsc32(const QStringList& only);

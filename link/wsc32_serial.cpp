@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 
 bool natural_less(const QString& a, const QString& b) {
     qsizetype i = 0;
@@ -94,7 +96,9 @@ namespace {
 
 class SerialWsc32 : public Wsc32 {
   public:
-    SerialWsc32() : table_(port_table()) {}
+    // only: the devices to use and no other; nothing for the port table.
+    explicit SerialWsc32(std::optional<QStringList> only)
+        : only_(std::move(only)), table_(table()) {}
 
     int SioReset(int port, int, int) override {
         const QString path = path_of(port);
@@ -173,11 +177,20 @@ class SerialWsc32 : public Wsc32 {
 
     std::vector<PortInfo> list_ports() override {
         std::vector<PortInfo> listed = system_ports();
+        if (only_) {
+            std::vector<PortInfo> kept;
+            for (const QString& path : *only_) {
+                const auto it = std::find_if(listed.begin(), listed.end(),
+                                             [&path](const PortInfo& p) { return p.path == path; });
+                kept.push_back(it != listed.end() ? *it : PortInfo{-1, path, {}, {}, {}});
+            }
+            listed = std::move(kept);
+        }
         for (PortInfo& p : listed) p.port = number_of(p.path);
         return listed;
     }
 
-    void rescan_ports() override { table_ = port_table(); }
+    void rescan_ports() override { table_ = table(); }
 
     QString port_path(int port) const override { return path_of(port); }
 
@@ -200,19 +213,27 @@ class SerialWsc32 : public Wsc32 {
 #endif
     }
 
+    QStringList table() const {
+        if (only_) return *only_;
+#ifdef Q_OS_WIN
+        return {};  // port n is COMn+1
+#else
+        return port_table();
+#endif
+    }
+
     QString path_of(int port) const {
         if (port < 0 || port > 255) return {};
 #ifdef Q_OS_WIN
-        return QStringLiteral("COM%1").arg(port + 1);
-#else
-        return port < table_.size() ? table_[port] : QString();
+        if (table_.isEmpty()) return QStringLiteral("COM%1").arg(port + 1);
 #endif
+        return port < table_.size() ? table_[port] : QString();
     }
 
     int number_of(const QString& path) {
 #ifdef Q_OS_WIN
-        return com_number(path);
-#else
+        if (table_.isEmpty()) return com_number(path);
+#endif
         qsizetype n = table_.indexOf(path);
         if (n < 0) {
             if (table_.size() > 255) return -1;
@@ -220,7 +241,6 @@ class SerialWsc32 : public Wsc32 {
             n = table_.size() - 1;
         }
         return static_cast<int>(n);
-#endif
     }
 
     QSerialPort* open_port(int port) const {
@@ -236,6 +256,7 @@ class SerialWsc32 : public Wsc32 {
         ports_.erase(it);
     }
 
+    const std::optional<QStringList> only_;
     QStringList table_;
     std::map<int, OpenPort> ports_;
 };
@@ -243,5 +264,9 @@ class SerialWsc32 : public Wsc32 {
 }  // namespace
 
 std::unique_ptr<Wsc32> make_serial_wsc32() {
-    return std::make_unique<SerialWsc32>();
+    return std::make_unique<SerialWsc32>(std::nullopt);
+}
+
+std::unique_ptr<Wsc32> make_serial_wsc32(const QStringList& only) {
+    return std::make_unique<SerialWsc32>(only);
 }

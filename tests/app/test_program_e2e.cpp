@@ -8,34 +8,108 @@
 
 #include <gtest/gtest.h>
 
-TEST(ProgramEndToEnd, ConnectsToTheSimulator) {
-    QProcess sim;
+namespace {
+
+// Starts zk3sim; the path of its end of the line, empty when it did not start.
+QString start_simulator(QProcess& sim) {
     sim.start(QStringLiteral(ZK3SIM_PATH),
               {QStringLiteral("--xcode-interval-ms"), QStringLiteral("0")});
-    ASSERT_TRUE(sim.waitForStarted(10000));
+    if (!sim.waitForStarted(10000)) return {};
     // The simulator's first line is the path of its end of the line.
     while (!sim.canReadLine() && sim.state() == QProcess::Running) sim.waitForReadyRead(10000);
-    ASSERT_TRUE(sim.canReadLine()) << sim.readAllStandardError().toStdString();
-    const QString path = QString::fromLocal8Bit(sim.readLine().trimmed());
-
-    QTemporaryDir dir;
-    const QString picture = dir.filePath(QStringLiteral("window.png"));
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZK3_PORTS"), path);
-    env.insert(QStringLiteral("ZK3_SNAPSHOT"), picture);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(ZK3KONFIG_PATH), {});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(program.readAllStandardOutput(), QByteArray("  Connected\n"));
-    EXPECT_TRUE(QFile::exists(picture));
-
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(10000));
-    EXPECT_EQ(sim.exitCode(), 0);
-    // The simulator heard the version request and answered it.
-    const QByteArray log = sim.readAllStandardError();
-    EXPECT_TRUE(log.contains("A5 81 00 35 A6")) << log.toStdString();
+    if (!sim.canReadLine()) return {};
+    return QString::fromLocal8Bit(sim.readLine().trimmed());
 }
+
+// By the variables, and by the options, which win over the variables.
+TEST(ProgramEndToEnd, ConnectsToTheSimulator) {
+    for (const bool by_options : {false, true}) {
+        SCOPED_TRACE(by_options ? "options" : "variables");
+        QProcess sim;
+        const QString path = start_simulator(sim);
+        ASSERT_FALSE(path.isEmpty()) << sim.readAllStandardError().toStdString();
+
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("window.png"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZK3_PORTS"), by_options ? elsewhere : path);
+        env.insert(QStringLiteral("ZK3_SNAPSHOT"), by_options ? elsewhere : picture);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZK3KONFIG_PATH),
+                      by_options ? QStringList{QStringLiteral("--port"), path,
+                                               QStringLiteral("--snapshot"), picture}
+                                 : QStringList{});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.readAllStandardOutput(), QByteArray("  Connected\n"));
+        EXPECT_TRUE(QFile::exists(picture));
+        EXPECT_FALSE(QFile::exists(elsewhere));
+
+        sim.terminate();
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), 0);
+        // The simulator heard the version request and answered it.
+        const QByteArray log = sim.readAllStandardError();
+        EXPECT_TRUE(log.contains("A5 81 00 35 A6")) << log.toStdString();
+    }
+}
+
+// Answers on the terminal need no display: a window platform that cannot
+// start would make the program fail here.
+TEST(ProgramEndToEnd, AnswersOnTheTerminalWithoutADisplay) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* lang;
+        int exit_code;
+        QString out;               // how stdout begins; empty: stdout is empty
+        const char* err_mentions;  // in stderr
+    };
+    const QString version = QStringLiteral("zk3konfig 1.0\nQt %1\n").arg(qVersion());
+    const Case cases[] = {
+        {"version", {"--version"}, "C.UTF-8", 0, version, ""},
+        {"version on a German system", {"-v"}, "de_DE.UTF-8", 0, version, ""},
+        {"help", {"--help"}, "C.UTF-8", 0, "Usage: ", ""},
+        {"help on a German system", {"-h"}, "de_DE.UTF-8", 0, "Aufruf: ", ""},
+        {"unknown option",
+         {"--baud", "9600"},
+         "C.UTF-8",
+         2,
+         "",
+         "zk3konfig: Unknown option 'baud'."},
+        {"unknown option on a German system",
+         {"--baud"},
+         "de_DE.UTF-8",
+         2,
+         "",
+         "zk3konfig: Unbekannte Option 'baud'."},
+        {"missing value", {"--port"}, "C.UTF-8", 2, "", "--port"},
+        {"stray argument", {"/dev/ttyS0"}, "C.UTF-8", 2, "", "/dev/ttyS0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZK3KONFIG_PATH), c.args);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), c.exit_code) << err.toStdString();
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        if (c.out.isEmpty()) {
+            EXPECT_EQ(out, QString());
+        } else {
+            EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
+        }
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.err_mentions))) << err.toStdString();
+    }
+}
+
+}  // namespace

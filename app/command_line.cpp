@@ -1,0 +1,93 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Zeigt diese Hilfe.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Zeigt die Version des Programms und von Qt.")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Verbindet nur mit diesem Gerät (vor ZK3_PORTS)."),
+                            QStringLiteral("GERÄT")};
+    QCommandLineOption snapshot{
+        QStringLiteral("snapshot"),
+        QStringLiteral("Speichert ein Bild des Fensters, sobald die Verbindungssuche endet, "
+                       "gibt den Verbindungsstand aus und beendet das Programm "
+                       "(wie ZK3_SNAPSHOT)."),
+        QStringLiteral("DATEI")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("Schreibt den Verkehr auf der Leitung in diese Datei."),
+                             QStringLiteral("DATEI")};
+
+    void add_to(QCommandLineParser& parser) const {
+        parser.setApplicationDescription(
+            QStringLiteral("Konfiguriert und prüft die Sonnenschutz-Steuerung ZK3."));
+        parser.addOptions({help, version, port, snapshot, trace});
+    }
+};
+
+}  // namespace
+
+CommandLine parse_command_line(const QStringList& arguments) {
+    const Options o;
+    QCommandLineParser parser;
+    o.add_to(parser);
+    CommandLine line;
+    if (!parser.parse(arguments)) {
+        line.error = parser.errorText();
+        return line;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        line.error = QStringLiteral("Unerwartetes Argument: %1")
+                         .arg(parser.positionalArguments().constFirst());
+        return line;
+    }
+    for (const QCommandLineOption* valued : {&o.port, &o.snapshot, &o.trace}) {
+        if (parser.isSet(*valued) && parser.value(*valued).isEmpty()) {
+            line.error = QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
+                             .arg(valued->names().constFirst());
+            return line;
+        }
+    }
+    line.help = parser.isSet(o.help);
+    line.version = parser.isSet(o.version);
+    line.port = parser.value(o.port);
+    line.snapshot = parser.value(o.snapshot);
+    line.trace_file = parser.value(o.trace);
+    return line;
+}
+
+QStringList raw_arguments(int argc, char** argv) {
+    QStringList out;
+    for (int i = 0; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+QString command_line_help() {
+    QCommandLineParser parser;
+    Options().add_to(parser);
+    return parser.helpText();
+}
+
+QString version_text() {
+    return QStringLiteral("zk3konfig %1\nQt %2\n")
+        .arg(QStringLiteral(ZK3_VERSION), QString::fromLatin1(qVersion()));
+}
+
+int answer_without_window(const CommandLine& line) {
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "zk3konfig: %s\nzk3konfig --help zeigt die Optionen.\n",
+                     qPrintable(line.error));
+        return 2;
+    }
+    QString text = line.help ? command_line_help() : version_text();
+    if (!text.endsWith(u'\n')) text += u'\n';
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
+}

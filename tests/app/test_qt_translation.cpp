@@ -1,0 +1,68 @@
+#include "app/dialogs.h"
+#include "app/qt_translation.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DialogTexts {
+    QString accept;
+    QString cancel;
+    QString look_in;
+};
+
+// What the program's own file dialog shows, mnemonics taken out.
+DialogTexts dialog_texts(bool save) {
+    const FileDialogOptions options{QStringLiteral("csv"), QStringLiteral("C:"),
+                                    QStringLiteral("CSV - Dateien (*.csv)")};
+    const auto dialog = make_file_dialog(nullptr, options, save);
+    const auto* box = dialog->findChild<QDialogButtonBox*>();
+    const auto* look_in = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    if (!box || !look_in) return {};
+    const auto plain = [](QString s) { return s.remove(u'&'); };
+    const QPushButton* accept = box->button(QDialogButtonBox::Open);
+    if (!accept) accept = box->button(QDialogButtonBox::Save);
+    return {accept ? plain(accept->text()) : QString(),
+            plain(box->button(QDialogButtonBox::Cancel)->text()), plain(look_in->text())};
+}
+
+class QtTranslation : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (translator) QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QTranslator* translator = nullptr;
+};
+
+TEST_F(QtTranslation, FileDialogsSpeakGermanOnAGermanSystem) {
+    translator = install_qt_translation(*qApp, QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_NE(translator, nullptr) << "qtbase_de.qm is missing (qt6-translations-l10n)";
+    const DialogTexts save = dialog_texts(true);
+    EXPECT_EQ(save.accept, "Speichern");
+    EXPECT_EQ(save.cancel, "Abbrechen");
+    EXPECT_EQ(save.look_in, "Suchen in:");
+    EXPECT_EQ(dialog_texts(false).accept, "Öffnen");
+}
+
+TEST_F(QtTranslation, WithoutTranslationTheDialogsStayEnglish) {
+    const DialogTexts save = dialog_texts(true);
+    EXPECT_EQ(save.accept, "Save");
+    EXPECT_EQ(save.cancel, "Cancel");
+}
+
+TEST_F(QtTranslation, ALanguageQtHasNoTranslationForLoadsNothing) {
+    translator = install_qt_translation(*qApp, QLocale(QLocale::Swahili, QLocale::Kenya));
+    EXPECT_EQ(translator, nullptr);
+    EXPECT_EQ(dialog_texts(true).accept, "Save");
+}
+
+}  // namespace
