@@ -2,7 +2,8 @@
 # Installs what the build, the tests and the bench need, when it is missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
-          qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang)
+          qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang
+          dpkg-dev desktop-file-utils file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
