@@ -1,11 +1,16 @@
 #include "app/box_queue.h"
 
 void BoxQueue::message(const QString& text, std::function<void()> after) {
-    push({false, text, std::move(after)});
+    push({false, text, std::move(after), std::nullopt, {}});
 }
 
 void BoxQueue::error(const QString& text) {
-    push({true, text.endsWith(u'.') ? text : text + u'.', {}});
+    push({true, text.endsWith(u'.') ? text : text + u'.', {}, std::nullopt, {}});
+}
+
+void BoxQueue::konfig_differences(KonfigCheck::Purpose purpose,
+                                  std::vector<KonfigDifference> differences) {
+    push({false, {}, {}, purpose, std::move(differences)});
 }
 
 void BoxQueue::push(PendingBox box) {
@@ -20,7 +25,9 @@ void BoxQueue::show_pending() {
     while (!pending_.empty()) {
         PendingBox box = std::move(pending_.front());
         pending_.pop_front();
-        if (box.is_error)
+        if (box.differences_of)
+            dialogs_.konfig_differences(*box.differences_of, box.differences);
+        else if (box.is_error)
             dialogs_.error(box.text);
         else
             dialogs_.message(box.text);

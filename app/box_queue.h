@@ -5,6 +5,7 @@
 // a file dialog is open, the tick's boxes wait for it too.
 
 #include "app/dialogs.h"
+#include "config/konfig_check.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ class BoxQueue {
     void message(const QString& text, std::function<void()> after = {});
     // The error display ends every text with a full stop.
     void error(const QString& text);
+    void konfig_differences(KonfigCheck::Purpose purpose,
+                            std::vector<KonfigDifference> differences);
 
     enum class FileDialog { Save, Open };
     std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialog mode);
@@ -32,7 +35,9 @@ class BoxQueue {
     struct PendingBox {
         bool is_error;
         QString text;
-        std::function<void()> after;  // what must follow the box's closing
+        std::function<void()> after;                         // what must follow the box's closing
+        std::optional<KonfigCheck::Purpose> differences_of;  // the window "KonfigDiff"
+        std::vector<KonfigDifference> differences;
     };
     void push(PendingBox box);
 

@@ -1,5 +1,7 @@
 #include "app/dialogs.h"
 
+#include "config/konfig_diff_dialog.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -41,6 +43,12 @@ void QtDialogs::message(const QString& text) {
 void QtDialogs::error(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent_);
     box.exec();
+}
+
+void QtDialogs::konfig_differences(KonfigCheck::Purpose purpose,
+                                   const std::vector<KonfigDifference>& differences) {
+    KonfigDiffDialog dialog(purpose, differences, parent_);
+    dialog.exec();
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {

@@ -3,6 +3,8 @@
 // for the program, a scripted stand-in for tests that records every box and
 // answers every dialog from a queue.
 
+#include "config/konfig_check.h"
+
 #include <QString>
 
 #include <deque>
@@ -31,6 +33,9 @@ class Dialogs {
     // The chosen full path, or nothing when the user cancels.
     virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
+    // The window "KonfigDiff": the differences, or "Keine Unterschiede.".
+    virtual void konfig_differences(KonfigCheck::Purpose purpose,
+                                    const std::vector<KonfigDifference>& differences) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -41,6 +46,8 @@ class QtDialogs : public Dialogs {
     void error(const QString& text) override;
     std::optional<QString> saveFile(const FileDialogOptions& options) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
+    void konfig_differences(KonfigCheck::Purpose purpose,
+                            const std::vector<KonfigDifference>& differences) override;
 
   private:
     QWidget* parent_;

@@ -188,6 +188,7 @@ void TFormMain::connect_controls() {
     on(sensor_page->bt_ZK3_DT, &TFormMain::toggle_sensor_test);
     on(konfig_page->bt_get_KonfigZK3, &TFormMain::request_konfig);
     on(konfig_page->bt_konfig_senden, &TFormMain::send_konfig);
+    on(konfig_page->bt_vergleich, &TFormMain::compare_konfig);
     on(konfig_page->Button_SP_KONFIG, &TFormMain::save_konfig_to_file);
     on(konfig_page->Button_LADE_KONFIG, &TFormMain::load_konfig_from_file);
     on(empfang_page->reception_test_button, &TFormMain::toggle_reception_test);
@@ -247,6 +248,7 @@ void TFormMain::main_tick() {
     boxes_.enter_tick();
     timers.count_down_timers();
     tele.receive_telegrams();
+    if (const auto outcome = konfig_check.tick()) show_check_outcome(*outcome);
     show_rs232();
     guarded([this] { sensor_test->tick_step(); });
     connect_step();

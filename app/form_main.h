@@ -6,6 +6,7 @@
 #include "app/box_queue.h"
 #include "app/connection_sequence.h"
 #include "app/dialogs.h"
+#include "config/konfig_check.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
 #include "link/timers.h"
@@ -70,6 +71,7 @@ class TFormMain : public QMainWindow {
     void send_konfig();
     void save_konfig_to_file();
     void load_konfig_from_file();
+    void compare_konfig();  // "Vergleichen"
 
     // Page "Dauertest Empfang".
     void toggle_reception_test();
@@ -98,6 +100,10 @@ class TFormMain : public QMainWindow {
     std::optional<QString> ask_log_file();
     // Runs the checks and builds konfig_block; a failed check is shown.
     bool build_block_or_report();
+    // Asks for the controller's configuration on behalf of a check.
+    void request_konfig_for(KonfigCheck::Purpose purpose, const konfig_block_t& expected,
+                            std::optional<KonfigPageValues> page = std::nullopt);
+    void show_check_outcome(const KonfigCheck::Outcome& outcome);
 
     // Hooks of the frame and of the pages.
     void hook_nak(bool empfangen);
@@ -123,6 +129,7 @@ class TFormMain : public QMainWindow {
     ConnectionSequence connection;
     konfig_block_t konfig_block{};
     std::array<QString, 13> sensor_codes;
+    KonfigCheck konfig_check;
 
     // Controls of the frame.
     QPlainTextEdit* MemoSenden = nullptr;

@@ -204,13 +204,18 @@ void KonfigPage::build_layout() {
     const auto button = [this, buttons](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(text);
         buttons->addWidget(b);
         return b;
     };
     Button_LADE_KONFIG = button("Button_LADE_KONFIG", QStringLiteral("Konfig aus Datei laden"));
     bt_get_KonfigZK3 = button("bt_get_KonfigZK3", QStringLiteral("Konfig von ZK3 anfordern"));
     Button_SP_KONFIG = button("Button_SP_KONFIG", QStringLiteral("Konfig in Datei speichern"));
+    bt_vergleich = button("bt_vergleich", QStringLiteral("Vergleichen"));
     bt_konfig_senden = button("bt_konfig_senden", QStringLiteral("Konfig an ZK3 übertragen"));
+    const QString pruefen = QStringLiteral("Nach dem Senden prüfen");
+    CB_Pruefen = check_box(QStringLiteral("CB_Pruefen"), pruefen, this, pruefen);
+    buttons->addWidget(CB_Pruefen);
     outer->addLayout(buttons);
     outer->addStretch();
 }

@@ -48,7 +48,9 @@ class KonfigPage : public QWidget {
     QPushButton* Button_LADE_KONFIG = nullptr;
     QPushButton* bt_get_KonfigZK3 = nullptr;
     QPushButton* Button_SP_KONFIG = nullptr;
+    QPushButton* bt_vergleich = nullptr;  // compares the page with the controller
     QPushButton* bt_konfig_senden = nullptr;
+    QCheckBox* CB_Pruefen = nullptr;  // reads the configuration back after a send
 
     // The page as the checks see it; an edit counts as enabled when it would
     // be enabled with the page itself enabled.

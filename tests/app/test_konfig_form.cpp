@@ -1,5 +1,6 @@
 // The configuration page in the window: sending, reading back, files.
 
+#include "config/konfig_check.h"
 #include "config/konfig_page.h"
 #include "diag/empfang_page.h"
 #include "files/text_file.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -60,7 +63,9 @@ PageState page_state(const KonfigPage& p) {
 
 TEST_F(FormTest, StartUpTicksEveryBoxAndEnablesEveryControl) {
     start();
+    EXPECT_FALSE(peer(form).konfig_page()->CB_Pruefen->isChecked());  // an option, off at start
     for (auto* box : peer(form).konfig_page()->findChildren<QCheckBox*>()) {
+        if (box == peer(form).konfig_page()->CB_Pruefen) continue;
         EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
         EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
     }
@@ -268,21 +273,49 @@ TEST_F(KonfigFileTest, FilesThatCannotBeWrittenOrReadAreReported) {
     EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
 }
 
-TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
+QString load_fault(const QString& file, const char* where) {
+    return QStringLiteral(
+               "Die Konfiguration wurde nicht geladen, keine Einstellung wurde "
+               "geändert.\nDatei ") +
+           file + QStringLiteral(", ") + QString::fromUtf8(where) + u'.';
+}
+
+QByteArray with_field(int field, const QByteArray& text) {
+    QList<QByteArray> fields = example_file().trimmed().split(';');
+    fields[field] = text;
+    return fields.join(';') + "\r\n";
+}
+
+// The whole file is checked before any control changes. A file that failed
+// at a field used to leave every control before that field changed.
+TEST_F(KonfigFileTest, AFaultyFileChangesNoControlAndNamesLineAndField) {
+    const QByteArray line = example_file();
+    int cut = 0;
+    for (int i = 0; i < 41; ++i) cut = line.indexOf(';', cut) + 1;
     struct Case {
         const char* name;
         QByteArray content;
-        QString error;
+        const char* where;
     } cases[] = {
-        {"leer.txt", "", "'' ist kein gültiger Integerwert."},
-        {"blank.txt", "  \r\n\t\r\n", "'' ist kein gültiger Integerwert."},
-        {"kurz.txt", example_file().left(example_file().indexOf("50;")),
-         "'' ist kein gültiger Integerwert."},
-        {"buchstaben.txt", "26;x;0\r\n", "'x' ist kein gültiger Integerwert."},
+        {"leer.txt", "", "Zeile 1, Feld 1 (NO_A6): fehlt, die Datei enthält keine Daten"},
+        {"blank.txt", "  \r\n\t\r\n",
+         "Zeile 1, Feld 1 (NO_A6): fehlt, die Datei enthält keine Daten"},
+        {"41.txt", line.left(cut - 1).replace("255;248", "127;248") + "\r\n",
+         "Zeile 1, Feld 42 (SW_NO): fehlt, die Zeile hat nur 41 von 96 Feldern"},
+        {"zeilencode.txt", "\r\n" + with_field(4, "ab"),
+         "Zeile 2, Feld 5 (NM_A5, NM_A4, NM_A3, NM_A2): 'ab' ist kein gültiger Integerwert"},
+        {"schwelle.txt", with_field(41, "abc"),
+         "Zeile 1, Feld 42 (SW_NO): 'abc' ist keine Zahl, das Feld nimmt nur Ziffern"},
+        {"32bit.txt", with_field(39, "4294967296"),
+         "Zeile 1, Feld 40 (NO_CB, NM_CB, NU_CB, OO_CB, OM_CB, OU_CB, SO_CB, SM_CB): "
+         "'4294967296' ist kein gültiger Integerwert"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start();
+        fill_valid_page(*peer(form).konfig_page());
+        peer(form).konfig_page()->CB_Sonne_xx[2]->setChecked(false);
+        const PageState before = page_state(*peer(form).konfig_page());
         dialogs.shown.clear();
         QFile f(path(c.name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -290,25 +323,10 @@ TEST_F(KonfigFileTest, LoadingStopsAtAFieldThatIsNotANumber) {
         f.close();
         dialogs.answers.push_back(path(c.name));
         peer(form).konfig_page()->Button_LADE_KONFIG->click();
-        EXPECT_EQ(dialogs.errors(), std::vector<QString>{c.error});
+        EXPECT_EQ(dialogs.errors(), std::vector<QString>{load_fault(path(c.name), c.where)});
         EXPECT_TRUE(dialogs.messages().empty());
+        EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
     }
-    // The 41-field file changes no control.
-    start();
-    dialogs.shown.clear();
-    const QByteArray line = example_file();
-    int cut = 0;
-    for (int i = 0; i < 41; ++i) cut = line.indexOf(';', cut) + 1;
-    QFile f(path("41.txt"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(line.left(cut - 1).replace("255;248", "127;248") + "\r\n");
-    f.close();
-    dialogs.answers.push_back(path("41.txt"));
-    peer(form).konfig_page()->Button_LADE_KONFIG->click();
-    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
-    EXPECT_TRUE(peer(form).konfig_page()->xx_CB[0]->isChecked());
-    EXPECT_EQ(peer(form).konfig_page()->SW_xx[0]->text(), "0");
-    EXPECT_EQ(peer(form).konfig_page()->SW_WI_xx[0]->text(), "0");
 }
 
 TEST_F(KonfigFileTest, AnEmptyFileAfterAGoodOneChangesNoControl) {
@@ -327,7 +345,10 @@ TEST_F(KonfigFileTest, AnEmptyFileAfterAGoodOneChangesNoControl) {
 
     dialogs.answers.push_back(path("leer.txt"));
     peer(form).konfig_page()->Button_LADE_KONFIG->click();
-    EXPECT_EQ(dialogs.errors(), std::vector<QString>{"'' ist kein gültiger Integerwert."});
+    EXPECT_EQ(
+        dialogs.errors(),
+        std::vector<QString>{load_fault(
+            path("leer.txt"), "Zeile 1, Feld 1 (NO_A6): fehlt, die Datei enthält keine Daten")});
     EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
 }
 
@@ -344,6 +365,169 @@ TEST_F(KonfigFileTest, LoadReadsTheFirstNonEmptyLineOnly) {
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
     EXPECT_EQ(peer(form).konfig_page()->xx_A[0][0]->currentText(), "u");
     EXPECT_EQ(peer(form).konfig_page()->SW_xx[0]->text(), "50");
+}
+
+// --- Comparing with the controller and checking after sending ---
+
+class KonfigCheckFormTest : public ConnectedFormTest {
+  protected:
+    KonfigPage& page() { return *peer(form).konfig_page(); }
+    // The example page sent and stored by the controller.
+    void send_example() {
+        fill_example_page(page());
+        page().bt_konfig_senden->click();
+        run(2);
+        dialogs.shown.clear();
+        device->from_pc.clear();
+        peer(form).MemoEmpfang()->clear();
+        peer(form).MemoSenden()->clear();
+    }
+    QStringList shown_controls() const {
+        QStringList out;
+        for (const auto& d : dialogs.difference_lists.back()) out << d.control;
+        return out;
+    }
+};
+
+TEST_F(KonfigCheckFormTest, ComparingWithNoDifferenceChangesNothing) {
+    send_example();
+    const PageState before = page_state(page());
+    page().bt_vergleich->click();
+    EXPECT_EQ(senden(), QStringList({"Sende Get Konfig ZK3"}));
+    run(2);
+    EXPECT_EQ(dialogs.shown, (std::vector<ScriptedDialogs::Shown>{
+                                 {ScriptedDialogs::Kind::Differences, "Keine Unterschiede."}}));
+    EXPECT_EQ(empfang(), QStringList({"tele_send_konfig_ZK3 empfangen "}));
+    EXPECT_EQ(page_state(page()), before);
+    for (const QString& code : peer(form).sensor_codes()) EXPECT_TRUE(code.isEmpty());
+}
+
+TEST_F(KonfigCheckFormTest, OneChangeOnThePageInEachKindOfField) {
+    send_example();
+    struct Case {
+        const char* kind;
+        std::function<void(KonfigPage&, bool)> change;  // true: change, false: undo
+        QStringList controls;
+    };
+    const Case cases[] = {
+        {"output",
+         [](KonfigPage& p, bool on) { p.xx_A[0][2]->setCurrentIndex(on ? 0 : 2); },
+         {"NO_A3"}},
+        // A switched-off row sends its thresholds and delays as 0.
+        {"row switch",
+         [](KonfigPage& p, bool on) { p.xx_CB[1]->setChecked(!on); },
+         {"NM_CB", "SW_NM", "SW_WI_NM", "VZ_OUT_NM", "VZ_IN_NM"}},
+        {"sun box",
+         [](KonfigPage& p, bool on) { p.CB_Sonne_xx[11]->setChecked(!on); },
+         {"SW_WU", "CB_Sonne_WU", "VZ_OUT_WU", "VZ_IN_WU"}},
+        {"threshold",
+         [](KonfigPage& p, bool on) { p.SW_xx[0]->setText(on ? "60" : "50"); },
+         {"SW_NO"}},
+        {"delay",
+         [](KonfigPage& p, bool on) { p.VZ_IN_xx[8]->setText(on ? "11" : "10"); },
+         {"VZ_IN_SU"}},
+        {"wind box",
+         [](KonfigPage& p, bool on) { p.CB_WI_xx[3]->setChecked(!on); },
+         {"SW_WI_OO", "CB_WI_OO"}},
+        {"storm",
+         [](KonfigPage& p, bool on) { p.CB_Sturm->setChecked(!on); },
+         {"SW_Sturm", "CB_Sturm"}},
+        {"ETNET", [](KonfigPage& p, bool on) { p.CB_ETNET->setChecked(!on); }, {"CB_ETNET"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.change(page(), true);
+        const PageState before = page_state(page());
+        page().bt_vergleich->click();
+        run(2);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Differences);
+        EXPECT_EQ(shown_controls(), c.controls);
+        EXPECT_EQ(page_state(page()), before);
+        dialogs.shown.clear();
+        c.change(page(), false);
+    }
+    const auto& output = dialogs.difference_lists[0][0];
+    EXPECT_EQ(output, (KonfigDifference{"NO_A3", "Nord Oben, Ausgang A3", "+", "-"}));
+    const auto& disabled = dialogs.difference_lists[1][1];
+    EXPECT_EQ(disabled, (KonfigDifference{"SW_NM", "Schwellwert Sonne Nord Mitte",
+                                          "0 (Feld gesperrt)", "50"}));
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(KonfigCheckFormTest, APageThatCannotBeSentIsNotCompared) {
+    send_example();
+    page().SW_xx[0]->setText("0");
+    page().bt_vergleich->click();
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{"Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!"});
+    EXPECT_TRUE(device->from_pc.empty());
+}
+
+TEST_F(KonfigCheckFormTest, ComparingWithoutAnAnswerSaysSoAfterTwoSeconds) {
+    send_example();
+    const PageState before = page_state(page());
+    model.faults.silent = true;
+    page().bt_vergleich->click();
+    run(KonfigCheck::ANSWER_TICKS - 1);
+    EXPECT_TRUE(dialogs.shown.empty());
+    run(1);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{meldung_vergleich_ohne_antwort});
+    EXPECT_EQ(page_state(page()), before);
+}
+
+TEST_F(KonfigCheckFormTest, CheckAfterSendingFindsTheSameBlock) {
+    page().CB_Pruefen->setChecked(true);
+    fill_example_page(page());
+    const PageState before = page_state(page());
+    page().bt_konfig_senden->click();
+    EXPECT_EQ(senden(), QStringList({"Sende Konfiguration an ZK3", "Sende Get Konfig ZK3"}));
+    ASSERT_EQ(device->from_pc.size(), 101u + 5u);
+    EXPECT_EQ(device->from_pc[102], 0x97);
+    run(3);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{"Konfiguration im ZK3 geprüft: identisch."});
+    EXPECT_EQ(page_state(page()), before);
+}
+
+TEST_F(KonfigCheckFormTest, CheckAfterSendingListsWhatTheControllerHoldsElse) {
+    model.on_request = [this](const std::vector<std::uint8_t>& frame) {
+        if (frame[1] != 0x97) return;
+        sim_konfig_t stored = model.konfig();
+        stored[41] = 99;  // SW_NO
+        model.set_konfig(stored);
+    };
+    page().CB_Pruefen->setChecked(true);
+    fill_example_page(page());
+    page().bt_konfig_senden->click();
+    run(3);
+    ASSERT_EQ(dialogs.difference_lists.size(), 1u);
+    EXPECT_EQ(
+        dialogs.difference_lists[0],
+        (std::vector<KonfigDifference>{{"SW_NO", "Schwellwert Sonne Nord Oben", "50", "99"}}));
+    EXPECT_EQ(dialogs.shown[0].text, "SW_NO (Schwellwert Sonne Nord Oben): Gesendet 50, Im ZK3 99");
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(KonfigCheckFormTest, CheckAfterSendingWithoutAnAnswer) {
+    model.faults.silent = true;
+    page().CB_Pruefen->setChecked(true);
+    fill_example_page(page());
+    page().bt_konfig_senden->click();
+    run(KonfigCheck::ANSWER_TICKS);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{meldung_nicht_bestaetigt});
+}
+
+// A later read-back is the page's again, with its box.
+TEST_F(KonfigCheckFormTest, ReadingBackAfterAComparisonLoadsThePage) {
+    send_example();
+    page().bt_vergleich->click();
+    run(2);
+    page().SW_xx[0]->setText("77");
+    page().bt_get_KonfigZK3->click();
+    run(2);
+    EXPECT_EQ(page().SW_xx[0]->text(), "50");
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+    EXPECT_FALSE(peer(form).sensor_codes()[0].isEmpty());
 }
 
 }  // namespace

@@ -238,6 +238,34 @@ TEST(KonfigPageLayout, ButtonsFromLeftToRight) {
     }
 }
 
+// Comparing stands just before sending, the check after sending just after it.
+TEST(KonfigPageLayout, CompareButtonAndCheckBoxBesideSending) {
+    KonfigPage page;
+    page.resize(1400, 700);
+    page.show();
+    ASSERT_EQ(page.findChild<QPushButton*>(QStringLiteral("bt_vergleich")), page.bt_vergleich);
+    ASSERT_EQ(page.findChild<QCheckBox*>(QStringLiteral("CB_Pruefen")), page.CB_Pruefen);
+    EXPECT_EQ(page.bt_vergleich->text(), QStringLiteral("Vergleichen"));
+    EXPECT_EQ(page.CB_Pruefen->text(), QStringLiteral("Nach dem Senden prüfen"));
+    EXPECT_EQ(page.CB_Pruefen->accessibleName(), QStringLiteral("Nach dem Senden prüfen"));
+    EXPECT_LT(page.Button_SP_KONFIG->x(), page.bt_vergleich->x());
+    EXPECT_LT(page.bt_vergleich->x(), page.bt_konfig_senden->x());
+    EXPECT_LT(page.bt_konfig_senden->x(), page.CB_Pruefen->x());
+    for (QPushButton* b : page.findChildren<QPushButton*>())
+        EXPECT_EQ(b->accessibleName(), b->text());
+}
+
+// The check box is the user's choice alone: start-up and loading leave it off.
+TEST(KonfigPageStart, CheckAfterSendingIsOffAndStaysOff) {
+    KonfigPage page;
+    EXPECT_FALSE(page.CB_Pruefen->isChecked());
+    page.tick_start_boxes();
+    std::array<QString, 96> fields;
+    fields.fill(QStringLiteral("255"));
+    page.load_fields(fields);
+    EXPECT_FALSE(page.CB_Pruefen->isChecked());
+}
+
 TEST(KonfigPageStart, ControlsAsCreated) {
     KonfigPage page;
     for (const auto& row : page.xx_A) {

@@ -10,6 +10,13 @@ void ScriptedDialogs::error(const QString& text) {
     if (while_open) while_open();
 }
 
+void ScriptedDialogs::konfig_differences(KonfigCheck::Purpose purpose,
+                                         const std::vector<KonfigDifference>& differences) {
+    shown.push_back({Kind::Differences, konfig_differences_text(purpose, differences)});
+    difference_lists.push_back(differences);
+    if (while_open) while_open();
+}
+
 std::optional<QString> ScriptedDialogs::answer(Kind kind, const FileDialogOptions& options) {
     shown.push_back({kind, options.filter});
     asked.push_back(options);

@@ -11,10 +11,10 @@
 
 class ScriptedDialogs : public Dialogs {
   public:
-    enum class Kind { Message, Error, Save, Open };
+    enum class Kind { Message, Error, Save, Open, Differences };
     struct Shown {
         Kind kind;
-        QString text;  // the box's text, or the dialog's filter
+        QString text;  // the box's text, the dialog's filter, or the differences as text
         bool operator==(const Shown&) const = default;
     };
 
@@ -24,11 +24,15 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::optional<QString>> answers;
     // Runs while a box is open, as if the user took time to close it.
     std::function<void()> while_open;
+    // Every list the window "KonfigDiff" showed.
+    std::vector<std::vector<KonfigDifference>> difference_lists;
 
     void message(const QString& text) override;
     void error(const QString& text) override;
     std::optional<QString> saveFile(const FileDialogOptions& options) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
+    void konfig_differences(KonfigCheck::Purpose purpose,
+                            const std::vector<KonfigDifference>& differences) override;
 
     std::vector<QString> messages() const;
     std::vector<QString> errors() const;
