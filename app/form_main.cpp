@@ -11,9 +11,12 @@
 #include "files/string_grid.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -84,7 +87,9 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
         [this](const XcodeShown& shown) { empfang_page->show_xcode(shown); });
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+    save_settings();
+}
 
 void TFormMain::build_window() {
     auto* content = new QWidget;
@@ -257,6 +262,7 @@ void TFormMain::main_tick() {
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     // FormCloseQuery: release the port and let the window close.
+    save_settings();
     uart.uart_close();
     main_timer->stop();
     event->accept();
@@ -281,10 +287,37 @@ void TFormMain::guarded(const std::function<void()>& handler) {
 std::optional<QString> TFormMain::ask_log_file() {
     static const FileDialogOptions csv_dialog{QStringLiteral("csv"), QStringLiteral("C:"),
                                               QStringLiteral("CSV - Dateien (*.csv)"), 1};
-    std::optional<QString> chosen = boxes_.ask_file_name(csv_dialog, BoxQueue::FileDialog::Save);
+    std::optional<QString> chosen =
+        ask_file(DialogFolder::Csv, csv_dialog, BoxQueue::FileDialog::Save);
     if (!chosen)
         boxes_.message(QStringLiteral("Der Speicherort wurde nicht vollständig eingestellt!!"));
     return chosen;
+}
+
+std::optional<QString> TFormMain::ask_file(DialogFolder folder, FileDialogOptions options,
+                                           BoxQueue::FileDialog mode) {
+    if (settings_) {
+        const QString remembered = settings_->folder(folder);
+        if (!remembered.isEmpty() && QDir(remembered).exists()) options.initial_dir = remembered;
+    }
+    std::optional<QString> chosen = boxes_.ask_file_name(options, mode);
+    if (chosen && settings_) settings_->set_folder(folder, QFileInfo(*chosen).absolutePath());
+    return chosen;
+}
+
+// --- Settings ---
+
+void TFormMain::use_settings(Settings& settings) {
+    settings_ = &settings;
+    restoreGeometry(settings.window_geometry());  // none or unusable: as built
+    sensor_page->Edit_AInt->setText(QString::number(settings.sensor_interval()));
+    connect(sensor_page->Edit_AInt, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!SensorDauertest::check_interval(text)) settings_->set_sensor_interval(StrToInt(text));
+    });
+}
+
+void TFormMain::save_settings() {
+    if (settings_) settings_->set_window_geometry(saveGeometry());
 }
 
 // --- Log panes and lamps ---

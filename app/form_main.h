@@ -6,6 +6,7 @@
 #include "app/box_queue.h"
 #include "app/connection_sequence.h"
 #include "app/dialogs.h"
+#include "app/settings.h"
 #include "config/konfig_check.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
@@ -42,6 +43,9 @@ class TFormMain : public QMainWindow {
     TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock = system_now, QWidget* parent = nullptr);
     ~TFormMain() override;
 
+    // From now on the window remembers its folders, interval and geometry in
+    // settings; without, it remembers nothing.
+    void use_settings(Settings& settings);
     // Start-up, once, when the window is first activated.
     void FormActivate();
     // One main tick, then the boxes it asked for.
@@ -98,6 +102,10 @@ class TFormMain : public QMainWindow {
     void guarded(const std::function<void()>& handler);
     // The CSV file of an endurance test; a cancelled dialog is reported.
     std::optional<QString> ask_log_file();
+    // A file dialog that starts in the folder last chosen from it.
+    std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
+                                    BoxQueue::FileDialog mode);
+    void save_settings();
     // Runs the checks and builds konfig_block; a failed check is shown.
     bool build_block_or_report();
     // Asks for the controller's configuration on behalf of a check.
@@ -119,6 +127,7 @@ class TFormMain : public QMainWindow {
 
     Wsc32& sio_;
     Clock clock_;
+    Settings* settings_ = nullptr;
     BoxQueue boxes_;
     bool activated_ = false;
 

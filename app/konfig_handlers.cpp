@@ -85,7 +85,7 @@ void TFormMain::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
 void TFormMain::save_konfig_to_file() {
     if (!build_block_or_report()) return;
     const std::optional<QString> chosen =
-        boxes_.ask_file_name(kKonfigFileDialog, BoxQueue::FileDialog::Save);
+        ask_file(DialogFolder::Konfig, kKonfigFileDialog, BoxQueue::FileDialog::Save);
     if (!chosen) {
         boxes_.message(QStringLiteral("Das Speichern wurde abgebrochen!!"));
         return;
@@ -102,7 +102,7 @@ void TFormMain::save_konfig_to_file() {
 
 void TFormMain::load_konfig_from_file() {
     const std::optional<QString> chosen =
-        boxes_.ask_file_name(kKonfigFileDialog, BoxQueue::FileDialog::Open);
+        ask_file(DialogFolder::Konfig, kKonfigFileDialog, BoxQueue::FileDialog::Open);
     if (!chosen) {
         boxes_.message(QStringLiteral("Das Laden wurde abgebrochen!!"));
         return;

@@ -2,6 +2,7 @@
 #include "app/dialogs.h"
 #include "app/form_main.h"
 #include "app/qt_translation.h"
+#include "app/settings.h"
 #include "link/wsc32.h"
 
 #include <QApplication>
@@ -43,14 +44,18 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QCoreApplication> app =
         window ? std::make_unique<QApplication>(argc, argv)
                : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("ZK3"));
+    QCoreApplication::setApplicationName(QStringLiteral("zk3konfig"));
     install_qt_translation(*app, QLocale::system());
     const CommandLine line = parse_command_line(QCoreApplication::arguments());
     if (!window) return answer_without_window(line);
 
     const auto sio = line.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({line.port});
+    Settings settings;
     QtDialogs dialogs(nullptr);
     TFormMain form(*sio, dialogs);
     dialogs.setParent(&form);
+    form.use_settings(settings);
     const QString snapshot =
         line.snapshot.isEmpty() ? qEnvironmentVariable("ZK3_SNAPSHOT") : line.snapshot;
     if (!snapshot.isEmpty()) arm_snapshot(form, snapshot);

@@ -30,6 +30,7 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialpo
 done
 [ "$(dpkg-deb -f "$deb" Package)" = zk3konfig ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
+! dpkg-deb -f "$deb" Description | grep -q '^ *;' || fail "description split by CMake's ';'"
 
 root="$out/root"
 dpkg-deb -x "$deb" "$root"

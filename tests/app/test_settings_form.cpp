@@ -1,0 +1,96 @@
+#include "app/settings.h"
+#include "diag/dauertest.h"
+#include "diag/sensor_page.h"
+#include "form_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Windows one after the other on one settings file, never the user's own.
+class SettingsFormTest : public FormTest {
+  protected:
+    void open_window() {
+        form.reset();
+        settings.reset();
+        settings = std::make_unique<Settings>(file);
+        form = std::make_unique<TFormMain>(sio, dialogs, [] { return kFixedTime; });
+        form->use_settings(*settings);
+        form->FormActivate();
+    }
+    void TearDown() override {
+        form.reset();
+        settings.reset();
+    }
+    QString folder(const char* name) {
+        QDir(dir.path()).mkpath(QString::fromLatin1(name));
+        return dir.filePath(QString::fromLatin1(name));
+    }
+    QLineEdit* interval() const { return peer(form).sensor_page()->Edit_AInt; }
+
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("zk3konfig.conf"));
+    std::unique_ptr<Settings> settings;
+};
+
+TEST_F(SettingsFormTest, WhatOneWindowChangesTheNextShows) {
+    open_window();
+    const QString konfig = folder("konfig");
+    const QString csv = folder("csv");
+    form->resize(900, 700);
+    fill_example_page(*peer(form).konfig_page());
+    dialogs.answers = {konfig + QStringLiteral("/a.txt")};
+    form->save_konfig_to_file();
+    interval()->setText(QStringLiteral("120"));
+    dialogs.answers = {csv + QStringLiteral("/log.csv")};
+    form->toggle_sensor_test();
+    form->toggle_sensor_test();
+    interval()->setText(QStringLiteral("99999"));  // refused when a test starts: not kept
+    form->close();
+
+    dialogs.asked.clear();
+    open_window();
+    EXPECT_EQ(interval()->text(), "120");
+    EXPECT_EQ(form->size(), QSize(900, 700));
+    dialogs.answers = {std::nullopt, std::nullopt};
+    form->load_konfig_from_file();
+    form->toggle_reception_test();
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[0].initial_dir, konfig);
+    EXPECT_EQ(dialogs.asked[1].initial_dir, csv);
+}
+
+TEST_F(SettingsFormTest, WithNothingRememberedTheWindowIsAsBuilt) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"no file", {}},
+        {"corrupt file", QByteArray("[window]\ngeometry=@ByteArray(\x01\x02\n[folders\n")},
+        {"folder gone", "[folders]\nkonfig=/no/such/folder\ncsv=/no/such/folder\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (!c.file.isNull()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        open_window();
+        EXPECT_EQ(interval()->text(), "30");
+        EXPECT_EQ(form->size(), QSize(1098, 932));
+        dialogs.asked.clear();
+        dialogs.answers = {std::nullopt, std::nullopt};
+        form->load_konfig_from_file();
+        form->toggle_reception_test();
+        ASSERT_EQ(dialogs.asked.size(), 2u);
+        EXPECT_EQ(dialogs.asked[0].initial_dir, "C:");
+        EXPECT_EQ(dialogs.asked[1].initial_dir, "C:");
+    }
+}
+
+}  // namespace
