@@ -125,6 +125,23 @@ void append_text_line(const QString& path, const QString& line) {
     if (err != 0) raise_io_error(err);
 }
 
+void write_file(const QString& path, const std::function<bool(QByteArray& piece)>& next) {
+    const QByteArray name = QFile::encodeName(path);
+    Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (fd.get() < 0) raise_open_error(errno, path);
+    int err = 0;
+    QByteArray piece;
+    while (err == 0 && next(piece)) err = write_all(fd.get(), piece);
+    struct stat st {};
+    const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+    if (fd.close() != 0 && err == 0) err = errno;
+    if (err != 0) {
+        // Never unlink a device such as /dev/full.
+        if (regular) ::unlink(name.constData());
+        raise_io_error(err);
+    }
+}
+
 QByteArray read_file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Characters outside Windows-1252 become '?'.
 QByteArray to_windows1252(const QString& text);
 QString from_windows1252(const QByteArray& bytes);
@@ -20,6 +22,11 @@ void create_text_file(const QString& path, const QString& line);
 // Appends one line, creating the file when it does not exist. A row that
 // cannot be written whole is taken back out again.
 void append_text_line(const QString& path, const QString& line);
+
+// Writes the file whole, replacing what it held, from the pieces that next
+// hands out until it returns false. A regular file that cannot be written
+// whole is removed again.
+void write_file(const QString& path, const std::function<bool(QByteArray& piece)>& next);
 
 // The whole file as bytes.
 QByteArray read_file_bytes(const QString& path);

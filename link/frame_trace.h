@@ -1,0 +1,39 @@
+#pragma once
+// The trace file of a bench run: every frame sent and received, appended as
+// it happens, one line each: ISO 8601 time with milliseconds and the offset
+// from UTC, TX (sent) or RX (received), the bytes in hex.
+//   2026-12-16T02:40:48.123+01:00 TX A5 81 00 35 A6
+// A frame whose CRC did not check ends in " CRC-Fehler".
+
+#include "link/frame_observer.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+class FrameTrace {
+  public:
+    using Clock = std::function<QDateTime()>;
+    // Opens FILE for appending, creating it; raises EInOutError when it cannot.
+    explicit FrameTrace(const QString& path, Clock clock = &QDateTime::currentDateTime);
+    ~FrameTrace();
+    FrameTrace(const FrameTrace&) = delete;
+    FrameTrace& operator=(const FrameTrace&) = delete;
+
+    void record(FrameDirection direction, std::span<const std::uint8_t> frame);
+    // Told the error number when a line cannot be written, once until a line
+    // is written again.
+    void on_error(std::function<void(int error_number)> report) { report_ = std::move(report); }
+
+    static QString line(const QDateTime& when, FrameDirection direction,
+                        std::span<const std::uint8_t> frame);
+
+  private:
+    int fd_ = -1;
+    Clock clock_;
+    std::function<void(int)> report_;
+    bool failing_ = false;
+};

@@ -1,0 +1,87 @@
+#include "files/text_file.h"
+#include "link/frame_trace.h"
+#include "link/konvert.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const QDateTime kWhen(QDate(2026, 12, 16), QTime(2, 40, 48, 123), QTimeZone(3600));
+
+TEST(FrameTrace, LineHasIsoTimeDirectionAndHex) {
+    struct Case {
+        const char* name;
+        QDateTime when;
+        FrameDirection direction;
+        Bytes frame;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {"sent",
+         kWhen,
+         FrameDirection::Sent,
+         {0xA5, 0x81, 0x00, 0x35, 0xA6},
+         "2026-12-16T02:40:48.123+01:00 TX A5 81 00 35 A6"},
+        {"received",
+         kWhen,
+         FrameDirection::Received,
+         {0xA5, 0x02, 0x00, 0x1D, 0x0F},
+         "2026-12-16T02:40:48.123+01:00 RX A5 02 00 1D 0F"},
+        {"CRC did not check",
+         kWhen,
+         FrameDirection::Rejected,
+         {0xA5, 0x02, 0x00, 0x1D, 0x0E},
+         "2026-12-16T02:40:48.123+01:00 RX A5 02 00 1D 0E CRC-Fehler"},
+        {"west of UTC",
+         QDateTime(QDate(2026, 1, 2), QTime(23, 0, 0, 7), QTimeZone(-5 * 3600)),
+         FrameDirection::Received,
+         {0xFF},
+         "2026-01-02T23:00:00.007-05:00 RX FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FrameTrace::line(c.when, c.direction, c.frame), c.line);
+    }
+}
+
+TEST(FrameTrace, AppendsToWhatTheFileHolds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trace.txt");
+    append_text_line(path, "vorher");
+    {
+        FrameTrace trace(path, [] { return kWhen; });
+        trace.record(FrameDirection::Sent, Bytes{0xA5, 0x98, 0x00, 0x6E, 0x61});
+        trace.record(FrameDirection::Received, Bytes{0xA5, 0x02, 0x00, 0x1D, 0x0F});
+    }
+    EXPECT_EQ(read_file_bytes(path),
+              QByteArray("vorher\r\n"
+                         "2026-12-16T02:40:48.123+01:00 TX A5 98 00 6E 61\r\n"
+                         "2026-12-16T02:40:48.123+01:00 RX A5 02 00 1D 0F\r\n"));
+}
+
+TEST(FrameTrace, AFileThatCannotBeOpenedIsAFileError) {
+    QTemporaryDir dir;
+    try {
+        FrameTrace trace(dir.filePath("fehlt/trace.txt"));
+        FAIL() << "opened";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.message(), "Pfad nicht gefunden");
+    }
+}
+
+TEST(FrameTrace, AWriteFailureIsReportedOnceWhileItLasts) {
+    FrameTrace trace("/dev/full");
+    std::vector<int> reported;
+    trace.on_error([&](int e) { reported.push_back(e); });
+    for (int i = 0; i < 3; ++i) trace.record(FrameDirection::Sent, Bytes{0xA5});
+    EXPECT_EQ(reported, std::vector<int>{ENOSPC});
+}
+
+}  // namespace
