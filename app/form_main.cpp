@@ -1,6 +1,7 @@
 #include "app/form_main.h"
 
 #include "app/lamp.h"
+#include "app/log_view.h"
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"
@@ -9,7 +10,9 @@
 #include "diag/xcode.h"
 #include "files/csv_reader.h"
 #include "files/string_grid.h"
+#include "link/frame_trace.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -17,12 +20,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -45,14 +49,27 @@ QLabel* make_label(const QString& name, const QString& caption, QWidget* parent)
     return l;
 }
 
-QPlainTextEdit* make_memo(const QString& name, const QString& caption, QWidget* parent) {
-    auto* m = new QPlainTextEdit(parent);
+LogView* make_memo(const QString& name, const QString& caption, QWidget* parent) {
+    auto* m = new LogView(parent, TFormMain::kMaxLogLines);
     m->setObjectName(name);
     m->setAccessibleName(caption);
-    m->setReadOnly(true);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m->setMaximumBlockCount(TFormMain::kMaxLogLines);
     return m;
+}
+
+QLineEdit* make_filter(const QString& name, const QString& pane, QWidget* parent) {
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setPlaceholderText(QStringLiteral("Filter"));
+    f->setAccessibleName(QStringLiteral("Filter ") + pane);
+    f->setClearButtonEnabled(true);
+    return f;
+}
+
+QCheckBox* make_check_box(const QString& name, const QString& caption, QWidget* parent) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    c->setAccessibleName(caption);
+    return c;
 }
 
 }  // namespace
@@ -114,12 +131,38 @@ void TFormMain::build_window() {
         make_button(QStringLiteral("bt_clear_memo_senden"), QStringLiteral("Clear"), content);
     clear_sent_button->setAccessibleName(QStringLiteral("Clear Gesendete TELEGRAMME"));
     clear_received_button->setAccessibleName(QStringLiteral("Clear Empfangene TELEGRAMME"));
-    strip->addWidget(label1, 0, 0);
-    strip->addWidget(label5, 0, 1);
-    strip->addWidget(MemoSenden, 1, 0);
-    strip->addWidget(MemoEmpfang, 1, 1);
-    strip->addWidget(clear_sent_button, 2, 0, Qt::AlignLeft);
-    strip->addWidget(clear_received_button, 2, 1, Qt::AlignLeft);
+    const QString save_caption = QStringLiteral("Speichern…");
+    save_sent_button = make_button(QStringLiteral("SaveSenden"), save_caption, content);
+    save_received_button = make_button(QStringLiteral("SaveEmpfang"), save_caption, content);
+    save_sent_button->setAccessibleName(save_caption + QStringLiteral(" Gesendete TELEGRAMME"));
+    save_received_button->setAccessibleName(save_caption +
+                                            QStringLiteral(" Empfangene TELEGRAMME"));
+    log_times_box = make_check_box(QStringLiteral("LogTimes"), QStringLiteral("Zeiten"), content);
+    log_hex_box =
+        make_check_box(QStringLiteral("LogHex"), QStringLiteral("Rohdaten (hex)"), content);
+    sent_filter = make_filter(QStringLiteral("FilterSenden"), label1->text(), content);
+    received_filter = make_filter(QStringLiteral("FilterEmpfang"), label5->text(), content);
+    auto* options = new QHBoxLayout;
+    options->addWidget(log_times_box);
+    options->addWidget(log_hex_box);
+    options->addStretch(1);
+    strip->addLayout(options, 0, 0, 1, 2);
+    strip->addWidget(label1, 1, 0);
+    strip->addWidget(label5, 1, 1);
+    strip->addWidget(sent_filter, 2, 0);
+    strip->addWidget(received_filter, 2, 1);
+    strip->addWidget(MemoSenden, 3, 0);
+    strip->addWidget(MemoEmpfang, 3, 1);
+    for (auto [clear, save, column] :
+         {std::tuple(clear_sent_button, save_sent_button, 0),
+          std::tuple(clear_received_button, save_received_button, 1)}) {
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(clear);
+        buttons->addWidget(save);
+        buttons->addStretch(1);
+        strip->addLayout(buttons, 4, column);
+    }
+    strip->setRowStretch(3, 1);
     left->addLayout(strip, 1);
 
     pages = new QTabWidget(content);
@@ -187,6 +230,21 @@ void TFormMain::connect_controls() {
     on(quit_button, &TFormMain::quit);
     on(clear_sent_button, &TFormMain::clear_sent_log);
     on(clear_received_button, &TFormMain::clear_received_log);
+    on(save_sent_button, &TFormMain::save_sent_log);
+    on(save_received_button, &TFormMain::save_received_log);
+    connect(log_times_box, &QCheckBox::toggled, this, [this](bool on) {
+        for (LogView* pane : {MemoSenden, MemoEmpfang}) pane->model().set_show_times(on);
+    });
+    connect(log_hex_box, &QCheckBox::toggled, this, [this](bool on) {
+        for (LogView* pane : {MemoSenden, MemoEmpfang}) pane->model().set_show_hex(on);
+    });
+    connect(sent_filter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { MemoSenden->model().set_filter(text); });
+    connect(received_filter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { MemoEmpfang->model().set_filter(text); });
+    tele.observe_frames([this](FrameDirection direction, std::span<const std::uint8_t> frame) {
+        frame_seen(direction, frame);
+    });
     on(sensor_page->bt_get_prg_version, &TFormMain::request_version);
     on(sensor_page->error_memory_button, &TFormMain::request_error_memory);
     on(sensor_page->Bt_get_sensordaten, &TFormMain::request_sensor_status);
@@ -253,10 +311,12 @@ void TFormMain::main_tick() {
     boxes_.enter_tick();
     timers.count_down_timers();
     tele.receive_telegrams();
+    frame_to_receive_log_.clear();
     if (const auto outcome = konfig_check.tick()) show_check_outcome(*outcome);
     show_rs232();
     guarded([this] { sensor_test->tick_step(); });
     connect_step();
+    frame_to_send_log_.clear();
     boxes_.leave_tick();
 }
 
@@ -282,6 +342,9 @@ void TFormMain::guarded(const std::function<void()>& handler) {
     } catch (const EInOutError& e) {
         boxes_.error(e.message());
     }
+    // A frame belongs only to a line its own handler or hook logs.
+    frame_to_send_log_.clear();
+    frame_to_receive_log_.clear();
 }
 
 std::optional<QString> TFormMain::ask_log_file() {
@@ -322,12 +385,48 @@ void TFormMain::save_settings() {
 
 // --- Log panes and lamps ---
 
+// A logged telegram keeps its frame, shown in hex under it when asked for.
 void TFormMain::log_senden(const QString& text) {
-    MemoSenden->appendPlainText(text);
+    MemoSenden->append(text, frame_to_send_log_);
+    frame_to_send_log_.clear();
 }
 
 void TFormMain::log_empfang(const QString& text) {
-    MemoEmpfang->appendPlainText(text);
+    MemoEmpfang->append(text, frame_to_receive_log_);
+    frame_to_receive_log_.clear();
+}
+
+void TFormMain::frame_seen(FrameDirection direction, std::span<const std::uint8_t> frame) {
+    if (trace_) trace_->record(direction, frame);
+    if (direction == FrameDirection::Sent)
+        frame_to_send_log_.assign(frame.begin(), frame.end());
+    else if (direction == FrameDirection::Received)
+        frame_to_receive_log_.assign(frame.begin(), frame.end());
+}
+
+void TFormMain::set_trace(std::unique_ptr<FrameTrace> trace) {
+    trace_ = std::move(trace);
+    if (trace_)
+        trace_->on_error([this](int error_number) {
+            boxes_.error(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));
+        });
+}
+
+void TFormMain::save_log(const LogView& pane) {
+    static const FileDialogOptions text_dialog{QStringLiteral("txt"), QStringLiteral("C:"),
+                                               QStringLiteral("Text - Dateien (*.txt)"), 1};
+    const std::optional<QString> chosen =
+        boxes_.ask_file_name(text_dialog, BoxQueue::FileDialog::Save);
+    if (!chosen) return;
+    pane.model().save(*chosen);
+}
+
+void TFormMain::save_sent_log() {
+    save_log(*MemoSenden);
+}
+
+void TFormMain::save_received_log() {
+    save_log(*MemoEmpfang);
 }
 
 void TFormMain::clear_sent_log() {
@@ -339,7 +438,11 @@ void TFormMain::clear_received_log() {
 }
 
 void TFormMain::show_rs232() {
-    const QColor colour = timers.timer_rs232 != 0 ? QColor(Qt::yellow) : QColor(Qt::white);
+    // Painted only when it changes: the tick runs 20 times a second.
+    const bool active = timers.timer_rs232 != 0;
+    if (rs232_shown_ == active) return;
+    rs232_shown_ = active;
+    const QColor colour = active ? QColor(Qt::yellow) : QColor(Qt::white);
     activity_lamp->setFill(colour);
     QPalette pal = activity_label->palette();
     pal.setColor(QPalette::Window, colour);

@@ -8,6 +8,7 @@
 #include "app/dialogs.h"
 #include "app/settings.h"
 #include "config/konfig_check.h"
+#include "link/frame_observer.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
 #include "link/timers.h"
@@ -21,13 +22,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
+class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class FrameTrace;
 class Lamp;
+class LogView;
 class KonfigPage;
 class SensorPage;
 class EmpfangPage;
@@ -63,6 +69,12 @@ class TFormMain : public QMainWindow {
     void quit();                // "Beenden"
     void clear_sent_log();
     void clear_received_log();
+    // "Speichern…" beside each Clear button.
+    void save_sent_log();
+    void save_received_log();
+
+    // Every frame sent and received goes to the trace as well ("--trace FILE").
+    void set_trace(std::unique_ptr<FrameTrace> trace);
 
     // Page "Sensorstatus".
     void request_version();
@@ -97,6 +109,8 @@ class TFormMain : public QMainWindow {
     void main_tick();
     void connect_step();
     void show_rs232();
+    void frame_seen(FrameDirection direction, std::span<const std::uint8_t> frame);
+    void save_log(const LogView& pane);
     void set_connection_label(const QString& text, bool connected);
     // Runs a handler; a conversion or file error ends it and is shown.
     void guarded(const std::function<void()>& handler);
@@ -141,8 +155,14 @@ class TFormMain : public QMainWindow {
     KonfigCheck konfig_check;
 
     // Controls of the frame.
-    QPlainTextEdit* MemoSenden = nullptr;
-    QPlainTextEdit* MemoEmpfang = nullptr;
+    LogView* MemoSenden = nullptr;
+    LogView* MemoEmpfang = nullptr;
+    QCheckBox* log_times_box = nullptr;            // "LogTimes"
+    QCheckBox* log_hex_box = nullptr;              // "LogHex"
+    QLineEdit* sent_filter = nullptr;              // "FilterSenden"
+    QLineEdit* received_filter = nullptr;          // "FilterEmpfang"
+    QPushButton* save_sent_button = nullptr;       // "SaveSenden"
+    QPushButton* save_received_button = nullptr;   // "SaveEmpfang"
     QLabel* connection_label = nullptr;            // "Label62"
     Lamp* connection_lamp = nullptr;               // "Shape1"
     QLabel* port_label = nullptr;                  // "Label60", on the connection lamp
@@ -163,4 +183,10 @@ class TFormMain : public QMainWindow {
     QPointer<TCSVReader> konfig_reader;
     std::unique_ptr<SensorDauertest> sensor_test;
     std::unique_ptr<EmpfangsDauertest> empfang_test;
+
+    // The frame of the line a handler or hook logs next, if it logs one.
+    std::vector<std::uint8_t> frame_to_send_log_;
+    std::vector<std::uint8_t> frame_to_receive_log_;
+    std::unique_ptr<FrameTrace> trace_;
+    std::optional<bool> rs232_shown_;  // the activity lamp's state as last painted
 };

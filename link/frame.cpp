@@ -42,8 +42,14 @@ std::uint16_t crc16_update(std::uint16_t crc, std::uint8_t byte) {
 
 // --- Sender ---
 
+void TeleSender::put(std::uint8_t byte) {
+    if (seen_) frame_.push_back(byte);
+    put_(byte);
+}
+
 void TeleSender::send_frame_start(std::uint8_t type, std::uint8_t length) {
-    put_(TELE_START_BYTE);  // the start byte is not covered by the CRC
+    frame_.clear();
+    put(TELE_START_BYTE);  // the start byte is not covered by the CRC
     crc_tx = 0xFFFF;
     send_byte(type);
     send_byte(length);
@@ -51,12 +57,13 @@ void TeleSender::send_frame_start(std::uint8_t type, std::uint8_t length) {
 
 void TeleSender::send_byte(std::uint8_t byte) {
     crc_tx = crc16_update(crc_tx, byte);
-    put_(byte);
+    put(byte);
 }
 
 void TeleSender::send_crc() {
-    put_(static_cast<std::uint8_t>(crc_tx >> 8));
-    put_(static_cast<std::uint8_t>(crc_tx & 0xFF));
+    put(static_cast<std::uint8_t>(crc_tx >> 8));
+    put(static_cast<std::uint8_t>(crc_tx & 0xFF));
+    if (seen_) seen_(frame_);
 }
 
 void TeleSender::send_telegram(std::uint8_t type, std::span<const std::uint8_t> payload) {

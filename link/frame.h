@@ -74,8 +74,17 @@ class TeleSender {
     void tele_get_sensorstatus() { send_telegram(TeleType::GetSensorstatus, {}); }
     void tele_set_konfig_ZK3(const konfig_block_t& block);
 
+    // Told every whole frame once its CRC has gone out.
+    void observe(std::function<void(std::span<const std::uint8_t>)> seen) {
+        seen_ = std::move(seen);
+    }
+
   private:
+    void put(std::uint8_t byte);
+
     std::function<void(std::uint8_t)> put_;
+    std::function<void(std::span<const std::uint8_t>)> seen_;
+    std::vector<std::uint8_t> frame_;  // the frame going out, while observed
 };
 
 // The bytes of one whole frame.

@@ -1,5 +1,7 @@
 #include "link/telegramme.h"
 
+#include <algorithm>
+
 namespace {
 
 // The decimal texts of 0..255, made once, so a decoder hands out shared
@@ -68,11 +70,29 @@ void Telegramme::receive_telegrams() {
             rx_.rx_buffer[rx_.rx_pos++] = b;
         }
         rx_.rx_searching = true;
+        if (observer_) show_frame();
         if (rx_.crc_rx == 0) {
             rx_.rx_pos = 0;
             dispatch_telegram();
         }
     }
+}
+
+void Telegramme::observe_frames(FrameObserver observer) {
+    observer_ = std::move(observer);
+    if (!observer_) {
+        sender.observe({});
+        return;
+    }
+    sender.observe(
+        [this](std::span<const std::uint8_t> frame) { observer_(FrameDirection::Sent, frame); });
+}
+
+void Telegramme::show_frame() {
+    std::array<std::uint8_t, 3 + 257> frame{TELE_START_BYTE, rx_.rx_type, rx_.rx_length};
+    std::copy_n(rx_.rx_buffer.begin(), rx_.rx_remaining, frame.begin() + 3);
+    observer_(rx_.crc_rx == 0 ? FrameDirection::Received : FrameDirection::Rejected,
+              std::span(frame.data(), 3u + rx_.rx_remaining));
 }
 
 std::uint8_t Telegramme::read_byte() {

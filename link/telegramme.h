@@ -4,6 +4,7 @@
 // the window installs. Framing and sending live in frame.h.
 
 #include "link/frame.h"
+#include "link/frame_observer.h"
 #include "link/timers.h"
 #include "link/uart.h"
 
@@ -166,10 +167,15 @@ class Telegramme {
                              hook_xcode_t hook_xcode, hook_fehlermeldung_t hook_fehlermeldung,
                              hook_typ17_t hook_typ17);
 
+    // Every whole frame sent, and every whole frame received (its CRC
+    // checked or not), as it crosses the line.
+    void observe_frames(FrameObserver observer);
+
     TeleRecords records;
     const ReceiverState& receiver_state() const { return rx_; }
 
   private:
+    void show_frame();
     void dispatch_telegram();
     // Payload readers: each reads at rx_pos and advances it.
     std::uint8_t read_byte();
@@ -189,4 +195,5 @@ class Telegramme {
     Timers& timers_;
     TeleHooks hooks_;
     ReceiverState rx_;
+    FrameObserver observer_;
 };

@@ -15,7 +15,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -26,11 +25,9 @@
 
 inline const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
 
-// The lines of a log pane.
-inline QStringList pane_lines(const QPlainTextEdit* memo) {
-    QStringList out = memo->toPlainText().split(u'\n');
-    if (out.size() == 1 && out[0].isEmpty()) out.clear();
-    return out;
+// The lines of a log pane, as it shows them.
+inline QStringList pane_lines(const LogView* pane) {
+    return pane->lines();
 }
 
 inline const std::vector<std::uint8_t> kVersionRequest{0xA5, 0x81, 0x00, 0x35, 0xA6};
@@ -82,7 +79,7 @@ class FormTest : public ::testing::Test {
         peer(form).connection().stop();
         return device;
     }
-    static QStringList lines(const QPlainTextEdit* memo) { return pane_lines(memo); }
+    static QStringList lines(const LogView* pane) { return pane_lines(pane); }
     QStringList empfang() const { return lines(peer(form).MemoEmpfang()); }
     QStringList senden() const { return lines(peer(form).MemoSenden()); }
 };

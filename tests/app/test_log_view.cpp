@@ -6,6 +6,7 @@
 #include "app/log_view.h"
 #include "files/text_file.h"
 #include "link/konvert.h"
+#include "support/qt_print.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,11 +20,6 @@
 
 #include <functional>
 #include <vector>
-
-// Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

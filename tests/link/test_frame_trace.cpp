@@ -1,6 +1,7 @@
 #include "files/text_file.h"
 #include "link/frame_trace.h"
 #include "link/konvert.h"
+#include "support/qt_print.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

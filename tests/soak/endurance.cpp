@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -148,8 +147,8 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
                 std::chrono::duration<double, std::micro>(clock::now() - loop_start).count() / n;
             period.mean_tick_cpu_us = tick_cpu_us / n;
             period.rss_kib = resident_kib();
-            period.log_lines_senden = peer(form).MemoSenden()->blockCount();
-            period.log_lines_empfang = peer(form).MemoEmpfang()->blockCount();
+            period.log_lines_senden = peer(form).MemoSenden()->model().rowCount();
+            period.log_lines_empfang = peer(form).MemoEmpfang()->model().rowCount();
             result.periods.push_back(period);
             if (progress) progress(period, static_cast<int>(result.periods.size()));
             period = {};

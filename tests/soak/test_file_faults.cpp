@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -223,8 +222,8 @@ TEST_F(FileFaultTest, AFullDeviceReportsEveryRowAndTheTestsGoOn) {
     EXPECT_TRUE(peer(form).sensor_test()->running());
     EXPECT_TRUE(peer(form).empfang_test()->running());
     // The X-codes are still shown and logged in the pane.
-    EXPECT_TRUE(
-        peer(form).MemoEmpfang()->toPlainText().contains(QStringLiteral("Protkoll empfangen: ")));
+    EXPECT_TRUE(peer(form).MemoEmpfang()->lines().join(u'\n').contains(
+        QStringLiteral("Protkoll empfangen: ")));
 }
 
 }  // namespace

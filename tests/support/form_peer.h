@@ -2,6 +2,7 @@
 // Tests reach the window's private parts through this peer.
 
 #include "app/form_main.h"
+#include "app/log_view.h"
 
 #include <memory>
 
@@ -16,8 +17,8 @@ class TFormMainTestPeer {
     konfig_block_t& konfig_block() const { return f_.konfig_block; }
     std::array<QString, 13>& sensor_codes() const { return f_.sensor_codes; }
 
-    QPlainTextEdit* MemoSenden() const { return f_.MemoSenden; }
-    QPlainTextEdit* MemoEmpfang() const { return f_.MemoEmpfang; }
+    LogView* MemoSenden() const { return f_.MemoSenden; }
+    LogView* MemoEmpfang() const { return f_.MemoEmpfang; }
     QLabel* connection_label() const { return f_.connection_label; }
     Lamp* connection_lamp() const { return f_.connection_lamp; }
     QLabel* port_label() const { return f_.port_label; }
