@@ -3,6 +3,7 @@
 #include "app/form_main.h"
 #include "app/qt_translation.h"
 #include "app/settings.h"
+#include "link/frame_trace.h"
 #include "link/wsc32.h"
 
 #include <QApplication>
@@ -56,6 +57,15 @@ int main(int argc, char** argv) {
     TFormMain form(*sio, dialogs);
     dialogs.setParent(&form);
     form.use_settings(settings);
+    if (!line.trace_file.isEmpty()) {
+        try {
+            form.set_trace(std::make_unique<FrameTrace>(line.trace_file));
+        } catch (const EInOutError& e) {
+            std::fprintf(stderr, "zk3konfig: --trace %s: %s\n", qPrintable(line.trace_file),
+                         qPrintable(e.message()));
+            return 2;
+        }
+    }
     const QString snapshot =
         line.snapshot.isEmpty() ? qEnvironmentVariable("ZK3_SNAPSHOT") : line.snapshot;
     if (!snapshot.isEmpty()) arm_snapshot(form, snapshot);
