@@ -377,10 +377,23 @@ void TFormMain::use_settings(Settings& settings) {
     connect(sensor_page->Edit_AInt, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!SensorDauertest::check_interval(text)) settings_->set_sensor_interval(StrToInt(text));
     });
+    for (auto [box, option] : remembered_options()) {
+        box->setChecked(settings.option(option));
+        connect(box, &QCheckBox::toggled, this,
+                [this, option](bool on) { settings_->set_option(option, on); });
+    }
+}
+
+std::array<std::pair<QCheckBox*, Option>, 3> TFormMain::remembered_options() const {
+    return {{{konfig_page->CB_Pruefen, Option::CheckAfterSend},
+             {log_times_box, Option::LogTimes},
+             {log_hex_box, Option::LogHex}}};
 }
 
 void TFormMain::save_settings() {
-    if (settings_) settings_->set_window_geometry(saveGeometry());
+    if (!settings_) return;
+    settings_->set_window_geometry(saveGeometry());
+    for (auto [box, option] : remembered_options()) settings_->set_option(option, box->isChecked());
 }
 
 // --- Log panes and lamps ---

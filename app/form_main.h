@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -49,8 +50,8 @@ class TFormMain : public QMainWindow {
     TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock = system_now, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // From now on the window remembers its folders, interval and geometry in
-    // settings; without, it remembers nothing.
+    // From now on the window remembers its folders, interval, options and
+    // geometry in settings; without, it remembers nothing.
     void use_settings(Settings& settings);
     // Start-up, once, when the window is first activated.
     void FormActivate();
@@ -120,6 +121,8 @@ class TFormMain : public QMainWindow {
     std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
                                     BoxQueue::FileDialog mode);
     void save_settings();
+    // The check boxes whose state is remembered.
+    std::array<std::pair<QCheckBox*, Option>, 3> remembered_options() const;
     // Runs the checks and builds konfig_block; a failed check is shown.
     bool build_block_or_report();
     // Asks for the controller's configuration on behalf of a check.

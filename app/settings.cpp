@@ -14,6 +14,18 @@ QString folder_key(DialogFolder dialog) {
                                           : QStringLiteral("folders/csv");
 }
 
+QString option_key(Option option) {
+    switch (option) {
+        case Option::CheckAfterSend:
+            return QStringLiteral("konfig/check_after_send");
+        case Option::LogTimes:
+            return QStringLiteral("log/times");
+        case Option::LogHex:
+            return QStringLiteral("log/hex");
+    }
+    return {};
+}
+
 }  // namespace
 
 Settings::Settings() : settings_(std::make_unique<QSettings>()) {
@@ -54,6 +66,16 @@ int Settings::sensor_interval() const {
 
 void Settings::set_sensor_interval(int seconds) {
     settings_->setValue(kSensorInterval, QString::number(seconds));
+    sync();
+}
+
+bool Settings::option(Option option) const {
+    const QVariant v = settings_->value(option_key(option));
+    return v.typeId() == QMetaType::QString && v.toString() == QLatin1String("true");
+}
+
+void Settings::set_option(Option option, bool on) {
+    settings_->setValue(option_key(option), on ? QStringLiteral("true") : QStringLiteral("false"));
     sync();
 }
 

@@ -12,6 +12,10 @@ class QSettings;
 
 enum class DialogFolder { Konfig, Csv };
 
+// Check boxes whose state is kept: "Nach dem Senden prüfen", the log panes'
+// times and hex.
+enum class Option { CheckAfterSend, LogTimes, LogHex };
+
 class Settings {
   public:
     // The program's settings, found by organisation and application name.
@@ -30,6 +34,10 @@ class Settings {
     static constexpr int DEFAULT_SENSOR_INTERVAL = 30;
     int sensor_interval() const;
     void set_sensor_interval(int seconds);
+
+    // Off unless remembered on.
+    bool option(Option option) const;
+    void set_option(Option option, bool on);
 
     // As QWidget::saveGeometry gives it; empty when none.
     QByteArray window_geometry() const;

@@ -15,6 +15,14 @@ QByteArray bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);
 }
 
+constexpr Option kOptions[] = {Option::CheckAfterSend, Option::LogTimes, Option::LogHex};
+
+// Every option with the same value.
+QByteArray options_file(const char* value) {
+    return QByteArray("[konfig]\ncheck_after_send=") + value + "\n[log]\ntimes=" + value +
+           "\nhex=" + value + "\n";
+}
+
 class SettingsTest : public ::testing::Test {
   protected:
     void write_file(const QByteArray& bytes) {
@@ -36,6 +44,7 @@ TEST_F(SettingsTest, WithoutAFileEveryKeyHasItsDefault) {
     EXPECT_EQ(s.folder(DialogFolder::Csv), QString());
     EXPECT_EQ(s.sensor_interval(), 30);
     EXPECT_EQ(s.window_geometry(), QByteArray());
+    for (Option o : kOptions) EXPECT_FALSE(s.option(o)) << static_cast<int>(o);
     EXPECT_FALSE(QFile::exists(file));
 }
 
@@ -46,13 +55,21 @@ TEST_F(SettingsTest, WhatIsSetIsOnDiskAtOnceAndReadByTheNext) {
     first.set_folder(DialogFolder::Csv, QStringLiteral("/tmp/csv;1"));
     first.set_sensor_interval(3276);
     first.set_window_geometry(geometry);
+    first.set_option(Option::CheckAfterSend, true);
+    first.set_option(Option::LogHex, true);
+    first.set_option(Option::LogTimes, true);
+    first.set_option(Option::LogTimes, false);
     // Written when set, not only when the program ends.
     EXPECT_TRUE(on_disk().contains("interval=3276")) << on_disk().toStdString();
+    EXPECT_TRUE(on_disk().contains("hex=true")) << on_disk().toStdString();
     const Settings next(file);
     EXPECT_EQ(next.folder(DialogFolder::Konfig), QStringLiteral("/home/t/Konfig ä"));
     EXPECT_EQ(next.folder(DialogFolder::Csv), QStringLiteral("/tmp/csv;1"));
     EXPECT_EQ(next.sensor_interval(), 3276);
     EXPECT_EQ(next.window_geometry(), geometry);
+    EXPECT_TRUE(next.option(Option::CheckAfterSend));
+    EXPECT_FALSE(next.option(Option::LogTimes));
+    EXPECT_TRUE(next.option(Option::LogHex));
 }
 
 TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
@@ -60,6 +77,7 @@ TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
         const char* name;
         QByteArray file;
         std::optional<int> interval;  // nullopt: the default
+        bool options_on = false;
     };
     const Case cases[] = {
         {"zero seconds", "[sensor_test]\ninterval=0\n", 0},
@@ -71,11 +89,20 @@ TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
         {"empty", "[sensor_test]\ninterval=\n", std::nullopt},
         {"a list", "[sensor_test]\ninterval=1, 2\n", std::nullopt},
         {"bytes", "[sensor_test]\ninterval=@ByteArray(12)\n", std::nullopt},
+        {"options on", options_file("true"), std::nullopt, true},
+        {"options off", options_file("false"), std::nullopt},
+        {"option yes", options_file("yes"), std::nullopt},
+        {"option 1", options_file("1"), std::nullopt},
+        {"option empty", options_file(""), std::nullopt},
+        {"option list", options_file("true, true"), std::nullopt},
+        {"option bytes", options_file("@ByteArray(true)"), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(c.file);
-        EXPECT_EQ(Settings(file).sensor_interval(), c.interval.value_or(30));
+        const Settings s(file);
+        EXPECT_EQ(s.sensor_interval(), c.interval.value_or(30));
+        for (Option o : kOptions) EXPECT_EQ(s.option(o), c.options_on) << static_cast<int>(o);
     }
     // A folder or a geometry of the wrong kind is none.
     write_file("[folders]\nkonfig=@ByteArray(/tmp)\ncsv=a, b\n[window]\ngeometry=klein\n");
@@ -87,10 +114,12 @@ TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
 
 TEST_F(SettingsTest, ACorruptFileIsIgnoredAndReplacedOnTheNextWrite) {
     // Good keys in a file that does not parse are not trusted either.
-    write_file(bytes("[folders]\nkonfig=/tmp\n[sensor_test\ninterval=7\n\x00\xff\xfe"));
+    write_file(
+        bytes("[folders]\nkonfig=/tmp\n[log]\nhex=true\n[sensor_test\ninterval=7\n\x00\xff\xfe"));
     {
         Settings s(file);
         EXPECT_EQ(s.folder(DialogFolder::Konfig), QString());
+        EXPECT_FALSE(s.option(Option::LogHex));
         EXPECT_EQ(s.sensor_interval(), 30);
         s.set_sensor_interval(12);
     }

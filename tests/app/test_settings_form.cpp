@@ -3,9 +3,12 @@
 #include "diag/sensor_page.h"
 #include "form_fixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,15 @@ class SettingsFormTest : public FormTest {
         return dir.filePath(QString::fromLatin1(name));
     }
     QLineEdit* interval() const { return peer(form).sensor_page()->Edit_AInt; }
+    QCheckBox* box(const char* name) const {
+        return form->findChild<QCheckBox*>(QString::fromLatin1(name));
+    }
+    // The remembered check boxes, ticked or not, and what the panes show.
+    std::vector<bool> options() const {
+        return {box("CB_Pruefen")->isChecked(), box("LogTimes")->isChecked(),
+                box("LogHex")->isChecked(), peer(form).MemoSenden()->model().show_times(),
+                peer(form).MemoEmpfang()->model().show_hex()};
+    }
 
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("zk3konfig.conf"));
@@ -48,12 +60,15 @@ TEST_F(SettingsFormTest, WhatOneWindowChangesTheNextShows) {
     form->toggle_sensor_test();
     form->toggle_sensor_test();
     interval()->setText(QStringLiteral("99999"));  // refused when a test starts: not kept
+    for (const char* name : {"CB_Pruefen", "LogTimes", "LogHex"}) box(name)->setChecked(true);
+    box("LogHex")->setChecked(false);
     form->close();
 
     dialogs.asked.clear();
     open_window();
     EXPECT_EQ(interval()->text(), "120");
     EXPECT_EQ(form->size(), QSize(900, 700));
+    EXPECT_EQ(options(), std::vector<bool>({true, true, false, true, false}));
     dialogs.answers = {std::nullopt, std::nullopt};
     form->load_konfig_from_file();
     form->toggle_reception_test();
@@ -71,6 +86,7 @@ TEST_F(SettingsFormTest, WithNothingRememberedTheWindowIsAsBuilt) {
         {"no file", {}},
         {"corrupt file", QByteArray("[window]\ngeometry=@ByteArray(\x01\x02\n[folders\n")},
         {"folder gone", "[folders]\nkonfig=/no/such/folder\ncsv=/no/such/folder\n"},
+        {"options unreadable", "[konfig]\ncheck_after_send=ja\n[log]\ntimes=1\nhex=@Invalid()\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +99,7 @@ TEST_F(SettingsFormTest, WithNothingRememberedTheWindowIsAsBuilt) {
         open_window();
         EXPECT_EQ(interval()->text(), "30");
         EXPECT_EQ(form->size(), QSize(1098, 932));
+        EXPECT_EQ(options(), std::vector<bool>(5, false));
         dialogs.asked.clear();
         dialogs.answers = {std::nullopt, std::nullopt};
         form->load_konfig_from_file();
