@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# check_package.sh BUILD_DIR OUT_DIR VERSION: builds the package of BUILD_DIR
-# into OUT_DIR and checks its name, files, dependencies and desktop entry.
+# check_package.sh BUILD_DIR OUT_DIR VERSION MAINTAINER: builds the package of
+# BUILD_DIR into OUT_DIR and checks its name, files, fields and desktop entry.
 set -euo pipefail
-build=$1 out=$2 version=$3
+build=$1 out=$2 version=$3 maintainer=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$out"
@@ -30,6 +30,8 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialpo
 done
 [ "$(dpkg-deb -f "$deb" Package)" = zk3konfig ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+  fail "Maintainer is $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
 ! dpkg-deb -f "$deb" Description | grep -q '^ *;' || fail "description split by CMake's ';'"
 
 root="$out/root"
