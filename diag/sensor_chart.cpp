@@ -113,9 +113,17 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
 void SensorChart::tick() {
     if (!recording_) return;
     series_.tick();
-    if (series_.now() % SensorSeries::TICKS_PER_SECOND == 0 &&
-        drawn_revision_ != series_.revision() && isVisible())
-        redraw();
+    if (redraw_queued_ || drawn_revision_ == series_.revision() || !isVisible() ||
+        series_.now() - drawn_at_ < redraw_every_)
+        return;
+    redraw_queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redraw_queued_ = false;
+            redraw();
+        },
+        Qt::QueuedConnection);
 }
 
 void SensorChart::add(const T_tele_get_sensorstatus& record) {
@@ -142,6 +150,10 @@ void SensorChart::redraw() {
     }
     const int buckets = std::max(200, static_cast<int>(view->chart()->plotArea().width()));
     const SensorSeries::Drawn drawn = series_.draw(from, to, buckets);
+    // A redraw sooner than one bucket's time would move nothing.
+    redraw_every_ = std::max<std::uint32_t>(SensorSeries::TICKS_PER_SECOND,
+                                            (to - from) / static_cast<std::uint32_t>(buckets));
+    drawn_at_ = now;
 
     // Minutes for up to two hours, hours beyond.
     const bool hours = to - from > 2 * 60 * kTicksPerMinute;

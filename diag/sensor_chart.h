@@ -1,7 +1,8 @@
 #pragma once
 // The chart of the page "Sensorstatus": wind and the four facades' sun over
 // the run, rain and service reports as marks along the time axis. It keeps
-// every reading and redraws at most once a second, only while it is shown.
+// every reading; it redraws only while it is shown, after the tick has
+// returned, and no more often than a pixel column's worth of time.
 
 #include "diag/sensor_series.h"
 
@@ -21,7 +22,8 @@ class SensorChart : public QWidget {
     explicit SensorChart(QWidget* parent = nullptr);
 
     const SensorSeries& series() const { return series_; }
-    // Once per main tick, before the receiver runs.
+    // Once per main tick, before the receiver runs. Only takes the time; a
+    // redraw that is due is queued to the event loop.
     void tick();
     void add(const T_tele_get_sensorstatus& record);
     // A new run: no points, the time back at 0.
@@ -58,4 +60,7 @@ class SensorChart : public QWidget {
     SensorSeries series_;
     bool recording_ = true;
     std::uint64_t drawn_revision_ = ~std::uint64_t{0};
+    std::uint32_t drawn_at_ = 0;
+    std::uint32_t redraw_every_ = SensorSeries::TICKS_PER_SECOND;
+    bool redraw_queued_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -181,21 +182,50 @@ TEST(SensorChartView, LastTenMinutesOrTheWholeRun) {
     EXPECT_DOUBLE_EQ(chart.time_axis->max(), 10.0);
 }
 
-TEST(SensorChartView, RedrawsOncePerSecondOnlyWhileShown) {
+TEST(SensorChartView, RedrawsAfterTheTickOnlyWhileShown) {
     SensorChart chart;
     chart.tick();
     chart.add(record(5, {0, 0, 0, 0}, 0));
     for (int t = 0; t < 40; ++t) chart.tick();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(chart.lines[0]->points().isEmpty());  // hidden: nothing drawn
 
     chart.resize(600, 400);
     chart.show();  // shown: what came meanwhile is drawn at once
     EXPECT_EQ(chart.lines[0]->points().size(), 1);
     chart.add(record(6, {0, 0, 0, 0}, 0));
-    for (int t = 0; t < 18; ++t) chart.tick();
-    EXPECT_EQ(chart.lines[0]->points().size(), 1);
-    chart.tick();  // a whole second
+    int ticks = 0;
+    while (chart.lines[0]->points().size() == 1 && ticks < 1000) {
+        chart.tick();
+        ++ticks;
+        ASSERT_EQ(chart.lines[0]->points().size(), 1);  // never inside the tick
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(chart.lines[0]->points().size(), 2);
+    // Not sooner than a second, nor later than a pixel column of ten minutes.
+    EXPECT_GE(ticks, 20);
+    EXPECT_LE(ticks, static_cast<int>(SensorChart::RECENT_TICKS / 200));
+}
+
+TEST(SensorChartView, WholeDayRedrawsOncePerPixelColumn) {
+    SensorChart chart;
+    chart.resize(900, 400);
+    chart.ChartAll->setChecked(true);
+    chart.show();
+    for (int t = 0; t < 24 * 3600 * 20; ++t) chart.tick();
+    chart.add(record(1, {1, 1, 1, 1}, 0));
+    chart.redraw();
+    int redraws = 0;
+    QObject::connect(chart.lines[0], &QXYSeries::pointsReplaced, [&] { ++redraws; });
+    // One new reading a second for ten minutes: a bucket spans more than
+    // that, so at most a few redraws, not 600.
+    for (int s = 0; s < 600; ++s) {
+        for (int t = 0; t < 20; ++t) chart.tick();
+        chart.add(record(2, {1, 1, 1, 1}, 0));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(redraws, 1);
+    EXPECT_LE(redraws, 10);
 }
 
 TEST(SensorChartView, NotRecordingTakesNothing) {
