@@ -25,6 +25,8 @@ class BoxQueue {
 
     enum class FileDialog { Save, Open };
     std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialog mode);
+    // Not a box: the system opens it beside the window.
+    void open_url(const QUrl& url) { dialogs_.openUrl(url); }
 
     // Marks the main tick; boxes asked for in it wait for show_pending().
     void enter_tick() { in_tick_ = true; }

@@ -2,6 +2,7 @@
 
 #include "config/konfig_diff_dialog.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -57,4 +58,8 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
 
 std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
     return run_file_dialog(parent_, options, false);
+}
+
+void QtDialogs::openUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
 }

@@ -6,6 +6,7 @@
 #include "config/konfig_check.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -36,6 +37,8 @@ class Dialogs {
     // The window "KonfigDiff": the differences, or "Keine Unterschiede.".
     virtual void konfig_differences(KonfigCheck::Purpose purpose,
                                     const std::vector<KonfigDifference>& differences) = 0;
+    // Hands a folder or file to the system, e.g. the file manager.
+    virtual void openUrl(const QUrl& url) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -48,6 +51,7 @@ class QtDialogs : public Dialogs {
     std::optional<QString> openFile(const FileDialogOptions& options) override;
     void konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
+    void openUrl(const QUrl& url) override;
 
   private:
     QWidget* parent_;

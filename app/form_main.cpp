@@ -102,6 +102,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     empfang_test = std::make_unique<EmpfangsDauertest>(
         send_konfig, to_senden, to_empfang, clock_,
         [this](const XcodeShown& shown) { empfang_page->show_xcode(shown); });
+    empfang_page->show_counts(&empfang_test->counts());
 }
 
 TFormMain::~TFormMain() {
@@ -255,6 +256,10 @@ void TFormMain::connect_controls() {
     on(konfig_page->Button_SP_KONFIG, &TFormMain::save_konfig_to_file);
     on(konfig_page->Button_LADE_KONFIG, &TFormMain::load_konfig_from_file);
     on(empfang_page->reception_test_button, &TFormMain::toggle_reception_test);
+    connect(sensor_page->chart, &SensorChart::save_requested, this,
+            [this] { guarded([this] { save_chart(); }); });
+    connect(sensor_page->figures, &FiguresBox::open_folder_requested, this,
+            [this](const QUrl& folder) { boxes_.open_url(folder); });
 }
 
 void TFormMain::register_hooks() {
@@ -310,12 +315,15 @@ void TFormMain::tick() {
 void TFormMain::main_tick() {
     boxes_.enter_tick();
     timers.count_down_timers();
+    sensor_page->chart->tick();
     tele.receive_telegrams();
     frame_to_receive_log_.clear();
     if (const auto outcome = konfig_check.tick()) show_check_outcome(*outcome);
     show_rs232();
     guarded([this] { sensor_test->tick_step(); });
+    empfang_test->tick_step();
     connect_step();
+    if (++ticks_ % SensorDauertest::TICKS_PER_SECOND == 0) show_run_figures();
     frame_to_send_log_.clear();
     boxes_.leave_tick();
 }

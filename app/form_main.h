@@ -82,6 +82,7 @@ class TFormMain : public QMainWindow {
     void request_error_memory();
     void request_sensor_status();
     void toggle_sensor_test();
+    void save_chart();
 
     // Page "ZK3 Konfiguration".
     void request_konfig();
@@ -141,12 +142,15 @@ class TFormMain : public QMainWindow {
     void hook_send_sensorstatus(T_tele_get_sensorstatus& record);
     void hook_send_konfig(T_tele_get_konfig_ZK3& record);
     void hook_xcode(T_tele_xcode& record);
+    // The figures beside both endurance tests.
+    void show_run_figures();
 
     Wsc32& sio_;
     Clock clock_;
     Settings* settings_ = nullptr;
     BoxQueue boxes_;
     bool activated_ = false;
+    std::uint64_t ticks_ = 0;
 
     // The link and the state of the run.
     Timers timers;

@@ -4,9 +4,12 @@
 #include "app/form_main.h"
 #include "app/window_texts.h"
 #include "diag/dauertest.h"
+#include "diag/empfang_page.h"
+#include "diag/run_figures.h"
 #include "diag/sensor_page.h"
 #include "diag/sensor_status.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 void TFormMain::request_version() {
@@ -39,6 +42,7 @@ void TFormMain::request_sensor_status() {
 void TFormMain::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
     const SensorView view = make_sensor_view(record);
     sensor_page->show_sensor(view);
+    sensor_page->chart->add(record);
     if (sensor_test->running()) {
         sensor_test->log_answer(view);
         return;
@@ -51,6 +55,7 @@ void TFormMain::toggle_sensor_test() {
     if (sensor_test->running()) {
         sensor_test->stop();
         sensor_page->show_dauertest(false);
+        show_run_figures();
         return;
     }
     // The interval is checked first, so the test never runs without one.
@@ -63,4 +68,22 @@ void TFormMain::toggle_sensor_test() {
     if (!chosen) return;
     sensor_test->start(*chosen, StrToInt(interval));
     sensor_page->show_dauertest(true);
+    sensor_page->chart->clear();
+    show_run_figures();
+}
+
+void TFormMain::save_chart() {
+    static const FileDialogOptions png_dialog{QStringLiteral("png"), QString(),
+                                              QStringLiteral("PNG - Bilder (*.png)"), 1};
+    const std::optional<QString> chosen =
+        boxes_.ask_file_name(png_dialog, BoxQueue::FileDialog::Save);
+    if (!chosen) return;
+    if (!sensor_page->chart->save_png(*chosen))
+        boxes_.error(QStringLiteral("Das Diagramm konnte nicht gespeichert werden: %1")
+                         .arg(QDir::toNativeSeparators(*chosen)));
+}
+
+void TFormMain::show_run_figures() {
+    sensor_page->figures->show_figures(sensor_figures(*sensor_test));
+    empfang_page->figures->show_figures(empfang_figures(*empfang_test));
 }

@@ -58,6 +58,7 @@ void SensorDauertest::start(const QString& log_file, int interval_seconds) {
     running_ticks_ = 0;
     requests_sent_ = 0;
     rows_written_ = 0;
+    watch_.reset();
     send();
 }
 
@@ -68,6 +69,7 @@ void SensorDauertest::stop() {
 void SensorDauertest::tick_step() {
     if (!running_) return;
     ++running_ticks_;
+    watch_.tick();
     if (timers_.timer_dauertest == 0) send();
 }
 
@@ -75,11 +77,13 @@ void SensorDauertest::send() {
     timers_.timer_dauertest = static_cast<std::uint16_t>(interval_ticks_);
     send_request_();
     ++requests_sent_;
+    watch_.sent();
     log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), clock_()));
 }
 
 void SensorDauertest::log_answer(const SensorView& view) {
     if (!running_) return;
+    watch_.answered();
     const Timestamp when = clock_();
     append_row(log_file_, sensor_csv_header(), sensor_csv_row(view, when));
     ++rows_written_;

@@ -7,6 +7,7 @@
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
 #include "diag/xcode_counts.h"
+#include "link/answer_watch.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
 #include "link/timers.h"
@@ -50,6 +51,9 @@ class SensorDauertest {
     std::uint64_t running_ticks() const { return running_ticks_; }
     std::uint64_t requests_sent() const { return requests_sent_; }
     std::uint64_t rows_written() const { return rows_written_; }
+    // Requests of the run left without an answer within a second or before
+    // the next one went out; corrupted answers never arrive, so they count.
+    std::uint64_t answers_missed() const { return watch_.missed(); }
 
   private:
     void send();
@@ -65,6 +69,7 @@ class SensorDauertest {
     std::uint64_t running_ticks_ = 0;
     std::uint64_t requests_sent_ = 0;
     std::uint64_t rows_written_ = 0;
+    AnswerWatch watch_;
 };
 
 class EmpfangsDauertest {

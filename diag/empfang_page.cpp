@@ -1,6 +1,10 @@
 #include "diag/empfang_page.h"
 
 #include "diag/page_style.h"
+#include "diag/run_figures.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -72,7 +76,21 @@ EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(1, 1);
 
     page->addWidget(Panel_Aussendungen);
-    page->addStretch(1);
+
+    auto* run = new QHBoxLayout;
+    figures = new FiguresBox(QStringLiteral("EM_Figures"), QStringLiteral("Laufender Test"),
+                             empfang_figure_captions());
+    run->addWidget(figures, 0, Qt::AlignTop);
+    counts_view = new QTableView;
+    name(counts_view, QStringLiteral("EM_Counts"),
+         QStringLiteral("Empfangene Codes nach Befehlsart und Zeile"));
+    counts_view->setSelectionMode(QAbstractItemView::NoSelection);
+    counts_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    counts_view->verticalHeader()->hide();
+    counts_view->verticalHeader()->setDefaultSectionSize(counts_view->fontMetrics().height() + 4);
+    counts_view->horizontalHeader()->setStretchLastSection(true);
+    run->addWidget(counts_view, 1);
+    page->addLayout(run, 1);
 
     show_running(false);
 }
@@ -87,4 +105,9 @@ void EmpfangPage::show_running(bool running) {
     diag_style::show_test_state(running, reception_state_label, reception_test_progress,
                                 reception_test_button, QStringLiteral("Empfangsdauertest starten"),
                                 QStringLiteral("Empfangsdauertest beenden"));
+}
+
+void EmpfangPage::show_counts(QAbstractItemModel* counts) {
+    counts_view->setModel(counts);
+    counts_view->resizeColumnsToContents();
 }

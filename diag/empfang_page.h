@@ -2,6 +2,7 @@
 // The page "Dauertest Empfang": the last X-code received while the
 // reception endurance test runs, and the test's start button.
 
+#include "diag/figures_box.h"
 #include "diag/xcode.h"
 
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QWidget>
 
 class EmpfangPage : public QWidget {
@@ -18,6 +20,8 @@ class EmpfangPage : public QWidget {
 
     void show_xcode(const XcodeShown& shown);
     void show_running(bool running);
+    // The counts of the run, a model the page does not own.
+    void show_counts(QAbstractItemModel* counts);
 
     QGroupBox* Panel_Aussendungen;
     QLineEdit* Edit_empfangX;
@@ -26,4 +30,6 @@ class EmpfangPage : public QWidget {
     QProgressBar* reception_test_progress;
     QLabel* reception_state_label;
     QPushButton* reception_test_button;
+    FiguresBox* figures;      // "EM_Figures"
+    QTableView* counts_view;  // "EM_Counts"
 };

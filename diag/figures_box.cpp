@@ -4,21 +4,33 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGridLayout>
 
 using diag_style::name;
 
 FiguresBox::FiguresBox(const QString& object_name, const QString& title,
-                       const QStringList& captions, const QString& open_folder_name,
+                       const QStringList& captions, const QString& open_folder_name, int rows,
                        QWidget* parent)
     : QGroupBox(title, parent) {
     name(this, object_name, title);
-    auto* form = new QFormLayout(this);
+    auto* grid = new QGridLayout(this);
+    grid->setVerticalSpacing(2);
+    if (rows <= 0) rows = static_cast<int>(captions.size());
+    int at = 0;
+    auto place = [&](QWidget* caption, QWidget* value) {
+        const int row = at % rows;
+        const int column = at / rows * 2;
+        if (caption != nullptr) grid->addWidget(caption, row, column);
+        grid->addWidget(value, row, column + 1);
+        ++at;
+    };
     for (qsizetype i = 0; i < captions.size(); ++i) {
         auto* value = new QLabel;
         name(value, object_name + u'_' + QString::number(i), captions[i]);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(captions[i] + u':', value);
+        auto* caption = new QLabel(captions[i] + u':');
+        caption->setBuddy(value);
+        place(caption, value);
         values_.push_back(value);
     }
     values_.back()->setWordWrap(true);
@@ -26,11 +38,12 @@ FiguresBox::FiguresBox(const QString& object_name, const QString& title,
         open_folder = new QPushButton(QStringLiteral("Ordner öffnen"));
         name(open_folder, open_folder_name, QStringLiteral("Ordner öffnen"));
         open_folder->setEnabled(false);
-        form->addRow(open_folder);
+        place(nullptr, open_folder);
         connect(open_folder, &QPushButton::clicked, this, [this] {
             emit open_folder_requested(QUrl::fromLocalFile(QFileInfo(path_).absolutePath()));
         });
     }
+    grid->setColumnStretch(grid->columnCount() - 1, 1);
     show_figures(QStringList(captions.size(), QString()));
 }
 

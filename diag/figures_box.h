@@ -13,9 +13,10 @@
 class FiguresBox : public QGroupBox {
     Q_OBJECT
   public:
-    // Figure i gets the objectName object_name + "_" + i.
+    // Figure i gets the objectName object_name + "_" + i. The figures stand
+    // in columns of at most `rows`; 0 puts them all in one.
     FiguresBox(const QString& object_name, const QString& title, const QStringList& captions,
-               const QString& open_folder_name = {}, QWidget* parent = nullptr);
+               const QString& open_folder_name = {}, int rows = 0, QWidget* parent = nullptr);
 
     // As many texts as captions; the last is the file's path.
     void show_figures(const QStringList& values);

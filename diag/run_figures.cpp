@@ -10,9 +10,9 @@ QString running_time_text(std::uint64_t ticks) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QStringList sensor_figures(const SensorDauertest& test, std::uint64_t answers_missed) {
+QStringList sensor_figures(const SensorDauertest& test) {
     return {running_time_text(test.running_ticks()), QString::number(test.requests_sent()),
-            QString::number(test.rows_written()), QString::number(answers_missed),
+            QString::number(test.rows_written()), QString::number(test.answers_missed()),
             QDir::toNativeSeparators(test.log_file())};
 }
 

@@ -12,7 +12,7 @@
 QString running_time_text(std::uint64_t ticks);
 
 // Running time, requests sent, rows written, answers missed, file path.
-QStringList sensor_figures(const SensorDauertest& test, std::uint64_t answers_missed);
+QStringList sensor_figures(const SensorDauertest& test);
 QStringList sensor_figure_captions();
 
 // Running time, codes received, rows written, file path.

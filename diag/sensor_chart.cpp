@@ -88,7 +88,7 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     view = new QChartView(chart);
     name(view, QStringLiteral("SensorChartView"), QStringLiteral("Verlauf der Sensordaten"));
     view->setRenderHint(QPainter::Antialiasing, false);
-    view->setMinimumHeight(260);
+    view->setMinimumHeight(220);
 
     ChartAll = new QCheckBox(QStringLiteral("Ganzer Lauf"));
     name(ChartAll, QStringLiteral("ChartAll"), QStringLiteral("Ganzer Lauf"));

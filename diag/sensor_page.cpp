@@ -1,6 +1,7 @@
 #include "diag/sensor_page.h"
 
 #include "diag/page_style.h"
+#include "diag/run_figures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -119,9 +120,14 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     tl->addWidget(status, 0, 2);
     tl->addWidget(sensor_test_progress, 1, 2);
     tl->addWidget(L_aktiv, 2, 2);
+    figures = new FiguresBox(QStringLiteral("DT_Figures"), QStringLiteral("Laufender Test"),
+                             sensor_figure_captions(), QStringLiteral("DT_OpenFolder"), 3);
+    tl->addWidget(figures, 0, 3, 3, 1);
     tl->setColumnStretch(3, 1);
     page->addWidget(test);
-    page->addStretch(1);
+
+    chart = new SensorChart;
+    page->addWidget(chart, 1);
 
     show_dauertest(false);
 }

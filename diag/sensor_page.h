@@ -3,6 +3,8 @@
 // fields and the controls of the continuous sensor test. The window connects
 // the buttons; the page only shows.
 
+#include "diag/figures_box.h"
+#include "diag/sensor_chart.h"
 #include "diag/sensor_status.h"
 
 #include <QLabel>
@@ -48,4 +50,6 @@ class SensorPage : public QWidget {
     QLineEdit* Edit_AInt;
     QProgressBar* sensor_test_progress;
     QLabel* L_aktiv;
+    FiguresBox* figures;  // "DT_Figures"
+    SensorChart* chart;   // "SensorChart"
 };

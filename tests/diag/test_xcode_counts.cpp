@@ -146,8 +146,9 @@ TEST(RunFigureTexts, FiguresOfBothTests) {
         sensor.tick_step();
     }
     sensor.log_answer(SensorView{});
-    EXPECT_EQ(sensor_figures(sensor, 3),
-              (QStringList{"00:00:01", "26", "1", "3", QDir::toNativeSeparators(file)}));
+    // 25 requests after the first had no answer: each missed when the next went out.
+    EXPECT_EQ(sensor_figures(sensor),
+              (QStringList{"00:00:01", "26", "1", "25", QDir::toNativeSeparators(file)}));
     EXPECT_EQ(sensor_figure_captions().size(), 5);
 
     EmpfangsDauertest empfang([] {}, [](const QString&) {}, [](const QString&) {}, clock);

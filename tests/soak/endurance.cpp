@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <chrono>
@@ -94,6 +95,10 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
     form.FormActivate();
     // Ticks are driven here; the window's own timer must not add any.
     peer(form).main_timer()->stop();
+    if (options.show_window) {
+        peer(form).pages()->setCurrentIndex(0);
+        form.show();
+    }
     auto step = [&] {
         form.tick();
         model.advance(50);
@@ -108,7 +113,8 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
     peer(form).empfang_page()->reception_test_button->click();
     step();  // the configuration comes back
     const SimCounters before = model.counters();
-    peer(form).sensor_page()->Edit_AInt->setText(QStringLiteral("0"));
+    peer(form).sensor_page()->Edit_AInt->setText(QString::number(options.sensor_interval_s));
+    peer(form).sensor_page()->chart->set_recording(options.chart);
     dialogs.answers.push_back(sensor_csv);
     peer(form).sensor_page()->bt_ZK3_DT->click();
     if (!peer(form).sensor_test()->running() || !peer(form).empfang_test()->running())
@@ -158,6 +164,8 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
         }
     }
     result.rss_kib.emplace_back(options.ticks, resident_kib());
+    result.chart_readings = peer(form).sensor_page()->chart->series().readings().size();
+    if (options.at_end) options.at_end(form);
 
     const SimCounters& after = model.counters();
     const auto queued = queued_frames(*device);

@@ -4,6 +4,7 @@
 // and the reception test logging the model's X-codes. Needs a QApplication.
 
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,12 @@ struct EnduranceOptions {
     std::int64_t ticks_per_period = 72000;  // one simulated hour
     // Ticks after which the resident set is read (besides start and end).
     std::vector<std::int64_t> rss_at = {72000, 432000};
+    int sensor_interval_s = 0;
+    // Shown (offscreen) on the page "Sensorstatus", so the chart is drawn.
+    bool show_window = false;
+    bool chart = true;  // off: the chart takes no readings and draws nothing
+    // Called with the window after the last tick, e.g. for screenshots.
+    std::function<void(QWidget& window)> at_end;
 };
 
 struct EndurancePeriod {
@@ -40,8 +47,9 @@ struct EnduranceResult {
     std::uint64_t sensor_rows = 0;      // rows in the sensor test's file
     std::uint64_t xcodes = 0;           // X-codes that reached the program
     std::uint64_t xcode_rows = 0;
-    std::size_t boxes = 0;          // message and error boxes shown
-    std::size_t pending_bytes = 0;  // bytes still on the line at the end
+    std::size_t boxes = 0;             // message and error boxes shown
+    std::size_t pending_bytes = 0;     // bytes still on the line at the end
+    std::uint64_t chart_readings = 0;  // readings the chart holds at the end
 
     bool rows_match() const {
         return sensor_rows == sensor_answers && xcode_rows == xcodes && sensor_answers > 0 &&

@@ -26,6 +26,8 @@ class ScriptedDialogs : public Dialogs {
     std::function<void()> while_open;
     // Every list the window "KonfigDiff" showed.
     std::vector<std::vector<KonfigDifference>> difference_lists;
+    // What was handed to the system to open, in order.
+    std::vector<QUrl> opened;
 
     void message(const QString& text) override;
     void error(const QString& text) override;
@@ -33,6 +35,7 @@ class ScriptedDialogs : public Dialogs {
     std::optional<QString> openFile(const FileDialogOptions& options) override;
     void konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
+    void openUrl(const QUrl& url) override { opened.push_back(url); }
 
     std::vector<QString> messages() const;
     std::vector<QString> errors() const;
