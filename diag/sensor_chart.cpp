@@ -52,9 +52,9 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     chart->addAxis(mark_axis, Qt::AlignRight);
 
     const QString line_names[SensorSeries::LINES] = {
-        QStringLiteral("Wind [km/h]"), QStringLiteral("Sonne Nord [klx]"),
-        QStringLiteral("Sonne Ost [klx]"), QStringLiteral("Sonne Süd [klx]"),
-        QStringLiteral("Sonne West [klx]")};
+        // Short names, so the legend shows them whole; the units are on the axes.
+        QStringLiteral("Wind"), QStringLiteral("Sonne N"), QStringLiteral("Sonne O"),
+        QStringLiteral("Sonne S"), QStringLiteral("Sonne W")};
     const QColor line_colours[SensorSeries::LINES] = {Qt::black, QColor(0, 90, 200),
                                                       QColor(230, 140, 0), QColor(210, 30, 30),
                                                       QColor(0, 150, 60)};
@@ -67,8 +67,8 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
         lines[l]->attachAxis(l == 0 ? wind_axis : sun_axis);
     }
     const QString mark_names[SensorSeries::MARKS] = {
-        QStringLiteral("Regen"), QStringLiteral("Service Nord"), QStringLiteral("Service Ost"),
-        QStringLiteral("Service Süd"), QStringLiteral("Service West")};
+        QStringLiteral("Regen"), QStringLiteral("Service N"), QStringLiteral("Service O"),
+        QStringLiteral("Service S"), QStringLiteral("Service W")};
     const QColor mark_colours[SensorSeries::MARKS] = {QColor(60, 60, 255), QColor(0, 90, 200),
                                                       QColor(230, 140, 0), QColor(210, 30, 30),
                                                       QColor(0, 150, 60)};

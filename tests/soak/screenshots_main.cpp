@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     bool saved = true;
     options.at_end = [&](QWidget& window) {
         auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        window.resize(window.width(), 1180);  // tall enough for the whole page, chart included
         const std::pair<int, const char*> shots[] = {{0, "sensorstatus.png"},
                                                      {2, "dauertest_empfang.png"}};
         for (const auto& [index, name] : shots) {
