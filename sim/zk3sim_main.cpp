@@ -231,7 +231,11 @@ void report_counters(const SimCounters& c) {
     std::string by_type;
     for (std::size_t t = 0; t < c.intact_by_type.size(); ++t) {
         if (c.intact_by_type[t] == 0) continue;
-        by_type += " " + std::to_string(t) + ":" + std::to_string(c.intact_by_type[t]);
+        // Appended piece by piece: GCC 12 at -O3 sees a false overlap in " " + std::string&&.
+        by_type += ' ';
+        by_type += std::to_string(t);
+        by_type += ':';
+        by_type += std::to_string(c.intact_by_type[t]);
     }
     std::fprintf(stderr,
                  "zk3sim: requests %llu, bad requests %llu, garbage bytes %llu, frames sent %llu, "
