@@ -1,0 +1,48 @@
+#include "link/line_guard.h"
+
+LineGuard::LineGuard(Uart& uart, std::function<void()> ask_version)
+    : uart_(uart), ask_version_(std::move(ask_version)) {}
+
+void LineGuard::watch() {
+    state_ = State::Watching;
+}
+
+void LineGuard::stop() {
+    state_ = State::Off;
+}
+
+void LineGuard::version_received(const QString& kennung) {
+    if (state_ == State::Out && kennung == QStringLiteral("ZK3")) answered_ = true;
+}
+
+LineGuard::Event LineGuard::tick() {
+    switch (state_) {
+        case State::Off:
+            return Event::None;
+        case State::Watching:
+            if (!uart_.uart_lost()) return Event::None;
+            uart_.uart_close();
+            state_ = State::Out;
+            answered_ = false;
+            ticks_to_retry_ = kRetryTicks;
+            return Event::Lost;
+        case State::Out:
+            if (answered_) {
+                state_ = State::Watching;
+                return Event::Back;
+            }
+            if (--ticks_to_retry_ <= 0) try_again();
+            return Event::None;
+    }
+    return Event::None;
+}
+
+void LineGuard::try_again() {
+    ticks_to_retry_ = kRetryTicks;
+    uart_.uart_close();
+    // Opening clears the timers; the sensor test keeps its pace.
+    const std::uint16_t dauertest = uart_.timers.timer_dauertest;
+    const bool opened = uart_.uart_open(uart_.port_nr) == UART_OK;
+    uart_.timers.timer_dauertest = dauertest;
+    if (opened) ask_version_();
+}
