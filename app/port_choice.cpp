@@ -1,0 +1,45 @@
+#include "app/port_choice.h"
+
+QString port_entry_text(const PortInfo& port) {
+    QStringList known;
+    for (const QString& s : {port.description, port.manufacturer})
+        if (!s.isEmpty() && !known.contains(s)) known << s;
+    if (!port.serial_number.isEmpty()) known << QStringLiteral("Nr. ") + port.serial_number;
+    QString text = QStringLiteral("COM%1").arg(port.port + 1);
+    if (port.path != text) text += QStringLiteral("  ") + port.path;
+    if (!known.isEmpty()) text += QStringLiteral("  ") + known.join(QStringLiteral(", "));
+    return text;
+}
+
+PortChoice::PortChoice(Wsc32& sio, QWidget* parent) : QComboBox(parent), sio_(sio) {
+    setObjectName(QStringLiteral("PortChoice"));
+    setAccessibleName(QStringLiteral("Port"));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+    refresh();
+}
+
+void PortChoice::refresh() {
+    const QString chosen = chosen_path();
+    const QString chosen_text = currentData(kEntryRole).toString();
+    clear();
+    addItem(QStringLiteral("Automatisch"), QString());
+    auto add = [this](const QString& text, const QString& path) {
+        addItem(text, path);
+        setItemData(count() - 1, text, kEntryRole);
+        setItemData(count() - 1, text, Qt::ToolTipRole);
+    };
+    for (const PortInfo& port : sio_.list_ports())
+        if (port.port >= 0) add(port_entry_text(port), port.path);
+    // A chosen port that went away stays chosen, so the choice is not lost.
+    if (!chosen.isEmpty() && findData(chosen) < 0) {
+        add(chosen_text, chosen);
+        setItemText(count() - 1, chosen_text + QStringLiteral("  (nicht vorhanden)"));
+    }
+    setCurrentIndex(std::max(0, findData(chosen)));
+}
+
+void PortChoice::showPopup() {
+    refresh();
+    QComboBox::showPopup();
+}

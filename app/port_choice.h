@@ -1,0 +1,27 @@
+#pragma once
+// The choice of port: "Automatisch" for the search over every port, then
+// each serial port by name. The list is read anew each time it is opened,
+// so an adapter plugged in later appears.
+
+#include "link/wsc32.h"
+
+#include <QComboBox>
+
+// "COM3  /dev/ttyUSB0  FT232R USB UART, FTDI, Nr. A1B2": what is known of a port.
+QString port_entry_text(const PortInfo& port);
+
+class PortChoice : public QComboBox {
+  public:
+    explicit PortChoice(Wsc32& sio, QWidget* parent = nullptr);
+
+    // Reads the ports anew; the chosen port stays chosen while it is listed.
+    void refresh();
+    // The device path of the chosen port; empty for "Automatisch".
+    QString chosen_path() const { return currentData().toString(); }
+
+    void showPopup() override;
+
+  private:
+    static constexpr int kEntryRole = Qt::UserRole + 1;  // the text as listed
+    Wsc32& sio_;
+};
