@@ -243,8 +243,8 @@ void TFormMain::connect_controls() {
             [this](const QString& text) { MemoSenden->model().set_filter(text); });
     connect(received_filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { MemoEmpfang->model().set_filter(text); });
-    tele.observe_frames([this](FrameDirection direction, std::span<const std::uint8_t> frame) {
-        frame_seen(direction, frame);
+    tele.observe_frames([this](FrameEvent event, std::span<const std::uint8_t> frame) {
+        frame_seen(event, frame);
     });
     on(sensor_page->bt_get_prg_version, &TFormMain::request_version);
     on(sensor_page->error_memory_button, &TFormMain::request_error_memory);
@@ -417,11 +417,11 @@ void TFormMain::log_empfang(const QString& text) {
     frame_to_receive_log_.clear();
 }
 
-void TFormMain::frame_seen(FrameDirection direction, std::span<const std::uint8_t> frame) {
-    if (trace_) trace_->record(direction, frame);
-    if (direction == FrameDirection::Sent)
+void TFormMain::frame_seen(FrameEvent event, std::span<const std::uint8_t> frame) {
+    if (trace_) trace_->record(event, frame);
+    if (event == FrameEvent::Sent)
         frame_to_send_log_.assign(frame.begin(), frame.end());
-    else if (direction == FrameDirection::Received)
+    else if (event == FrameEvent::Received)
         frame_to_receive_log_.assign(frame.begin(), frame.end());
 }
 

@@ -111,7 +111,7 @@ class TFormMain : public QMainWindow {
     void main_tick();
     void connect_step();
     void show_rs232();
-    void frame_seen(FrameDirection direction, std::span<const std::uint8_t> frame);
+    void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
     void save_log(const LogView& pane);
     void set_connection_label(const QString& text, bool connected);
     // Runs a handler; a conversion or file error ends it and is shown.

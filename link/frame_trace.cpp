@@ -23,19 +23,37 @@ FrameTrace::~FrameTrace() {
     ::close(fd_);
 }
 
-QString FrameTrace::line(const QDateTime& when, FrameDirection direction,
+namespace {
+
+// Why a received frame was dropped, after its bytes.
+QString dropped_mark(FrameEvent event) {
+    switch (event) {
+        case FrameEvent::CrcWrong:
+            return QStringLiteral(" CRC-Fehler");
+        case FrameEvent::TooShort:
+            return QStringLiteral(" zu kurz");
+        case FrameEvent::CutOff:
+            return QStringLiteral(" abgebrochen");
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+QString FrameTrace::line(const QDateTime& when, FrameEvent event,
                          std::span<const std::uint8_t> frame) {
     const QDateTime fixed = when.toOffsetFromUtc(when.offsetFromUtc());
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
                            static_cast<qsizetype>(frame.size()));
     return fixed.toString(Qt::ISODateWithMs) +
-           (direction == FrameDirection::Sent ? QStringLiteral(" TX ") : QStringLiteral(" RX ")) +
-           QString::fromLatin1(bytes.toHex(' ').toUpper()) +
-           (direction == FrameDirection::Rejected ? QStringLiteral(" CRC-Fehler") : QString());
+           (event == FrameEvent::Sent ? QStringLiteral(" TX ") : QStringLiteral(" RX ")) +
+           QString::fromLatin1(bytes.toHex(' ').toUpper()) + dropped_mark(event);
 }
 
-void FrameTrace::record(FrameDirection direction, std::span<const std::uint8_t> frame) {
-    const QByteArray text = (line(clock_(), direction, frame) + QStringLiteral("\r\n")).toUtf8();
+void FrameTrace::record(FrameEvent event, std::span<const std::uint8_t> frame) {
+    if (event == FrameEvent::Skipped) return;  // noise between frames, not a frame
+    const QByteArray text = (line(clock_(), event, frame) + QStringLiteral("\r\n")).toUtf8();
     int err = 0;
     for (qsizetype done = 0; done < text.size();) {
         const ssize_t n =

@@ -3,7 +3,8 @@
 // it happens, one line each: ISO 8601 time with milliseconds and the offset
 // from UTC, TX (sent) or RX (received), the bytes in hex.
 //   2026-12-16T02:40:48.123+01:00 TX A5 81 00 35 A6
-// A frame whose CRC did not check ends in " CRC-Fehler".
+// A received frame that was dropped ends in why: " CRC-Fehler", " zu kurz"
+// (shorter than its type) or " abgebrochen" (only its header came in time).
 
 #include "link/frame_observer.h"
 
@@ -23,12 +24,12 @@ class FrameTrace {
     FrameTrace(const FrameTrace&) = delete;
     FrameTrace& operator=(const FrameTrace&) = delete;
 
-    void record(FrameDirection direction, std::span<const std::uint8_t> frame);
+    void record(FrameEvent event, std::span<const std::uint8_t> frame);
     // Told the error number when a line cannot be written, once until a line
     // is written again.
     void on_error(std::function<void(int error_number)> report) { report_ = std::move(report); }
 
-    static QString line(const QDateTime& when, FrameDirection direction,
+    static QString line(const QDateTime& when, FrameEvent event,
                         std::span<const std::uint8_t> frame);
 
   private:

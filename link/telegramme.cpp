@@ -39,20 +39,29 @@ void Telegramme::register_tele_hooks(
 void Telegramme::rx_flush() {
     while (uart_.uart_rxque() >= 1) uart_.uart_getc();
     rx_.rx_searching = true;
+    frame_pending_ = false;
 }
 
 void Telegramme::receive_telegrams() {
     if (!rx_.rx_searching && timers_.timer_telegramm == 0) {
         // The frame came too slowly: drop it with everything queued behind it.
+        if (frame_pending_) {
+            const std::array<std::uint8_t, 3> header{TELE_START_BYTE, rx_.rx_type, rx_.rx_length};
+            report(FrameEvent::CutOff, header);
+        }
         rx_flush();
         return;
     }
     for (;;) {
         if (rx_.rx_searching) {
             // A frame is at least five bytes; shorter stretches stay queued.
-            do {
+            for (;;) {
                 if (uart_.uart_rxque() < 5) return;
-            } while (uart_.uart_getc() != TELE_START_BYTE);
+                const std::uint8_t b = uart_.uart_getc();
+                if (b == TELE_START_BYTE) break;
+                report(FrameEvent::Skipped, std::span(&b, 1));
+            }
+            frame_pending_ = true;
             rx_.crc_rx = 0xFFFF;
             timers_.timer_telegramm = 10;
             rx_.rx_type = uart_.uart_getc();
@@ -70,8 +79,14 @@ void Telegramme::receive_telegrams() {
             rx_.rx_buffer[rx_.rx_pos++] = b;
         }
         rx_.rx_searching = true;
-        if (observer_) show_frame();
-        if (rx_.crc_rx == 0) {
+        frame_pending_ = false;
+        if (rx_.crc_rx != 0) {
+            report_frame(FrameEvent::CrcWrong);
+        } else if (rx_.rx_length < payload_needed(rx_.rx_type, rx_.rx_buffer[0])) {
+            // Decoded, it would read its own CRC and what earlier frames left.
+            report_frame(FrameEvent::TooShort);
+        } else {
+            report_frame(FrameEvent::Received);
             rx_.rx_pos = 0;
             dispatch_telegram();
         }
@@ -85,14 +100,28 @@ void Telegramme::observe_frames(FrameObserver observer) {
         return;
     }
     sender.observe(
-        [this](std::span<const std::uint8_t> frame) { observer_(FrameDirection::Sent, frame); });
+        [this](std::span<const std::uint8_t> frame) { observer_(FrameEvent::Sent, frame); });
 }
 
-void Telegramme::show_frame() {
+void Telegramme::report(FrameEvent event, std::span<const std::uint8_t> bytes) const {
+    if (observer_) observer_(event, bytes);
+}
+
+void Telegramme::report_frame(FrameEvent event) const {
+    if (!observer_) return;
     std::array<std::uint8_t, 3 + 257> frame{TELE_START_BYTE, rx_.rx_type, rx_.rx_length};
     std::copy_n(rx_.rx_buffer.begin(), rx_.rx_remaining, frame.begin() + 3);
-    observer_(rx_.crc_rx == 0 ? FrameDirection::Received : FrameDirection::Rejected,
-              std::span(frame.data(), 3u + rx_.rx_remaining));
+    observer_(event, std::span(frame.data(), 3u + rx_.rx_remaining));
+}
+
+int payload_needed(std::uint8_t type, std::uint8_t first_payload_byte) {
+    // By type 0..19; type 0 needs its subtype byte and what the subtype carries.
+    static constexpr std::array<std::uint8_t, 20> kNeeded = {1, 0, 0, 0, 0, 0, 1, 4, 2,  4,
+                                                             4, 2, 4, 6, 1, 4, 0, 5, 96, 7};
+    if (type >= kNeeded.size()) return 0;
+    if (type == 0 && first_payload_byte == 0) return 7;
+    if (type == 0 && first_payload_byte == 2) return 33;
+    return kNeeded[type];
 }
 
 std::uint8_t Telegramme::read_byte() {

@@ -167,15 +167,16 @@ class Telegramme {
                              hook_xcode_t hook_xcode, hook_fehlermeldung_t hook_fehlermeldung,
                              hook_typ17_t hook_typ17);
 
-    // Every whole frame sent, and every whole frame received (its CRC
-    // checked or not), as it crosses the line.
+    // Every whole frame sent, every frame received, and every frame or
+    // byte the receiver drops, with the reason.
     void observe_frames(FrameObserver observer);
 
     TeleRecords records;
     const ReceiverState& receiver_state() const { return rx_; }
 
   private:
-    void show_frame();
+    void report(FrameEvent event, std::span<const std::uint8_t> bytes) const;
+    void report_frame(FrameEvent event) const;
     void dispatch_telegram();
     // Payload readers: each reads at rx_pos and advances it.
     std::uint8_t read_byte();
@@ -196,4 +197,9 @@ class Telegramme {
     TeleHooks hooks_;
     ReceiverState rx_;
     FrameObserver observer_;
+    bool frame_pending_ = false;  // a header was taken, its rest is awaited
 };
+
+// The payload bytes that the decoder of a type reads: a frame shorter than
+// that is dropped. Type 5 reads what it carries; types above 19 read nothing.
+int payload_needed(std::uint8_t type, std::uint8_t first_payload_byte);

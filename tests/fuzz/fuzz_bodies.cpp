@@ -125,6 +125,8 @@ class ReceiverRig {
         for (std::size_t i = 0; i < tele.receiver_state().rx_remaining; ++i)
             crc = crc16_update(crc, payload(i));
         FUZZ_CHECK(crc == 0);
+        // Never decoded from bytes beyond its own payload.
+        FUZZ_CHECK(tele.receiver_state().rx_length >= payload_needed(type, payload(0)));
         ++dispatches;
         FUZZ_CHECK(dispatches <= start_bytes);
     }

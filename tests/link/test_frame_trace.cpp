@@ -20,35 +20,45 @@ TEST(FrameTrace, LineHasIsoTimeDirectionAndHex) {
     struct Case {
         const char* name;
         QDateTime when;
-        FrameDirection direction;
+        FrameEvent event;
         Bytes frame;
         QString line;
     };
     const std::vector<Case> cases = {
         {"sent",
          kWhen,
-         FrameDirection::Sent,
+         FrameEvent::Sent,
          {0xA5, 0x81, 0x00, 0x35, 0xA6},
          "2026-12-16T02:40:48.123+01:00 TX A5 81 00 35 A6"},
         {"received",
          kWhen,
-         FrameDirection::Received,
+         FrameEvent::Received,
          {0xA5, 0x02, 0x00, 0x1D, 0x0F},
          "2026-12-16T02:40:48.123+01:00 RX A5 02 00 1D 0F"},
         {"CRC did not check",
          kWhen,
-         FrameDirection::Rejected,
+         FrameEvent::CrcWrong,
          {0xA5, 0x02, 0x00, 0x1D, 0x0E},
          "2026-12-16T02:40:48.123+01:00 RX A5 02 00 1D 0E CRC-Fehler"},
+        {"CRC checked, shorter than its type",
+         kWhen,
+         FrameEvent::TooShort,
+         {0xA5, 0x13, 0x00, 0x1C, 0x5E},
+         "2026-12-16T02:40:48.123+01:00 RX A5 13 00 1C 5E zu kurz"},
+        {"rest did not come in time",
+         kWhen,
+         FrameEvent::CutOff,
+         {0xA5, 0x05, 0x08},
+         "2026-12-16T02:40:48.123+01:00 RX A5 05 08 abgebrochen"},
         {"west of UTC",
          QDateTime(QDate(2026, 1, 2), QTime(23, 0, 0, 7), QTimeZone(-5 * 3600)),
-         FrameDirection::Received,
+         FrameEvent::Received,
          {0xFF},
          "2026-01-02T23:00:00.007-05:00 RX FF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FrameTrace::line(c.when, c.direction, c.frame), c.line);
+        EXPECT_EQ(FrameTrace::line(c.when, c.event, c.frame), c.line);
     }
 }
 
@@ -58,8 +68,9 @@ TEST(FrameTrace, AppendsToWhatTheFileHolds) {
     append_text_line(path, "vorher");
     {
         FrameTrace trace(path, [] { return kWhen; });
-        trace.record(FrameDirection::Sent, Bytes{0xA5, 0x98, 0x00, 0x6E, 0x61});
-        trace.record(FrameDirection::Received, Bytes{0xA5, 0x02, 0x00, 0x1D, 0x0F});
+        trace.record(FrameEvent::Sent, Bytes{0xA5, 0x98, 0x00, 0x6E, 0x61});
+        trace.record(FrameEvent::Skipped, Bytes{0x11});  // noise, not a frame
+        trace.record(FrameEvent::Received, Bytes{0xA5, 0x02, 0x00, 0x1D, 0x0F});
     }
     EXPECT_EQ(read_file_bytes(path),
               QByteArray("vorher\r\n"
@@ -81,7 +92,7 @@ TEST(FrameTrace, AWriteFailureIsReportedOnceWhileItLasts) {
     FrameTrace trace("/dev/full");
     std::vector<int> reported;
     trace.on_error([&](int e) { reported.push_back(e); });
-    for (int i = 0; i < 3; ++i) trace.record(FrameDirection::Sent, Bytes{0xA5});
+    for (int i = 0; i < 3; ++i) trace.record(FrameEvent::Sent, Bytes{0xA5});
     EXPECT_EQ(reported, std::vector<int>{ENOSPC});
 }
 

@@ -19,9 +19,9 @@ struct GuardRig : LinkRig {
     LineGuard guard{uart, [this] { tele.sender.tele_get_programmversion(); }};
 
     GuardRig() {
-        tele.hooks.hook_programmversion = [this](T_tele_programmversion& r) {
+        tele.install_hooks({.hook_programmversion = [this](T_tele_programmversion& r) {
             guard.version_received(r.name.left(3));
-        };
+        }});
         guard.watch();
     }
     Event tick() {

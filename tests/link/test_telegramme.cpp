@@ -528,42 +528,6 @@ TEST(Catalogue, RecordsKeepTheirFlagAndAreOverwritten) {
     EXPECT_TRUE(rig.tele.records.t_tele_typ8.empfangen);
 }
 
-// A frame shorter than its type reads on into the buffer: its own CRC bytes,
-// then what earlier frames left there.
-TEST(Catalogue, ShortPayloadReadsOnIntoTheBuffer) {
-    LinkRig rig;
-    rig.queue(frame(9, {0x11, 0x22, 0x33, 0x44}));
-    rig.queue(frame(12, {}));  // CRC 58 62
-    rig.tick();
-    EXPECT_EQ(rig.take_calls(), Calls{"xcode 88 98 51 68"});
-}
-
-// Zero-length frames of the longest types: their CRC, then the untouched buffer.
-TEST(Catalogue, EmptyFramesReadTheirCrcThenTheBuffer) {
-    for (std::uint8_t type : {0, 7, 13, 17, 18, 19}) {
-        SCOPED_TRACE(int(type));
-        LinkRig rig;
-        const Bytes f = frame(type, {});
-        rig.queue(f);
-        rig.tick();
-        const std::string hi = std::to_string(f[3]);
-        const std::string lo = std::to_string(f[4]);
-        const Calls calls = rig.take_calls();
-        if (type == 18) {
-            EXPECT_EQ(calls, Calls{"konfig " + hi + "..0"});
-        }
-        if (type == 19) {
-            EXPECT_EQ(calls, Calls{"sensor " + hi + " " + lo + " 0 0 0 0 0"});
-        }
-        if (type == 13) {
-            EXPECT_EQ(rig.tele.records.t_tele_typ13.bytes,
-                      (std::array<std::uint8_t, 6>{f[3], f[4], 0, 0, 0, 0}));
-        }
-        EXPECT_LE(rig.tele.receiver_state().rx_pos, rig.tele.receiver_state().rx_buffer.size());
-        EXPECT_TRUE(rig.dev->to_pc.empty());
-    }
-}
-
 TEST(Catalogue, LongPayloadIsCutToWhatTheTypeReads) {
     LinkRig rig;
     Bytes bytes = frame(14, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06});

@@ -1,0 +1,121 @@
+#include "link/link_figures.h"
+
+#include <optional>
+
+namespace {
+
+// The kind of a request by its type, and the kind a reply answers.
+std::optional<std::size_t> request_kind(std::uint8_t type) {
+    switch (type) {
+        case 0x81:
+            return 0;
+        case 0x82:
+            return 1;
+        case 0x96:
+            return 2;
+        case 0x97:
+            return 3;
+        case 0x98:
+            return 4;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::size_t> answered_kind(std::uint8_t type) {
+    switch (type) {
+        case 5:  // version
+            return 0;
+        case 6:  // error memory
+            return 1;
+        case 1:  // NAK, ACK and BUSY answer the configuration sent
+        case 2:
+        case 3:
+            return 2;
+        case 18:
+            return 3;
+        case 19:
+            return 4;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void LinkFigures::request_sent(std::uint8_t type) {
+    ++counts_.requests;
+    if (const auto kind = request_kind(type)) watches_[*kind].sent();
+}
+
+void LinkFigures::frame_accepted(std::uint8_t type) {
+    const auto kind = answered_kind(type);
+    if (!kind) return;
+    ++counts_.answers;
+    watches_[*kind].answered();
+}
+
+void LinkFigures::see(FrameEvent event, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t type = bytes.size() > 1 ? bytes[1] : 0;
+    switch (event) {
+        case FrameEvent::Sent:
+            request_sent(type);
+            break;
+        case FrameEvent::Received:
+            frame_accepted(type);
+            break;
+        case FrameEvent::Skipped:
+            bytes_discarded(bytes.size());
+            break;
+        default:
+            frame_rejected(event);
+    }
+}
+
+void LinkFigures::frame_rejected(FrameEvent why) {
+    if (why == FrameEvent::CrcWrong) ++counts_.crc_wrong;
+    if (why == FrameEvent::CutOff) ++counts_.cut_off;
+    if (why == FrameEvent::TooShort) ++counts_.too_short;
+}
+
+void LinkFigures::tick() {
+    for (AnswerWatch& w : watches_) w.tick();
+}
+
+void LinkFigures::reset() {
+    *this = LinkFigures{};
+}
+
+LinkCounts LinkFigures::counts() const {
+    LinkCounts c = counts_;
+    for (const AnswerWatch& w : watches_) c.unanswered += w.missed();
+    return c;
+}
+
+QString link_status_text(const LinkCounts& c) {
+    return QStringLiteral(
+               "Anfragen %1 | Antworten %2 | Verworfen: CRC falsch %3, abgebrochen %4, zu kurz %5 "
+               "| Ohne Antwort %6 | Bytes übersprungen %7")
+        .arg(c.requests)
+        .arg(c.answers)
+        .arg(c.crc_wrong)
+        .arg(c.cut_off)
+        .arg(c.too_short)
+        .arg(c.unanswered)
+        .arg(c.discarded_bytes);
+}
+
+QString link_status_tooltip() {
+    return QStringLiteral(
+        "Zahlen seit \"Connect to ZK3\":\n"
+        "Anfragen: an die ZK3 gesendete Telegramme.\n"
+        "Antworten: empfangene Antworten auf Anfragen (Programmversion, Fehlerspeicher, "
+        "Konfiguration, Sensorstatus, ACK/NAK/BUSY).\n"
+        "CRC falsch: Telegramme mit falscher Prüfsumme, verworfen.\n"
+        "abgebrochen: Telegramme, die nicht innerhalb von 0,5 s vollständig ankamen, verworfen.\n"
+        "zu kurz: Telegramme mit richtiger Prüfsumme, aber weniger Daten als ihr Typ verlangt, "
+        "verworfen.\n"
+        "Ohne Antwort: Anfragen, deren Antwort nicht innerhalb 1 s kam oder bevor die nächste "
+        "gleiche Anfrage gesendet wurde.\n"
+        "Bytes übersprungen: Bytes ohne Startbyte, beim Suchen nach einem Telegramm verworfen.");
+}
