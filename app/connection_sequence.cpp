@@ -8,6 +8,7 @@ ConnectionSequence::ConnectionSequence(Wsc32& sio, Uart& uart, Timers& timers, T
     : sio_(sio), uart_(uart), timers_(timers), sender_(sender) {}
 
 void ConnectionSequence::restart() {
+    only_port_.reset();
     timers_.timer_connect = 2;
     done_ = false;
     attempts_ = 0;
@@ -16,9 +17,16 @@ void ConnectionSequence::restart() {
     device_kennung_.clear();
 }
 
+void ConnectionSequence::restart_on(std::int32_t port) {
+    restart();
+    only_port_ = port;
+    uart_.port_nr = port;
+}
+
 ConnectionStep ConnectionSequence::step() {
     ConnectionStep out;
     if (done_ || timers_.timer_connect != 0) return out;
+    if (only_port_) return step_on_chosen_port();
     if (attempts_ != 0) {
         if (device_kennung_ == QStringLiteral("ZK3")) {
             done_ = true;
@@ -53,6 +61,47 @@ ConnectionStep ConnectionSequence::step() {
         return out;
     }
     timers_.timer_connect = 2;
+    sender_.tele_get_programmversion();
+    out.kind = ConnectionStep::Kind::Probing;
+    return out;
+}
+
+// Probed as the search probes, but given up to a second for the answer.
+ConnectionStep ConnectionSequence::step_on_chosen_port() {
+    ConnectionStep out;
+    out.port = *only_port_;
+    if (attempts_ != 0) {
+        ++attempts_;
+        if (device_kennung_ == QStringLiteral("ZK3")) {
+            done_ = true;
+            out.kind = ConnectionStep::Kind::Connected;
+            return out;
+        }
+        if (--ticks_left_ > 0) {
+            timers_.timer_connect = 1;
+            return out;
+        }
+        sio_.SioDone(*only_port_);
+        done_ = true;
+        out.failed_port = *only_port_;
+        out.kind = ConnectionStep::Kind::NoPort;
+        return out;
+    }
+    ++attempts_;
+    if (sio_.SioReset(*only_port_, WSC_RxQueueSize, WSC_TxQueueSize) < 0) {
+        done_ = true;
+        out.failed_port = *only_port_;
+        out.kind = ConnectionStep::Kind::NoPort;
+        return out;
+    }
+    sio_.SioDone(*only_port_);
+    if (uart_.uart_open(*only_port_) == UART_OPEN_FAILED) {
+        done_ = true;
+        out.kind = ConnectionStep::Kind::OpenFailed;
+        return out;
+    }
+    ticks_left_ = kChosenPortTicks;
+    timers_.timer_connect = 1;
     sender_.tele_get_programmversion();
     out.kind = ConnectionStep::Kind::Probing;
     return out;

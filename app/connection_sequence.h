@@ -34,6 +34,11 @@ class ConnectionSequence {
 
     // Arms the search from the first port; start-up and "Connect to ZK3".
     void restart();
+    // Arms a connection to this port only, whose answer may take a second.
+    void restart_on(std::int32_t port);
+    // The port chosen by restart_on; none for the search.
+    std::optional<std::int32_t> only_port() const { return only_port_; }
+    static constexpr int kChosenPortTicks = 20;
     ConnectionStep step();
     // The hook of the version answer hands over the text.
     void heard_version(const QString& name) { device_kennung_ = name.left(3); }
@@ -53,4 +58,8 @@ class ConnectionSequence {
     std::int32_t attempts_ = 0;
     bool ports_exhausted_ = false;
     QString device_kennung_;
+    std::optional<std::int32_t> only_port_;
+    int ticks_left_ = 0;
+
+    ConnectionStep step_on_chosen_port();
 };

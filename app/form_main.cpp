@@ -2,6 +2,7 @@
 
 #include "app/lamp.h"
 #include "app/log_view.h"
+#include "app/port_choice.h"
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,7 +83,8 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
       boxes_(dialogs),
       uart(sio, timers),
       tele(uart, timers),
-      connection(sio, uart, timers, tele.sender) {
+      connection(sio, uart, timers, tele.sender),
+      line_guard(uart, [this] { tele.sender.tele_get_programmversion(); }) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("ZK3 Konfig 1V0"));
     resize(1098, 932);
@@ -179,7 +182,6 @@ void TFormMain::build_window() {
 
     auto* column = new QVBoxLayout;
     connection_label = make_label(QStringLiteral("Label62"), QString(), content);
-    connection_label->setAccessibleName(QStringLiteral("Verbindungsstatus"));
     connection_label->setAutoFillBackground(true);
     connection_label->setMinimumWidth(120);
     QFont bold = connection_label->font();
@@ -192,7 +194,7 @@ void TFormMain::build_window() {
     connection_lamp->setFill(Qt::red);
     port_label = make_label(QStringLiteral("Label60"), QStringLiteral("COMx"), connection_lamp);
     port_label->setAlignment(Qt::AlignCenter);
-    port_label->setAccessibleName(QStringLiteral("Port"));
+    show_port(port_label->text());
     activity_lamp = new Lamp(content);
     activity_lamp->setObjectName(QStringLiteral("ShapeRS232"));
     activity_lamp->setAccessibleName(QStringLiteral("RS232"));
@@ -210,6 +212,12 @@ void TFormMain::build_window() {
     column->addWidget(connection_label);
     column->addWidget(connection_lamp, 0, Qt::AlignHCenter);
     column->addWidget(activity_lamp, 0, Qt::AlignHCenter);
+    auto* port_caption =
+        make_label(QStringLiteral("PortChoiceLabel"), QStringLiteral("Port"), content);
+    port_choice = new PortChoice(sio_, content);
+    port_caption->setBuddy(port_choice);
+    column->addWidget(port_caption);
+    column->addWidget(port_choice);
     column->addWidget(connect_button);
     column->addWidget(quit_button);
     column->addStretch(1);
@@ -220,6 +228,14 @@ void TFormMain::build_window() {
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     setCentralWidget(scroll);
+
+    statusBar()->setObjectName(QStringLiteral("LinkStatus"));
+    statusBar()->setSizeGripEnabled(false);
+    link_status = make_label(QStringLiteral("LinkStatusText"), QString(), statusBar());
+    link_status->setToolTip(link_status_tooltip());
+    statusBar()->setToolTip(link_status_tooltip());
+    statusBar()->addWidget(link_status, 1);
+    show_link_status();
 }
 
 void TFormMain::connect_controls() {
@@ -228,6 +244,8 @@ void TFormMain::connect_controls() {
                 [this, handler] { guarded([&] { (this->*handler)(); }); });
     };
     on(connect_button, &TFormMain::restart_connection);
+    connect(port_choice, &QComboBox::activated, this,
+            [this] { guarded([this] { restart_connection(); }); });
     on(quit_button, &TFormMain::quit);
     on(clear_sent_button, &TFormMain::clear_sent_log);
     on(clear_received_button, &TFormMain::clear_received_log);
@@ -318,11 +336,14 @@ void TFormMain::main_tick() {
     sensor_page->chart->tick();
     tele.receive_telegrams();
     frame_to_receive_log_.clear();
+    link_figures.tick();
     if (const auto outcome = konfig_check.tick()) show_check_outcome(*outcome);
     show_rs232();
     guarded([this] { sensor_test->tick_step(); });
     empfang_test->tick_step();
     connect_step();
+    guard_step();
+    show_link_status();
     if (++ticks_ % SensorDauertest::TICKS_PER_SECOND == 0) show_run_figures();
     frame_to_send_log_.clear();
     boxes_.leave_tick();
@@ -418,6 +439,7 @@ void TFormMain::log_empfang(const QString& text) {
 }
 
 void TFormMain::frame_seen(FrameEvent event, std::span<const std::uint8_t> frame) {
+    link_figures.see(event, frame);
     if (trace_) trace_->record(event, frame);
     if (event == FrameEvent::Sent)
         frame_to_send_log_.assign(frame.begin(), frame.end());
@@ -478,12 +500,61 @@ QString TFormMain::connection_text() const {
 void TFormMain::set_connection_label(const QString& text, bool connected) {
     // Lime green while connected (and in the design state), the window's own
     // colours while searching; the text stays black on lime so it can be read.
+    paint_connection_label(text, connected ? kLime : palette().color(QPalette::Window),
+                           connected ? QColor(Qt::black) : palette().color(QPalette::WindowText));
+}
+
+void TFormMain::paint_connection_label(const QString& text, const QColor& background,
+                                       const QColor& foreground) {
     QPalette pal = connection_label->palette();
-    pal.setColor(QPalette::Window, connected ? kLime : palette().color(QPalette::Window));
-    pal.setColor(QPalette::WindowText,
-                 connected ? QColor(Qt::black) : palette().color(QPalette::WindowText));
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, foreground);
     connection_label->setPalette(pal);
     connection_label->setText(text);
+    connection_label->setAccessibleName(text);
+}
+
+void TFormMain::show_port(const QString& text) {
+    port_label->setText(text);
+    port_label->setAccessibleName(text);
+}
+
+QString TFormMain::port_name(std::int32_t port) const {
+    const QString com = com_name(port);
+    const QString path = sio_.port_path(port);
+    return path.isEmpty() || path == com ? com : com + QStringLiteral(" (") + path + u')';
+}
+
+QString TFormMain::stamped(const QString& text) const {
+    const Timestamp when = clock_();
+    return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
+}
+
+void TFormMain::show_link_status() {
+    const QString text = link_status_text(link_figures.counts());
+    if (text == link_status->text()) return;
+    link_status->setText(text);
+    link_status->setAccessibleName(text);
+}
+
+void TFormMain::guard_step() {
+    switch (line_guard.tick()) {
+        case LineGuard::Event::Lost:
+            paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
+                                   palette().color(QPalette::Window), Qt::red);
+            connection_lamp->setFill(Qt::red);
+            log_empfang(stamped(QStringLiteral("Verbindung unterbrochen: ") +
+                                port_name(uart.port_nr) + QStringLiteral(": ")));
+            break;
+        case LineGuard::Event::Back:
+            set_connection_label(QStringLiteral("  Connected"), true);
+            connection_lamp->setFill(kLime);
+            log_empfang(stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
+                                port_name(uart.port_nr) + QStringLiteral(": ")));
+            break;
+        case LineGuard::Event::None:
+            break;
+    }
 }
 
 // --- Connection sequence ---
@@ -492,18 +563,23 @@ void TFormMain::connect_step() {
     const ConnectionStep step = connection.step();
     if (step.kind == ConnectionStep::Kind::Waiting) return;
     set_connection_label(QStringLiteral("Connecting..."), false);
-    port_label->clear();
+    show_port(QString());
     connection_lamp->setFill(Qt::yellow);
+    // A chosen port is named with its device path too.
+    const auto name = [this](std::int32_t port) {
+        return connection.only_port() ? port_name(port) : com_name(port);
+    };
     if (step.failed_port)
-        log_empfang(QStringLiteral("Connection via ") + com_name(*step.failed_port) +
+        log_empfang(QStringLiteral("Connection via ") + name(*step.failed_port) +
                     QStringLiteral(" failed!"));
     switch (step.kind) {
         case ConnectionStep::Kind::Connected:
             set_connection_label(QStringLiteral("  Connected"), true);
-            port_label->setText(com_name(step.port));
+            show_port(com_name(step.port));
             connection_lamp->setFill(kLime);
             MemoEmpfang->clear();
-            log_empfang(QStringLiteral("ZK3 Connected via ") + com_name(step.port));
+            log_empfang(QStringLiteral("ZK3 Connected via ") + name(step.port));
+            line_guard.watch();
             break;
         case ConnectionStep::Kind::NoPort:
             boxes_.message(
@@ -512,7 +588,7 @@ void TFormMain::connect_step() {
                 [this] {
                     connection_lamp->setFill(Qt::red);
                     set_connection_label(QString(), true);
-                    port_label->setText(QStringLiteral("Fail!"));
+                    show_port(QStringLiteral("Fail!"));
                 });
             break;
         case ConnectionStep::Kind::OpenFailed:
@@ -529,7 +605,16 @@ void TFormMain::connect_step() {
 void TFormMain::restart_connection() {
     sio_.SioDone(uart.port_nr);
     MemoEmpfang->clear();
-    connection.restart();
+    line_guard.stop();
+    link_figures.reset();
+    const QString chosen = port_choice->chosen_path();
+    if (chosen.isEmpty()) {
+        sio_.rescan_ports();
+        connection.restart();
+    } else {
+        connection.restart_on(sio_.port_number(chosen));
+    }
+    show_link_status();
 }
 
 // --- Hooks of the short replies ---
@@ -558,4 +643,5 @@ void TFormMain::hook_programmversion(T_tele_programmversion& record) {
     log_empfang(QStringLiteral("Programmversion-Telegramm empfangen: ") + name);
     sensor_page->Edit_prg_version->setText(name);
     connection.heard_version(name);
+    line_guard.version_received(name.left(3));
 }

@@ -10,6 +10,8 @@
 #include "config/konfig_check.h"
 #include "link/frame_observer.h"
 #include "link/konvert.h"
+#include "link/line_guard.h"
+#include "link/link_figures.h"
 #include "link/telegramme.h"
 #include "link/timers.h"
 #include "link/uart.h"
@@ -35,6 +37,7 @@ class QTimer;
 class FrameTrace;
 class Lamp;
 class LogView;
+class PortChoice;
 class KonfigPage;
 class SensorPage;
 class EmpfangPage;
@@ -114,6 +117,15 @@ class TFormMain : public QMainWindow {
     void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
     void save_log(const LogView& pane);
     void set_connection_label(const QString& text, bool connected);
+    void paint_connection_label(const QString& text, const QColor& background,
+                                const QColor& foreground);
+    void show_port(const QString& text);
+    // The port's name in the pane: COMn, and its device path where it has one.
+    QString port_name(std::int32_t port) const;
+    // Notices a line that went away and one that came back.
+    void guard_step();
+    void show_link_status();
+    QString stamped(const QString& text) const;
     // Runs a handler; a conversion or file error ends it and is shown.
     void guarded(const std::function<void()>& handler);
     // The CSV file of an endurance test; a cancelled dialog is reported.
@@ -157,6 +169,8 @@ class TFormMain : public QMainWindow {
     Uart uart;
     Telegramme tele;
     ConnectionSequence connection;
+    LineGuard line_guard;
+    LinkFigures link_figures;
     konfig_block_t konfig_block{};
     std::array<QString, 13> sensor_codes;
     KonfigCheck konfig_check;
@@ -181,6 +195,8 @@ class TFormMain : public QMainWindow {
     QPushButton* clear_received_button = nullptr;  // "bt_clear_memo_senden"
     QTabWidget* pages = nullptr;                   // "PageControl1"
     QTimer* main_timer = nullptr;                  // "TimerMain"
+    PortChoice* port_choice = nullptr;             // "PortChoice"
+    QLabel* link_status = nullptr;                 // the line of the status bar "LinkStatus"
     SensorPage* sensor_page = nullptr;
     KonfigPage* konfig_page = nullptr;
     EmpfangPage* empfang_page = nullptr;

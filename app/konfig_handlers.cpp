@@ -75,6 +75,7 @@ void TFormMain::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
         if (outcome) show_check_outcome(*outcome);
         return;
     }
+    empfang_test->konfig_received();
     sensor_codes = build_sensor_codes(copy.Data);
     konfig_page->load_fields(copy.Data);
     if (!empfang_test->running()) boxes_.message(kGeladen);

@@ -107,6 +107,8 @@ void EmpfangsDauertest::start(const QString& log_file) {
     codes_received_ = 0;
     rows_written_ = 0;
     counts_.clear();
+    konfig_answer_.reset();
+    konfig_answer_.sent();
     send_request_();
     log_senden_(QStringLiteral("Sende Get Konfig ZK3"));
 }

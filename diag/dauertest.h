@@ -85,7 +85,13 @@ class EmpfangsDauertest {
     void stop();
     // Once per main tick; only the running time depends on it.
     void tick_step() {
-        if (running_) ++running_ticks_;
+        if (!running_) return;
+        ++running_ticks_;
+        konfig_answer_.tick();
+    }
+    // The configuration it asked for at its start has arrived.
+    void konfig_received() {
+        if (running_) konfig_answer_.answered();
     }
 
     // Nothing while off. Otherwise logs the code in MemoEmpfang, appends its
@@ -103,6 +109,8 @@ class EmpfangsDauertest {
     std::uint64_t codes_received() const { return codes_received_; }
     std::uint64_t rows_written() const { return rows_written_; }
     XcodeCounts& counts() { return counts_; }
+    // Its request for the configuration, when left without an answer.
+    std::uint64_t answers_missed() const { return konfig_answer_.missed(); }
 
   private:
     std::function<void()> send_request_;
@@ -116,4 +124,5 @@ class EmpfangsDauertest {
     std::uint64_t codes_received_ = 0;
     std::uint64_t rows_written_ = 0;
     XcodeCounts counts_;
+    AnswerWatch konfig_answer_;
 };

@@ -7,11 +7,13 @@
 
 #include <QGroupBox>
 #include <QLabel>
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
+#include <cstdint>
 
 class EmpfangPage : public QWidget {
     Q_OBJECT

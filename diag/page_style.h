@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+
 namespace diag_style {
 
 inline const QColor kLime(0, 255, 0);
@@ -28,6 +30,7 @@ inline void set_text_colour(QLabel* label, const QColor& colour) {
 inline void show_test_state(bool running, QLabel* status, QProgressBar* bar, QPushButton* button,
                             const QString& start_caption, const QString& stop_caption) {
     status->setText(running ? QStringLiteral("aktiv") : QStringLiteral("nicht aktiv"));
+    status->setAccessibleName(status->text());
     set_text_colour(status, running ? kLime : kRed);
     if (running) {
         bar->setRange(0, 0);

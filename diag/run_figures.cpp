@@ -24,10 +24,12 @@ QStringList sensor_figure_captions() {
 
 QStringList empfang_figures(const EmpfangsDauertest& test) {
     return {running_time_text(test.running_ticks()), QString::number(test.codes_received()),
-            QString::number(test.rows_written()), QDir::toNativeSeparators(test.log_file())};
+            QString::number(test.rows_written()), QString::number(test.answers_missed()),
+            QDir::toNativeSeparators(test.log_file())};
 }
 
 QStringList empfang_figure_captions() {
     return {QStringLiteral("Laufzeit"), QStringLiteral("Codes empfangen"),
-            QStringLiteral("Zeilen geschrieben"), QStringLiteral("Datei")};
+            QStringLiteral("Zeilen geschrieben"), QStringLiteral("Antworten ausgeblieben"),
+            QStringLiteral("Datei")};
 }

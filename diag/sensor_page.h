@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 
 class SensorPage : public QWidget {
     Q_OBJECT
@@ -22,6 +23,7 @@ class SensorPage : public QWidget {
 
     void show_sensor(const SensorView& view);
     void show_dauertest(bool running);
+    // Requests of the test's run left without an answer.
 
     // Edit_SO_NO ... Edit_SO_WU in row order.
     std::array<QLineEdit*, 12> sun_edits() const;

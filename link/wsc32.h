@@ -61,6 +61,9 @@ class Wsc32 {
     virtual void rescan_ports() = 0;
     // The device path of a port number; empty past the end of the table.
     virtual QString port_path(int port) const = 0;
+    // The number of a device path; a path not in the numbering yet gets the
+    // next number. -1 when it cannot have one.
+    virtual int port_number(const QString& path) = 0;
 };
 
 // The port table: port n is the n-th path. ZK3_PORTS (paths separated by ':')

@@ -194,6 +194,8 @@ class SerialWsc32 : public Wsc32 {
 
     QString port_path(int port) const override { return path_of(port); }
 
+    int port_number(const QString& path) override { return number_of(path); }
+
   private:
     struct OpenPort {
         std::unique_ptr<QSerialPort> serial;

@@ -120,7 +120,7 @@ TEST_F(RunFiguresTest, ReceptionFiguresAndCountsTableAddUp) {
     const EmpfangsDauertest& test = *peer(form).empfang_test();
     EXPECT_EQ(test.codes_received(), 150u);
     EXPECT_EQ(test.rows_written(), 150u);
-    EXPECT_EQ(figures(ep().figures), (QStringList{"00:00:30", "150", "150",
+    EXPECT_EQ(figures(ep().figures), (QStringList{"00:00:30", "150", "150", "0",
                                                   QDir::toNativeSeparators(path("empfang.csv"))}));
     const QAbstractItemModel* table = ep().counts_view->model();
     ASSERT_NE(table, nullptr);

@@ -424,3 +424,33 @@ TEST_F(DauertestFiles, BothTestsAtOnceKeepTheirFiles) {
     EXPECT_EQ(read_file_bytes(path("xcode.csv")),
               kXcodeHeader + "|u----uuuo|;Wind stark;unbekannt;15.12.2026;10:11:12\r\n");
 }
+
+TEST(DauertestMisses, ASensorRequestUnansweredUntilTheNextOneIsMissed) {
+    QTemporaryDir dir;
+    SensorRig rig;
+    rig.test.start(dir.filePath(QStringLiteral("d.csv")), 2);  // a request every 40 ticks
+    for (int i = 0; i < 19; ++i) rig.tick();
+    EXPECT_EQ(rig.test.answers_missed(), 0u);
+    rig.tick();
+    EXPECT_EQ(rig.test.answers_missed(), 1u) << "a second without an answer";
+    for (int i = 0; i < 20; ++i) rig.tick();  // the second request goes out
+    rig.test.log_answer(sample_view());
+    for (int i = 0; i < 39; ++i) rig.tick();
+    EXPECT_EQ(rig.test.answers_missed(), 1u);
+    EXPECT_EQ(rig.requests, 2);
+    rig.test.start(dir.filePath(QStringLiteral("d.csv")), 2);
+    EXPECT_EQ(rig.test.answers_missed(), 0u) << "each run counts its own";
+}
+
+TEST(DauertestMisses, TheReceptionTestsConfigurationRequest) {
+    QTemporaryDir dir;
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "not answered");
+        EmpfangsDauertest test([] {}, [](const QString&) {}, [](const QString&) {}, kClock);
+        test.start(dir.filePath(QStringLiteral("e.csv")));
+        for (int i = 0; i < 19; ++i) test.tick_step();
+        if (answered) test.konfig_received();
+        test.tick_step();
+        EXPECT_EQ(test.answers_missed(), answered ? 0u : 1u);
+    }
+}

@@ -152,8 +152,8 @@ TEST(RunFigureTexts, FiguresOfBothTests) {
     EXPECT_EQ(sensor_figure_captions().size(), 5);
 
     EmpfangsDauertest empfang([] {}, [](const QString&) {}, [](const QString&) {}, clock);
-    EXPECT_EQ(empfang_figures(empfang), (QStringList{"00:00:00", "0", "0", ""}));
-    EXPECT_EQ(empfang_figure_captions().size(), 4);
+    EXPECT_EQ(empfang_figures(empfang), (QStringList{"00:00:00", "0", "0", "0", ""}));
+    EXPECT_EQ(empfang_figure_captions().size(), 5);
 }
 
 TEST(FiguresBoxWidget, ShowsFiguresAndAsksToOpenTheFolder) {
@@ -179,5 +179,5 @@ TEST(FiguresBoxWidget, ShowsFiguresAndAsksToOpenTheFolder) {
     FiguresBox plain(QStringLiteral("EM_Figures"), QStringLiteral("Lauf"),
                      empfang_figure_captions());
     EXPECT_EQ(plain.open_folder, nullptr);
-    EXPECT_EQ(plain.values().size(), 4u);
+    EXPECT_EQ(plain.values().size(), 5u);
 }

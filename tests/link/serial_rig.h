@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -25,9 +26,11 @@ inline QCoreApplication& core_app() {
 inline bool wait_until(const std::function<bool()>& done, int deadline_ms = 10000) {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;  // so that a wait for events never outlasts a tick by much
+    wake.start(10);
     while (!done()) {
         if (clock.elapsed() > deadline_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -95,6 +95,8 @@ TEST(PortList, ReadAnewOnEveryCallWithStableNumbers) {
     EXPECT_EQ(listed(), (Listing{{2, "/x/c"}, {1, "/x/b"}}));
     EXPECT_EQ(sio->port_path(2), QStringLiteral("/x/c"));
     EXPECT_EQ(sio->port_path(0), QStringLiteral("/x/a"));
+    EXPECT_EQ(sio->port_number(QStringLiteral("/x/b")), 1);
+    EXPECT_EQ(sio->port_number(QStringLiteral("/x/d")), 3) << "a path not listed gets a number too";
     // A new search numbers the ports as they are listed now.
     sio->rescan_ports();
     EXPECT_EQ(listed(), (Listing{{0, "/x/c"}, {1, "/x/b"}}));

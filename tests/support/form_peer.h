@@ -14,6 +14,7 @@ class TFormMainTestPeer {
     Uart& uart() const { return f_.uart; }
     Telegramme& tele() const { return f_.tele; }
     ConnectionSequence& connection() const { return f_.connection; }
+    LinkFigures& link_figures() const { return f_.link_figures; }
     konfig_block_t& konfig_block() const { return f_.konfig_block; }
     std::array<QString, 13>& sensor_codes() const { return f_.sensor_codes; }
 

@@ -95,3 +95,9 @@ QString MemoryWsc32::port_path(int port) const {
     const MemoryDevice* d = device(port);
     return d ? d->info.path : QString();
 }
+
+int MemoryWsc32::port_number(const QString& path) {
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        if (ports[i] && ports[i]->info.path == path) return static_cast<int>(i);
+    return -1;
+}

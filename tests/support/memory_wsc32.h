@@ -61,6 +61,7 @@ class MemoryWsc32 : public Wsc32 {
     std::vector<PortInfo> list_ports() override;
     void rescan_ports() override {}
     QString port_path(int port) const override;
+    int port_number(const QString& path) override;
 
   private:
     MemoryDevice* device(int port) const;

@@ -1,0 +1,188 @@
+// The window on a line that fails: the figures of the status bar, an
+// unplugged controller, and a port chosen by name.
+
+#include "app/lamp.h"
+#include "app/port_choice.h"
+#include "diag/dauertest.h"
+#include "diag/sensor_page.h"
+#include "files/text_file.h"
+#include "form_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kStamp = QStringLiteral("15.12.2026: Uhrzeit = 10:11:12");
+
+int rows_in(const QString& path) {
+    return static_cast<int>(read_file_bytes(path).count("\r\n")) - 1;  // without the header
+}
+
+class LineFormTest : public ConnectedFormTest {
+  protected:
+    QTemporaryDir dir;
+    QLabel* status() const { return form->findChild<QLabel*>(QStringLiteral("LinkStatusText")); }
+    LinkCounts counts() const { return peer(form).link_figures().counts(); }
+};
+
+}  // namespace
+
+TEST_F(LineFormTest, StatusBarShowsTheFiguresFromConnectOn) {
+    auto* bar = form->findChild<QStatusBar*>(QStringLiteral("LinkStatus"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(status(), nullptr);
+    EXPECT_FALSE(bar->toolTip().isEmpty());
+
+    peer(form).connect_button()->click();
+    run(4);
+    ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(counts(), (LinkCounts{.requests = 1, .answers = 1}));
+
+    // Every answer corrupted: one request, one CRC failure, one miss after a second.
+    model.faults.corrupt_share = 1.0;
+    peer(form).sensor_page()->Bt_get_sensordaten->click();
+    run(19);
+    EXPECT_EQ(counts(), (LinkCounts{.requests = 2, .answers = 1, .crc_wrong = 1}));
+    run(1);
+    const LinkCounts after{.requests = 2, .answers = 1, .crc_wrong = 1, .unanswered = 1};
+    EXPECT_EQ(counts(), after);
+    EXPECT_EQ(status()->text(), link_status_text(after));
+    EXPECT_EQ(status()->accessibleName(), status()->text());
+
+    peer(form).connect_button()->click();
+    EXPECT_EQ(counts(), LinkCounts{});
+    EXPECT_EQ(status()->text(), link_status_text(LinkCounts{}));
+}
+
+TEST_F(LineFormTest, ShortFrameIsDroppedCountedAndNotShown) {
+    auto& sp = *peer(form).sensor_page();
+    const QString wind = sp.Edit_Windspeed->text();
+    device->send_to_pc(frame(19, {3, 99, 99}));
+    run(1);
+    EXPECT_EQ(sp.Edit_Windspeed->text(), wind);
+    EXPECT_TRUE(dialogs.messages().empty()) << "no 'Daten erfolgreich geladen!'";
+    EXPECT_EQ(counts().too_short, 1u);
+}
+
+TEST_F(LineFormTest, SensorTestRunsThroughAnOutageWithoutInventingRows) {
+    auto& sp = *peer(form).sensor_page();
+    const QString file = dir.filePath(QStringLiteral("dauer.csv"));
+    sp.Edit_AInt->setText(QStringLiteral("1"));
+    dialogs.answers.push_back(file);
+    sp.bt_ZK3_DT->click();
+    run(100);
+    const int before = rows_in(file);
+    EXPECT_GE(before, 5);
+
+    device->unplug();
+    run(1);
+    EXPECT_EQ(peer(form).connection_label()->text(), "Verbindung unterbrochen");
+    EXPECT_EQ(peer(form).connection_label()->accessibleName(), "Verbindung unterbrochen");
+    EXPECT_EQ(peer(form).connection_label()->palette().color(QPalette::WindowText),
+              QColor(Qt::red));
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(Qt::red));
+    EXPECT_EQ(empfang().back(), "Verbindung unterbrochen: COM1 (memory/0): " + kStamp);
+    EXPECT_FALSE(device->is_open);
+
+    const std::uint64_t missed_before = counts().unanswered;
+    run(100);  // five seconds without the controller
+    EXPECT_EQ(rows_in(file), before);
+    EXPECT_GE(counts().unanswered - missed_before, 4u);
+    EXPECT_TRUE(peer(form).sensor_test()->running());
+
+    device->replug();
+    int ticks_back = 0;
+    while (peer(form).connection_label()->text() != "  Connected" && ticks_back < 40) {
+        run(1);
+        ++ticks_back;
+    }
+    EXPECT_LE(ticks_back, 21) << "asked again within a second";
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(0, 255, 0));
+    EXPECT_EQ(empfang().back(), "Verbindung wiederhergestellt: COM1 (memory/0): " + kStamp);
+    run(100);
+    EXPECT_GE(rows_in(file), before + 4) << "rows resume by themselves";
+}
+
+TEST_F(LineFormTest, AGoodLineStaysConnectedAndQuiet) {
+    const int resets = device->resets;
+    run(400);
+    EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(device->resets, resets);
+    EXPECT_TRUE(empfang().filter(QStringLiteral("Verbindung")).isEmpty());
+}
+
+// --- Ports by name ---
+
+class PortChoiceFormTest : public FormTest {
+  protected:
+    PortChoice& choice() const {
+        return *form->findChild<PortChoice*>(QStringLiteral("PortChoice"));
+    }
+    void choose(const QString& path) {
+        choice().showPopup();
+        choice().hidePopup();
+        const int index = choice().findData(path);
+        ASSERT_GE(index, 0);
+        choice().setCurrentIndex(index);
+        emit choice().activated(index);
+    }
+};
+
+TEST_F(PortChoiceFormTest, ChoosingAPortConnectsThereAndNowhereElse) {
+    std::vector<std::shared_ptr<MemoryDevice>> devices;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(sio.add_port());
+        answer_version(devices.back(), "ZK3 V1.07");
+    }
+    start();
+    ticks(4);
+    ASSERT_EQ(peer(form).port_label()->text(), "COM1");
+    for (auto& d : devices) {
+        d->resets = 0;
+        d->from_pc.clear();
+    }
+
+    choose(devices[2]->info.path);
+    ticks(3);
+    EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(peer(form).port_label()->text(), "COM3");
+    EXPECT_EQ(peer(form).port_label()->accessibleName(), "COM3");
+    EXPECT_EQ(empfang(), QStringList{"ZK3 Connected via COM3 (memory/2)"});
+    EXPECT_EQ(devices[0]->resets + devices[1]->resets, 0);
+    EXPECT_TRUE(devices[0]->from_pc.empty() && devices[1]->from_pc.empty());
+}
+
+TEST_F(PortChoiceFormTest, AChosenPortHasASecondToAnswer) {
+    struct Case {
+        const char* name;
+        int answer_after_ticks;  // -1: never
+        bool connects;
+    } cases[] = {{"slow answer", 15, true}, {"silent", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        sio.ports.clear();
+        auto first = sio.add_port();
+        auto chosen = sio.add_port();
+        start();
+        ticks(60);  // the search finds nothing on silent ports
+        dialogs.shown.clear();
+        choose(chosen->info.path);
+        for (int t = 1; t <= 25; ++t) {
+            if (t == c.answer_after_ticks) chosen->send_to_pc(frame(5, latin1("ZK3 V1.07")));
+            ticks(1);
+        }
+        EXPECT_EQ(peer(form).connection_label()->text(), c.connects ? "  Connected" : "");
+        EXPECT_EQ(peer(form).port_label()->text(), c.connects ? "COM2" : "Fail!");
+        if (!c.connects) {
+            EXPECT_EQ(empfang(), QStringList{"Connection via COM2 (memory/1) failed!"});
+            EXPECT_EQ(dialogs.messages().back(),
+                      "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut "
+                      "versuchen.");
+        }
+        EXPECT_EQ(first->from_pc, Bytes(kVersionRequest)) << "asked once, by the first search";
+    }
+}
