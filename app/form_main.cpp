@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -183,10 +184,13 @@ void TFormMain::build_window() {
     auto* column = new QVBoxLayout;
     connection_label = make_label(QStringLiteral("Label62"), QString(), content);
     connection_label->setAutoFillBackground(true);
-    connection_label->setMinimumWidth(120);
     QFont bold = connection_label->font();
     bold.setBold(true);
     connection_label->setFont(bold);
+    // Wide enough for the longest state it shows.
+    const int longest = connection_label->fontMetrics().horizontalAdvance(
+        QStringLiteral("Verbindung unterbrochen"));
+    connection_label->setMinimumWidth(std::max(120, longest + 8));
     set_connection_label(QString(), true);
     connection_lamp = new Lamp(content);
     connection_lamp->setObjectName(QStringLiteral("Shape1"));
