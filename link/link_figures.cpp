@@ -1,21 +1,23 @@
 #include "link/link_figures.h"
 
+#include "link/frame.h"
+
 #include <optional>
 
 namespace {
 
 // The kind of a request by its type, and the kind a reply answers.
 std::optional<std::size_t> request_kind(std::uint8_t type) {
-    switch (type) {
-        case 0x81:
+    switch (static_cast<TeleType>(type)) {
+        case TeleType::GetProgrammversion:
             return 0;
-        case 0x82:
+        case TeleType::GetFehlerspeicher:
             return 1;
-        case 0x96:
+        case TeleType::SetKonfig:
             return 2;
-        case 0x97:
+        case TeleType::GetKonfig:
             return 3;
-        case 0x98:
+        case TeleType::GetSensorstatus:
             return 4;
         default:
             return std::nullopt;
@@ -23,18 +25,18 @@ std::optional<std::size_t> request_kind(std::uint8_t type) {
 }
 
 std::optional<std::size_t> answered_kind(std::uint8_t type) {
-    switch (type) {
-        case 5:  // version
+    switch (static_cast<TeleType>(type)) {
+        case TeleType::Programmversion:
             return 0;
-        case 6:  // error memory
+        case TeleType::Fehlermeldung:
             return 1;
-        case 1:  // NAK, ACK and BUSY answer the configuration sent
-        case 2:
-        case 3:
+        case TeleType::Nak:  // NAK, ACK and BUSY answer the configuration sent
+        case TeleType::Ack:
+        case TeleType::Busy:
             return 2;
-        case 18:
+        case TeleType::SendKonfig:
             return 3;
-        case 19:
+        case TeleType::SendSensorstatus:
             return 4;
         default:
             return std::nullopt;
