@@ -8,6 +8,8 @@ namespace {
 
 const QString kWindowGeometry = QStringLiteral("window/geometry");
 const QString kSensorInterval = QStringLiteral("sensor_test/interval");
+const QString kPort = QStringLiteral("connection/port");
+const QString kAutomatisch = QStringLiteral("Automatisch");
 
 QString folder_key(DialogFolder dialog) {
     return dialog == DialogFolder::Konfig ? QStringLiteral("folders/konfig")
@@ -76,6 +78,17 @@ bool Settings::option(Option option) const {
 
 void Settings::set_option(Option option, bool on) {
     settings_->setValue(option_key(option), on ? QStringLiteral("true") : QStringLiteral("false"));
+    sync();
+}
+
+QString Settings::port() const {
+    const QVariant v = settings_->value(kPort);
+    if (v.typeId() != QMetaType::QString || v.toString() == kAutomatisch) return {};
+    return v.toString();
+}
+
+void Settings::set_port(const QString& path) {
+    settings_->setValue(kPort, path.isEmpty() ? kAutomatisch : path);
     sync();
 }
 

@@ -39,6 +39,10 @@ class Settings {
     bool option(Option option) const;
     void set_option(Option option, bool on);
 
+    // The chosen port's device path; empty for "Automatisch", the default.
+    QString port() const;
+    void set_port(const QString& path);
+
     // As QWidget::saveGeometry gives it; empty when none.
     QByteArray window_geometry() const;
     void set_window_geometry(const QByteArray& geometry);

@@ -45,6 +45,7 @@ TEST_F(SettingsTest, WithoutAFileEveryKeyHasItsDefault) {
     EXPECT_EQ(s.sensor_interval(), 30);
     EXPECT_EQ(s.window_geometry(), QByteArray());
     for (Option o : kOptions) EXPECT_FALSE(s.option(o)) << static_cast<int>(o);
+    EXPECT_EQ(s.port(), QString());
     EXPECT_FALSE(QFile::exists(file));
 }
 
@@ -59,6 +60,7 @@ TEST_F(SettingsTest, WhatIsSetIsOnDiskAtOnceAndReadByTheNext) {
     first.set_option(Option::LogHex, true);
     first.set_option(Option::LogTimes, true);
     first.set_option(Option::LogTimes, false);
+    first.set_port(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0"));
     // Written when set, not only when the program ends.
     EXPECT_TRUE(on_disk().contains("interval=3276")) << on_disk().toStdString();
     EXPECT_TRUE(on_disk().contains("hex=true")) << on_disk().toStdString();
@@ -70,6 +72,10 @@ TEST_F(SettingsTest, WhatIsSetIsOnDiskAtOnceAndReadByTheNext) {
     EXPECT_TRUE(next.option(Option::CheckAfterSend));
     EXPECT_FALSE(next.option(Option::LogTimes));
     EXPECT_TRUE(next.option(Option::LogHex));
+    EXPECT_EQ(next.port(), QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0"));
+    Settings(file).set_port(QString());
+    EXPECT_TRUE(on_disk().contains("port=Automatisch")) << on_disk().toStdString();
+    EXPECT_EQ(Settings(file).port(), QString());
 }
 
 TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
@@ -78,6 +84,7 @@ TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
         QByteArray file;
         std::optional<int> interval;  // nullopt: the default
         bool options_on = false;
+        QString port = {};
     };
     const Case cases[] = {
         {"zero seconds", "[sensor_test]\ninterval=0\n", 0},
@@ -96,6 +103,10 @@ TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
         {"option empty", options_file(""), std::nullopt},
         {"option list", options_file("true, true"), std::nullopt},
         {"option bytes", options_file("@ByteArray(true)"), std::nullopt},
+        {"port", "[connection]\nport=COM3\n", std::nullopt, false, "COM3"},
+        {"port Automatisch", "[connection]\nport=Automatisch\n", std::nullopt},
+        {"port list", "[connection]\nport=/dev/ttyS0, /dev/ttyS1\n", std::nullopt},
+        {"port bytes", "[connection]\nport=@ByteArray(/dev/ttyS0)\n", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +114,7 @@ TEST_F(SettingsTest, UnreadableValuesReadAsDefaults) {
         const Settings s(file);
         EXPECT_EQ(s.sensor_interval(), c.interval.value_or(30));
         for (Option o : kOptions) EXPECT_EQ(s.option(o), c.options_on) << static_cast<int>(o);
+        EXPECT_EQ(s.port(), c.port);
     }
     // A folder or a geometry of the wrong kind is none.
     write_file("[folders]\nkonfig=@ByteArray(/tmp)\ncsv=a, b\n[window]\ngeometry=klein\n");
