@@ -326,7 +326,7 @@ void TFormMain::FormActivate() {
     konfig_grid = std::make_unique<StringGrid>();
     konfig_reader = new TCSVReader(this);
     konfig_page->tick_start_boxes();
-    connection.restart();
+    start_connection();
 }
 
 void TFormMain::tick() {
@@ -415,6 +415,10 @@ void TFormMain::use_settings(Settings& settings) {
         connect(box, &QCheckBox::toggled, this,
                 [this, option](bool on) { settings_->set_option(option, on); });
     }
+    // A remembered port that is not there now leaves the choice at "Automatisch".
+    port_choice->setCurrentIndex(std::max(0, port_choice->findData(settings.port())));
+    connect(port_choice, &QComboBox::activated, this,
+            [this] { settings_->set_port(port_choice->chosen_path()); });
 }
 
 std::array<std::pair<QCheckBox*, Option>, 3> TFormMain::remembered_options() const {
@@ -611,14 +615,17 @@ void TFormMain::restart_connection() {
     MemoEmpfang->clear();
     line_guard.stop();
     link_figures.reset();
-    const QString chosen = port_choice->chosen_path();
-    if (chosen.isEmpty()) {
-        sio_.rescan_ports();
-        connection.restart();
-    } else {
-        connection.restart_on(sio_.port_number(chosen));
-    }
+    if (port_choice->chosen_path().isEmpty()) sio_.rescan_ports();
+    start_connection();
     show_link_status();
+}
+
+void TFormMain::start_connection() {
+    const QString chosen = port_choice->chosen_path();
+    if (chosen.isEmpty())
+        connection.restart();
+    else
+        connection.restart_on(sio_.port_number(chosen));
 }
 
 // --- Hooks of the short replies ---

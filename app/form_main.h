@@ -53,8 +53,9 @@ class TFormMain : public QMainWindow {
     TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock = system_now, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // From now on the window remembers its folders, interval, options and
-    // geometry in settings; without, it remembers nothing.
+    // From now on the window remembers its folders, interval, options, port
+    // and geometry in settings; without, it remembers nothing. Before
+    // FormActivate, so that a remembered port is the one connected to.
     void use_settings(Settings& settings);
     // Start-up, once, when the window is first activated.
     void FormActivate();
@@ -134,6 +135,8 @@ class TFormMain : public QMainWindow {
     std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
                                     BoxQueue::FileDialog mode);
     void save_settings();
+    // The search over every port, or the chosen port alone.
+    void start_connection();
     // The check boxes whose state is remembered.
     std::array<std::pair<QCheckBox*, Option>, 3> remembered_options() const;
     // Runs the checks and builds konfig_block; a failed check is shown.

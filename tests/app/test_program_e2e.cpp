@@ -2,6 +2,8 @@
 // pseudo-terminal. It connects, saves a picture of its window and quits.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -21,7 +23,8 @@ QString start_simulator(QProcess& sim) {
     return QString::fromLocal8Bit(sim.readLine().trimmed());
 }
 
-// By the variables, and by the options, which win over the variables.
+// By the variables, and by the options, which win over the variables and
+// over a remembered port.
 TEST(ProgramEndToEnd, ConnectsToTheSimulator) {
     for (const bool by_options : {false, true}) {
         SCOPED_TRACE(by_options ? "options" : "variables");
@@ -37,6 +40,13 @@ TEST(ProgramEndToEnd, ConnectsToTheSimulator) {
         env.insert(QStringLiteral("ZK3_PORTS"), by_options ? elsewhere : path);
         env.insert(QStringLiteral("ZK3_SNAPSHOT"), by_options ? elsewhere : picture);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Settings of its own, never the user's; they remember a port not listed now.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("ZK3")));
+        QFile settings(dir.filePath(QStringLiteral("ZK3/zk3konfig.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[connection]\nport=" + elsewhere.toUtf8() + "\n");
+        settings.close();
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(ZK3KONFIG_PATH),
                       by_options ? QStringList{QStringLiteral("--port"), path,

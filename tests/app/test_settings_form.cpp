@@ -1,3 +1,4 @@
+#include "app/port_choice.h"
 #include "app/settings.h"
 #include "diag/dauertest.h"
 #include "diag/sensor_page.h"
@@ -40,6 +41,10 @@ class SettingsFormTest : public FormTest {
         return {box("CB_Pruefen")->isChecked(), box("LogTimes")->isChecked(),
                 box("LogHex")->isChecked(), peer(form).MemoSenden()->model().show_times(),
                 peer(form).MemoEmpfang()->model().show_hex()};
+    }
+
+    PortChoice* choice() const {
+        return form->findChild<PortChoice*>(QStringLiteral("PortChoice"));
     }
 
     QTemporaryDir dir;
@@ -107,6 +112,52 @@ TEST_F(SettingsFormTest, WithNothingRememberedTheWindowIsAsBuilt) {
         ASSERT_EQ(dialogs.asked.size(), 2u);
         EXPECT_EQ(dialogs.asked[0].initial_dir, "C:");
         EXPECT_EQ(dialogs.asked[1].initial_dir, "C:");
+    }
+}
+
+TEST_F(SettingsFormTest, ARememberedPortIsAskedAloneWhenItIsThereAndOtherwiseAllAre) {
+    std::vector<std::shared_ptr<MemoryDevice>> devices;
+    for (int i = 0; i < 4; ++i) {
+        devices.push_back(sio.add_port());
+        answer_version(devices.back(), "ZK3 V1.07");
+    }
+    devices[3]->unplug();
+    struct Case {
+        const char* name;
+        QString remembered;
+        QString chosen;  // empty: "Automatisch"
+        const char* connected_via;
+    };
+    const Case cases[] = {
+        {"port there", devices[2]->info.path, devices[2]->info.path, "COM3"},
+        {"port unplugged", devices[3]->info.path, {}, "COM1"},
+        {"port never seen", QStringLiteral("/dev/ttyUSB7"), {}, "COM1"},
+        {"Automatisch", {}, {}, "COM1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings(file).set_port(c.remembered);
+        for (auto& d : devices) d->from_pc.clear();
+        dialogs.shown.clear();
+        open_window();
+        EXPECT_EQ(choice()->chosen_path(), c.chosen);
+        ticks(4);
+        EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
+        EXPECT_EQ(peer(form).port_label()->text(), c.connected_via);
+        EXPECT_TRUE(dialogs.shown.empty());
+        if (!c.chosen.isEmpty()) {
+            EXPECT_TRUE(devices[0]->from_pc.empty()) << "only the remembered port is asked";
+        }
+    }
+
+    // A port the user chooses is the next window's choice; "Automatisch" too.
+    for (const QString& path : {devices[1]->info.path, QString()}) {
+        const int index = choice()->findData(path);
+        ASSERT_GE(index, 0);
+        choice()->setCurrentIndex(index);
+        emit choice()->activated(index);
+        open_window();
+        EXPECT_EQ(choice()->chosen_path(), path);
     }
 }
 
