@@ -75,12 +75,17 @@ Pass run_pass(int argc, char** argv, std::int64_t ticks, bool chart) {
     return pass;
 }
 
-// Runs one pass in a child process and reads its figures back.
-bool measure(int argc, char** argv, std::int64_t ticks, bool chart, Pass& out) {
+// One pass in a child process of its own, so the resident sets do not mix.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+};
+
+Child start(int argc, char** argv, std::int64_t ticks, bool chart) {
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) return {};
     if (pid == 0) {
         close(fds[0]);
         const Pass pass = run_pass(argc, argv, ticks, chart);
@@ -88,10 +93,16 @@ bool measure(int argc, char** argv, std::int64_t ticks, bool chart, Pass& out) {
         _exit(written ? 0 : 1);
     }
     close(fds[1]);
-    const bool read_whole = read(fds[0], &out, sizeof out) == sizeof out;
-    close(fds[0]);
+    return {pid, fds[0]};
+}
+
+// Waits for the pass and reads its figures back.
+bool finish(const Child& child, Pass& out) {
+    if (child.pid < 0) return false;
+    const bool read_whole = read(child.fd, &out, sizeof out) == sizeof out;
+    close(child.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(child.pid, &status, 0);
     return read_whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -106,8 +117,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zk3_chart_bench [ticks]\n");
         return 2;
     }
+    // Both passes run at the same time, so they share the machine's load.
+    const Child without = start(argc, argv, ticks, false);
+    const Child with = start(argc, argv, ticks, true);
     Pass off, on;
-    if (!measure(argc, argv, ticks, false, off) || !measure(argc, argv, ticks, true, on)) {
+    const bool off_ok = finish(without, off);
+    if (!finish(with, on) || !off_ok) {
         std::fprintf(stderr, "a pass failed\n");
         return 1;
     }
