@@ -64,6 +64,9 @@ class Wsc32 {
     // The number of a device path; a path not in the numbering yet gets the
     // next number. -1 when it cannot have one.
     virtual int port_number(const QString& path) = 0;
+    // Called from the event loop when bytes arrive on an open port or its
+    // device goes away, so that an idle line need not be polled.
+    virtual void on_line_event(std::function<void()> handler) = 0;
 };
 
 // The port table: port n is the n-th path. ZK3_PORTS (paths separated by ':')

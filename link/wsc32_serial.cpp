@@ -113,14 +113,16 @@ class SerialWsc32 : public Wsc32 {
         entry.lost = false;
         QSerialPort* raw = serial.get();
         QObject::connect(raw, &QSerialPort::errorOccurred, raw,
-                         [&entry, raw](QSerialPort::SerialPortError e) {
+                         [this, &entry, raw](QSerialPort::SerialPortError e) {
                              if (entry.lost || !device_gone(*raw, e)) return;
                              entry.lost = true;
                              // A hung-up line keeps waking the reader; closed
                              // once this signal has returned, released by SioDone.
                              QMetaObject::invokeMethod(
                                  raw, [raw] { raw->close(); }, Qt::QueuedConnection);
+                             line_event();
                          });
+        QObject::connect(raw, &QSerialPort::readyRead, raw, [this] { line_event(); });
         entry.serial = std::move(serial);
         return WSC_OK;
     }
@@ -196,11 +198,17 @@ class SerialWsc32 : public Wsc32 {
 
     int port_number(const QString& path) override { return number_of(path); }
 
+    void on_line_event(std::function<void()> handler) override { line_event_ = std::move(handler); }
+
   private:
     struct OpenPort {
         std::unique_ptr<QSerialPort> serial;
         bool lost = false;
     };
+
+    void line_event() const {
+        if (line_event_) line_event_();
+    }
 
     // A resource error, or a read error on a line that has hung up.
     static bool device_gone(QSerialPort& serial, QSerialPort::SerialPortError e) {
@@ -260,6 +268,7 @@ class SerialWsc32 : public Wsc32 {
 
     const std::optional<QStringList> only_;
     QStringList table_;
+    std::function<void()> line_event_;  // outlives the ports
     std::map<int, OpenPort> ports_;
 };
 

@@ -29,6 +29,7 @@ int MemoryWsc32::SioReset(int port, int, int) {
     if (d->opens_left > 0) --d->opens_left;
     d->is_open = true;
     d->lost = false;
+    d->line_event = line_event_;
     ++d->resets;
     return WSC_OK;
 }

@@ -25,16 +25,25 @@ struct MemoryDevice {
     // until it is released.
     bool present = true;
     bool lost = false;
+    // The layer's line event, as a serial port raises it; set on opening.
+    std::weak_ptr<std::function<void()>> line_event;
 
     void unplug() {
         present = false;
         lost = is_open;
         to_pc.clear();
+        if (lost) raise_line_event();
     }
     void replug() { present = true; }
 
     void send_to_pc(const std::vector<std::uint8_t>& bytes) {
         to_pc.insert(to_pc.end(), bytes.begin(), bytes.end());
+        if (is_open && !bytes.empty()) raise_line_event();
+    }
+
+  private:
+    void raise_line_event() const {
+        if (const auto handler = line_event.lock(); handler && *handler) (*handler)();
     }
 };
 
@@ -62,8 +71,12 @@ class MemoryWsc32 : public Wsc32 {
     void rescan_ports() override {}
     QString port_path(int port) const override;
     int port_number(const QString& path) override;
+    void on_line_event(std::function<void()> handler) override {
+        *line_event_ = std::move(handler);
+    }
 
   private:
+    std::shared_ptr<std::function<void()>> line_event_ = std::make_shared<std::function<void()>>();
     MemoryDevice* device(int port) const;
     MemoryDevice* open_device(int port) const;
 };
