@@ -96,6 +96,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     main_timer->setInterval(50);
     main_timer->setTimerType(Qt::PreciseTimer);
     connect(main_timer, &QTimer::timeout, this, &TFormMain::tick);
+    sio_.on_line_event([this] { wake(); });
 
     auto send_sensor = [this] { tele.sender.tele_get_sensorstatus(); };
     auto send_konfig = [this] { tele.sender.tele_get_konfig_ZK3(); };
@@ -332,6 +333,35 @@ void TFormMain::FormActivate() {
 void TFormMain::tick() {
     main_tick();
     boxes_.show_pending();
+    rest_or_wake();
+}
+
+bool TFormMain::tick_needed() const {
+    return timers.any_running() || !connection.done() || sensor_test->running() ||
+           empfang_test->running() || konfig_check.busy() || link_figures.waiting() ||
+           line_guard.interrupted();
+}
+
+// An idle window does not wake 20 times a second for nothing: with no timer
+// running, no search, test or check under way, the timer rests until a
+// handler runs, a frame goes out or the line has news.
+void TFormMain::rest_or_wake() {
+    if (tick_needed()) {
+        wake();
+    } else if (rest_when_idle_ && main_timer->isActive()) {
+        main_timer->stop();
+        resting_ = true;
+        rest_clock_.start();
+    }
+}
+
+void TFormMain::wake() {
+    if (!resting_) return;
+    resting_ = false;
+    // The chart's time axis counts ticks; it gets those the rest left out.
+    sensor_page->chart->skip_ticks(
+        static_cast<std::uint32_t>(rest_clock_.elapsed() / main_timer->interval()));
+    main_timer->start();
 }
 
 void TFormMain::main_tick() {
@@ -358,6 +388,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     save_settings();
     uart.uart_close();
     main_timer->stop();
+    resting_ = false;
     event->accept();
 }
 
@@ -378,6 +409,7 @@ void TFormMain::guarded(const std::function<void()>& handler) {
     // A frame belongs only to a line its own handler or hook logs.
     frame_to_send_log_.clear();
     frame_to_receive_log_.clear();
+    wake();
 }
 
 std::optional<QString> TFormMain::ask_log_file() {
@@ -447,6 +479,7 @@ void TFormMain::log_empfang(const QString& text) {
 }
 
 void TFormMain::frame_seen(FrameEvent event, std::span<const std::uint8_t> frame) {
+    wake();
     link_figures.see(event, frame);
     if (trace_) trace_->record(event, frame);
     if (event == FrameEvent::Sent)
@@ -539,8 +572,11 @@ QString TFormMain::stamped(const QString& text) const {
 }
 
 void TFormMain::show_link_status() {
-    const QString text = link_status_text(link_figures.counts());
-    if (text == link_status->text()) return;
+    // Called every tick: the text is made only when a figure changed.
+    const LinkCounts counts = link_figures.counts();
+    if (counts == link_status_shown_) return;
+    link_status_shown_ = counts;
+    const QString text = link_status_text(counts);
     link_status->setText(text);
     link_status->setAccessibleName(text);
 }

@@ -17,6 +17,7 @@
 #include "link/uart.h"
 #include "link/wsc32.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -61,6 +62,9 @@ class TFormMain : public QMainWindow {
     void FormActivate();
     // One main tick, then the boxes it asked for.
     void tick();
+    // The window's own timer rests while nothing needs a tick (the program
+    // turns this on; tests that drive the ticks themselves need not).
+    void rest_when_idle(bool on) { rest_when_idle_ = on; }
 
     // What the connection label shows, and whether the search has ended.
     QString connection_text() const;
@@ -113,6 +117,10 @@ class TFormMain : public QMainWindow {
     void register_hooks();
     // The main tick itself: timers, receiver, lamp, sensor test, connection.
     void main_tick();
+    // Whether a timer, the search, a test or a check needs the next tick.
+    bool tick_needed() const;
+    void rest_or_wake();
+    void wake();
     void connect_step();
     void show_rs232();
     void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
@@ -166,6 +174,9 @@ class TFormMain : public QMainWindow {
     BoxQueue boxes_;
     bool activated_ = false;
     std::uint64_t ticks_ = 0;
+    bool rest_when_idle_ = false;
+    bool resting_ = false;  // the main timer was stopped for want of work
+    QElapsedTimer rest_clock_;
 
     // The link and the state of the run.
     Timers timers;
@@ -174,6 +185,7 @@ class TFormMain : public QMainWindow {
     ConnectionSequence connection;
     LineGuard line_guard;
     LinkFigures link_figures;
+    std::optional<LinkCounts> link_status_shown_;  // the figures the status bar shows
     konfig_block_t konfig_block{};
     std::array<QString, 13> sensor_codes;
     KonfigCheck konfig_check;

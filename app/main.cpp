@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     Settings settings;
     QtDialogs dialogs(nullptr);
     TFormMain form(*sio, dialogs);
+    form.rest_when_idle(true);
     dialogs.setParent(&form);
     form.use_settings(settings);
     if (!line.trace_file.isEmpty()) {

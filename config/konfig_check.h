@@ -37,6 +37,8 @@ class KonfigCheck {
     void asked(Purpose purpose, const konfig_block_t& expected,
                std::optional<KonfigPageValues> page = std::nullopt);
     bool waiting() const { return purpose_.has_value(); }
+    // Waiting, or still taking a late answer: the tick has work to do.
+    bool busy() const { return purpose_.has_value() || unanswered_ > 0; }
 
     // One main tick: the outcome of a check whose wait has just run out.
     std::optional<Outcome> tick();

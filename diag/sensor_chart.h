@@ -25,6 +25,10 @@ class SensorChart : public QWidget {
     // Once per main tick, before the receiver runs. Only takes the time; a
     // redraw that is due is queued to the event loop.
     void tick();
+    // Time that passed while the main timer rested, in ticks.
+    void skip_ticks(std::uint32_t ticks) {
+        if (recording_) series_.skip(ticks);
+    }
     void add(const T_tele_get_sensorstatus& record);
     // A new run: no points, the time back at 0.
     void clear();

@@ -28,6 +28,8 @@ class SensorSeries {
 
     // Once per main tick: the time of the readings that follow.
     void tick() { ++now_; }
+    // Ticks that passed without a tick() call.
+    void skip(std::uint32_t ticks) { now_ += ticks; }
     std::uint32_t now() const { return now_; }
 
     // The texts of a sensor status as the decoder made them.

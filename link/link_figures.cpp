@@ -2,6 +2,7 @@
 
 #include "link/frame.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -82,6 +83,11 @@ void LinkFigures::frame_rejected(FrameEvent why) {
 
 void LinkFigures::tick() {
     for (AnswerWatch& w : watches_) w.tick();
+}
+
+bool LinkFigures::waiting() const {
+    return std::any_of(watches_.begin(), watches_.end(),
+                       [](const AnswerWatch& w) { return w.waiting(); });
 }
 
 void LinkFigures::reset() {

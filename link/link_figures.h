@@ -36,6 +36,8 @@ class LinkFigures {
     void bytes_discarded(std::uint64_t n) { counts_.discarded_bytes += n; }
     // Once per main tick.
     void tick();
+    // A request waits for its answer: the ticks count.
+    bool waiting() const;
     // Everything from zero, for a new connection.
     void reset();
 

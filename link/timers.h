@@ -15,4 +15,8 @@ struct Timers {
             if (*t != 0) --*t;
     }
     void reset_timers() { *this = Timers{}; }
+    bool any_running() const {
+        return timer_rs232 != 0 || timer_telegramm != 0 || timer_dauertest != 0 ||
+               timer_connect != 0;
+    }
 };

@@ -1,10 +1,14 @@
 #include "app/lamp.h"
+#include "diag/dauertest.h"
+#include "diag/empfang_page.h"
 #include "diag/sensor_page.h"
 #include "form_fixture.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -283,6 +287,85 @@ TEST_F(FormTest, EveryControlHasANameAndAnAccessibleName) {
             ASSERT_NE(a, nullptr) << name;
             EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << name;
         }
+    }
+}
+
+// Connected with nothing under way, the main timer rests when the window is
+// told to; whatever may need a tick starts it again.
+TEST_F(ConnectedFormTest, TheMainTimerRestsWhileIdleAndWakesForWork) {
+    QTimer& timer = *peer(form).main_timer();
+    run(20);
+    EXPECT_TRUE(timer.isActive());
+    form->rest_when_idle(true);
+    struct Case {
+        const char* what;
+        std::function<void()> wake;
+    };
+    const std::vector<Case> cases{
+        {"a button", [&] { form->findChild<QPushButton*>("bt_clear_memo_senden")->click(); }},
+        {"a frame sent", [&] { peer(form).tele().sender.tele_get_programmversion(); }},
+        {"bytes on the line", [&] { device->send_to_pc({0x00}); }},
+        {"the device gone", [&] { device->unplug(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(20);  // the activity lamp has gone out
+        ASSERT_FALSE(timer.isActive());
+        c.wake();
+        EXPECT_TRUE(timer.isActive());
+    }
+}
+
+TEST_F(ConnectedFormTest, TheMainTimerRunsWhileASearchATestACheckOrAnOutageIsUnderWay) {
+    QTemporaryDir dir;
+    QTimer& timer = *peer(form).main_timer();
+    QPushButton* sensor_test = peer(form).sensor_page()->bt_ZK3_DT;
+    QPushButton* reception_test = peer(form).empfang_page()->reception_test_button;
+    fill_example_page(*peer(form).konfig_page());
+    form->rest_when_idle(true);
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::function<bool(int tick)> under_way;
+        std::function<void()> stop;
+    };
+    const std::vector<Case> cases{
+        {"sensor test every second",
+         [&] {
+             peer(form).sensor_page()->Edit_AInt->setText("1");
+             dialogs.answers.push_back(dir.filePath("sensor.csv"));
+             sensor_test->click();
+         },
+         [](int) { return true; }, [&] { sensor_test->click(); }},
+        {"reception test",
+         [&] {
+             dialogs.answers.push_back(dir.filePath("empfang.csv"));
+             reception_test->click();
+         },
+         [](int) { return true; }, [&] { reception_test->click(); }},
+        {"comparison with the controller", [&] { peer(form).konfig_page()->bt_vergleich->click(); },
+         [&](int) { return dialogs.shown.empty(); }, [] {}},
+        // The link's figures count a request as missed after 20 ticks.
+        {"version request", [&] { peer(form).sensor_page()->bt_get_prg_version->click(); },
+         [](int tick) { return tick < 19; }, [] {}},
+        {"device gone", [&] { device->unplug(); }, [](int) { return true; },
+         [&] { device->replug(); }},
+        {"search for the controller", [&] { peer(form).connect_button()->click(); },
+         [&](int) { return !peer(form).connection().done(); }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.faults.silent = true;  // no answer ends a wait early
+        dialogs.shown.clear();
+        c.start();
+        for (int i = 0; i < 200 && c.under_way(i); ++i) {
+            run(1);
+            ASSERT_TRUE(timer.isActive() || !c.under_way(i)) << "tick " << i;
+        }
+        c.stop();
+        model.faults.silent = false;
+        run(100);
+        EXPECT_FALSE(timer.isActive());
     }
 }
 

@@ -1,9 +1,11 @@
 // The window as it runs: its own 50 ms timer and event loop, the serial
 // backend on a pseudo-terminal, and zk3sim at the other end.
 
+#include "app/lamp.h"
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"
+#include "diag/sensor_chart.h"
 #include "diag/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -36,10 +39,11 @@ class FormOnPtyTest : public ::testing::Test {
     std::unique_ptr<Wsc32> sio;
     ScriptedDialogs dialogs;
     std::unique_ptr<TFormMain> form;
+    int xcode_interval_ms = 300;
 
     void SetUp() override {
         sim.start(QStringLiteral(ZK3SIM_PATH),
-                  {QStringLiteral("--xcode-interval-ms"), QStringLiteral("300")});
+                  {QStringLiteral("--xcode-interval-ms"), QString::number(xcode_interval_ms)});
         ASSERT_TRUE(
             wait_until([&] { return sim.canReadLine() || sim.state() == QProcess::NotRunning; }));
         ASSERT_TRUE(sim.canReadLine()) << sim.readAllStandardError().toStdString();
@@ -57,6 +61,15 @@ class FormOnPtyTest : public ::testing::Test {
         sim.waitForFinished(10000);
     }
     QStringList empfang() const { return pane_lines(peer(form).MemoEmpfang()); }
+};
+
+class IdleFormOnPtyTest : public FormOnPtyTest {
+  protected:
+    IdleFormOnPtyTest() { xcode_interval_ms = 1500; }
+    void SetUp() override {
+        FormOnPtyTest::SetUp();
+        form->rest_when_idle(true);
+    }
 };
 
 TEST_F(FormOnPtyTest, AConfigurationSentComesBackAsSent) {
@@ -105,6 +118,36 @@ TEST_F(FormOnPtyTest, BothTestsWriteRowsAsTheSimulatorAnswers) {
     EXPECT_FALSE(peer(form).empfang_page()->Edit_empfangX->text().isEmpty());
     EXPECT_NE(peer(form).empfang_page()->Edit_Sensor->text(), "unbekannt");
     EXPECT_TRUE(dialogs.errors().empty());
+}
+
+// Between the controller's reports the window's timer rests; each report
+// wakes it, and the tick that takes the report lights the activity lamp.
+TEST_F(IdleFormOnPtyTest, TheTimerRestsBetweenReportsAndTheirBytesWakeIt) {
+    const QTimer& timer = *peer(form).main_timer();
+    const Lamp& lamp = *peer(form).activity_lamp();
+    for (int report = 0; report < 2; ++report) {
+        SCOPED_TRACE(report);
+        ASSERT_TRUE(wait_until([&] { return !timer.isActive(); }));
+        EXPECT_EQ(lamp.fill(), QColor(Qt::white));
+        ASSERT_TRUE(wait_until([&] { return lamp.fill() == QColor(Qt::yellow); }));
+    }
+}
+
+// The chart's time goes on while the timer rests: a reading a second later
+// lies a second later on the chart.
+TEST_F(IdleFormOnPtyTest, TheChartsTimeGoesOnWhileTheTimerRests) {
+    const QTimer& timer = *peer(form).main_timer();
+    const SensorSeries& series = peer(form).sensor_page()->chart->series();
+    QPushButton* get_reading = peer(form).sensor_page()->Bt_get_sensordaten;
+    get_reading->click();
+    ASSERT_TRUE(wait_until([&] { return series.readings().size() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return !timer.isActive(); }));
+    QElapsedTimer rested;
+    rested.start();
+    wait_until([&] { return rested.elapsed() >= 1000; });
+    get_reading->click();
+    ASSERT_TRUE(wait_until([&] { return series.readings().size() == 2; }));
+    EXPECT_GE(series.readings()[1].tick - series.readings()[0].tick, 20u);
 }
 
 }  // namespace
