@@ -48,9 +48,13 @@ FiguresBox::FiguresBox(const QString& object_name, const QString& title,
 }
 
 void FiguresBox::show_figures(const QStringList& values) {
-    for (std::size_t i = 0; i < values_.size(); ++i)
-        values_[i]->setText(values.value(static_cast<qsizetype>(i)));
+    // Shown once a second while a test runs: only what changed is set.
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const QString value = values.value(static_cast<qsizetype>(i));
+        if (values_[i]->text() != value) values_[i]->setText(value);
+    }
     path_ = QDir::fromNativeSeparators(values.value(values.size() - 1));
-    values_.back()->setToolTip(values_.back()->text());
+    if (values_.back()->toolTip() != values_.back()->text())
+        values_.back()->setToolTip(values_.back()->text());
     if (open_folder != nullptr) open_folder->setEnabled(!path_.isEmpty());
 }
