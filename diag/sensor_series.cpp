@@ -19,7 +19,7 @@ QPointF point(const SensorReading& r, int value) {
             static_cast<double>(value)};
 }
 
-// Least and greatest value of each line in one bucket, by position.
+// Least and greatest value of each line in one bucket, in the order of time.
 struct Bucket {
     std::array<const SensorReading*, SensorSeries::LINES> low{}, high{};
     std::array<const SensorReading*, SensorSeries::MARKS> mark{};
@@ -37,8 +37,9 @@ struct Bucket {
     void flush(SensorSeries::Drawn& out) {
         if (empty) return;
         for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
-            const SensorReading* first = std::min(low[l], high[l]);
-            const SensorReading* second = std::max(low[l], high[l]);
+            const bool low_first = low[l]->tick <= high[l]->tick;
+            const SensorReading* first = low_first ? low[l] : high[l];
+            const SensorReading* second = low_first ? high[l] : low[l];
             out.lines[l].append(point(*first, line_value(*first, l)));
             if (second != first) out.lines[l].append(point(*second, line_value(*second, l)));
         }
@@ -62,13 +63,13 @@ void SensorSeries::add(const T_tele_get_sensorstatus& record) {
 void SensorSeries::add(const SensorReading& reading) {
     SensorReading r = reading;
     r.tick = now_;
+    if (readings_.size() == CAPACITY) readings_.pop_front();
     readings_.push_back(r);
     ++revision_;
 }
 
 void SensorSeries::clear() {
-    readings_.clear();
-    readings_.shrink_to_fit();
+    std::deque<SensorReading>().swap(readings_);  // gives the memory back
     now_ = 0;
     ++revision_;
 }

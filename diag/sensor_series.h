@@ -1,6 +1,7 @@
 #pragma once
-// Every answered sensor reading of a run with its time, kept whole for a
-// day and more, and the few points per pixel column that the chart draws.
+// The answered sensor readings of a run with their times, the newest two
+// days' worth at one a second, and the few points per pixel column that the
+// chart draws.
 
 #include "link/telegramme.h"
 
@@ -9,7 +10,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 struct SensorReading {
     std::uint32_t tick = 0;             // 50 ms ticks since the series was cleared
@@ -25,6 +26,9 @@ class SensorSeries {
     static constexpr std::size_t LINES = 5;
     // Rain, then the service reports N, O, S, W.
     static constexpr std::size_t MARKS = 5;
+    // Two days at one reading a second (about 2 MB); a faster test keeps
+    // its newest readings, so the memory stops growing once it is full.
+    static constexpr std::size_t CAPACITY = 2 * 86'400;
 
     // Once per main tick: the time of the readings that follow.
     void tick() { ++now_; }
@@ -38,7 +42,7 @@ class SensorSeries {
     // Empty, and the time back at 0.
     void clear();
 
-    const std::vector<SensorReading>& readings() const { return readings_; }
+    const std::deque<SensorReading>& readings() const { return readings_; }
     // Bumped on every change, so a view redraws only when there is news.
     std::uint64_t revision() const { return revision_; }
 
@@ -55,7 +59,7 @@ class SensorSeries {
     Drawn draw(std::uint32_t from_tick, std::uint32_t to_tick, int buckets) const;
 
   private:
-    std::vector<SensorReading> readings_;
+    std::deque<SensorReading> readings_;
     std::uint32_t now_ = 0;
     std::uint64_t revision_ = 0;
 };

@@ -95,6 +95,24 @@ TEST(SensorSeries, ReportBitsBecomeMarksOfTheirOwn) {
     }
 }
 
+// A test polling every tick would otherwise grow the series by 20 readings
+// a second for as long as it runs.
+TEST(SensorSeries, AFullSeriesKeepsItsNewestReadingsAndGrowsNoMore) {
+    SensorSeries series;
+    const int more = 1000;
+    fill(series, static_cast<int>(SensorSeries::CAPACITY) + more, 1, [](int i) {
+        SensorReading r;
+        r.wind = static_cast<std::uint8_t>(i % 200);
+        return r;
+    });
+    ASSERT_EQ(series.readings().size(), SensorSeries::CAPACITY);
+    EXPECT_EQ(series.readings().front().tick, std::uint32_t{more} + 1);
+    EXPECT_EQ(series.readings().front().wind, more % 200);
+    EXPECT_EQ(series.readings().back().tick, series.now());
+    const auto drawn = series.draw(0, series.now(), 800);
+    EXPECT_EQ(drawn.lines[0].front().x(), (more + 1) / 20.0) << "drawn from the oldest kept";
+}
+
 TEST(SensorSeries, DayAtOneSecondIsKeptWholeAndDrawnReduced) {
     SensorSeries series;
     constexpr int kDay = 24 * 3600;
