@@ -35,10 +35,6 @@ namespace {
 
 const QColor kLime(0x00, 0xFF, 0x00);
 
-QString com_name(std::int32_t port) {
-    return QStringLiteral("COM%1").arg(port + 1);
-}
-
 QPushButton* make_button(const QString& name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -78,14 +74,7 @@ QCheckBox* make_check_box(const QString& name, const QString& caption, QWidget* 
 }  // namespace
 
 TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
-    : QMainWindow(parent),
-      sio_(sio),
-      clock_(std::move(clock)),
-      boxes_(dialogs),
-      uart(sio, timers),
-      tele(uart, timers),
-      connection(sio, uart, timers, tele.sender),
-      line_guard(uart, [this] { tele.sender.tele_get_programmversion(); }) {
+    : QMainWindow(parent), clock_(std::move(clock)), boxes_(dialogs), link_(sio, this) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("ZK3 Konfig 1V0"));
     resize(1098, 932);
@@ -96,14 +85,14 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     main_timer->setInterval(50);
     main_timer->setTimerType(Qt::PreciseTimer);
     connect(main_timer, &QTimer::timeout, this, &TFormMain::tick);
-    sio_.on_line_event([this] { wake(); });
+    link_.sio().on_line_event([this] { wake(); });
 
-    auto send_sensor = [this] { tele.sender.tele_get_sensorstatus(); };
-    auto send_konfig = [this] { tele.sender.tele_get_konfig_ZK3(); };
+    auto send_sensor = [this] { link_.sender().tele_get_sensorstatus(); };
+    auto send_konfig = [this] { link_.sender().tele_get_konfig_ZK3(); };
     auto to_senden = [this](const QString& t) { log_senden(t); };
     auto to_empfang = [this](const QString& t) { log_empfang(t); };
-    sensor_test =
-        std::make_unique<SensorDauertest>(send_sensor, to_senden, to_empfang, timers, clock_);
+    sensor_test = std::make_unique<SensorDauertest>(send_sensor, to_senden, to_empfang,
+                                                    link_.timers(), clock_);
     empfang_test = std::make_unique<EmpfangsDauertest>(
         send_konfig, to_senden, to_empfang, clock_,
         [this](const XcodeShown& shown) { empfang_page->show_xcode(shown); });
@@ -219,7 +208,7 @@ void TFormMain::build_window() {
     column->addWidget(activity_lamp, 0, Qt::AlignHCenter);
     auto* port_caption =
         make_label(QStringLiteral("PortChoiceLabel"), QStringLiteral("Port"), content);
-    port_choice = new PortChoice(sio_, content);
+    port_choice = new PortChoice(link_.sio(), content);
     port_caption->setBuddy(port_choice);
     column->addWidget(port_caption);
     column->addWidget(port_choice);
@@ -240,7 +229,7 @@ void TFormMain::build_window() {
     link_status->setToolTip(link_status_tooltip());
     statusBar()->setToolTip(link_status_tooltip());
     statusBar()->addWidget(link_status, 1);
-    show_link_status();
+    figures_changed(link_.figures().counts());
 }
 
 void TFormMain::connect_controls() {
@@ -266,9 +255,6 @@ void TFormMain::connect_controls() {
             [this](const QString& text) { MemoSenden->model().set_filter(text); });
     connect(received_filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { MemoEmpfang->model().set_filter(text); });
-    tele.observe_frames([this](FrameEvent event, std::span<const std::uint8_t> frame) {
-        frame_seen(event, frame);
-    });
     on(sensor_page->bt_get_prg_version, &TFormMain::request_version);
     on(sensor_page->error_memory_button, &TFormMain::request_error_memory);
     on(sensor_page->Bt_get_sensordaten, &TFormMain::request_sensor_status);
@@ -288,7 +274,7 @@ void TFormMain::connect_controls() {
 void TFormMain::register_hooks() {
     // Each hook runs through the error display, so a failing hook ends alone
     // and reception goes on.
-    tele.install_hooks({
+    link_.install_hooks({
         .hook_nak = [this](bool e) { guarded([&] { hook_nak(e); }); },
         .hook_ack = [this](bool e) { guarded([&] { hook_ack(e); }); },
         .hook_busy = [this](bool e) { guarded([&] { hook_busy(e); }); },
@@ -327,7 +313,7 @@ void TFormMain::FormActivate() {
     konfig_grid = std::make_unique<StringGrid>();
     konfig_reader = new TCSVReader(this);
     konfig_page->tick_start_boxes();
-    start_connection();
+    link_.start(port_choice->chosen_path());
 }
 
 void TFormMain::tick() {
@@ -337,9 +323,7 @@ void TFormMain::tick() {
 }
 
 bool TFormMain::tick_needed() const {
-    return timers.any_running() || !connection.done() || sensor_test->running() ||
-           empfang_test->running() || konfig_check.busy() || link_figures.waiting() ||
-           line_guard.interrupted();
+    return link_.busy() || sensor_test->running() || empfang_test->running() || konfig_check.busy();
 }
 
 // An idle window does not wake 20 times a second for nothing: with no timer
@@ -366,18 +350,14 @@ void TFormMain::wake() {
 
 void TFormMain::main_tick() {
     boxes_.enter_tick();
-    timers.count_down_timers();
     sensor_page->chart->tick();
-    tele.receive_telegrams();
+    link_.receive();
     frame_to_receive_log_.clear();
-    link_figures.tick();
     if (const auto outcome = konfig_check.tick()) show_check_outcome(*outcome);
     show_rs232();
     guarded([this] { sensor_test->tick_step(); });
     empfang_test->tick_step();
-    connect_step();
-    guard_step();
-    show_link_status();
+    link_.step();
     if (++ticks_ % SensorDauertest::TICKS_PER_SECOND == 0) show_run_figures();
     frame_to_send_log_.clear();
     boxes_.leave_tick();
@@ -386,7 +366,7 @@ void TFormMain::main_tick() {
 void TFormMain::closeEvent(QCloseEvent* event) {
     // FormCloseQuery: release the port and let the window close.
     save_settings();
-    uart.uart_close();
+    link_.uart().uart_close();
     main_timer->stop();
     resting_ = false;
     event->accept();
@@ -478,10 +458,8 @@ void TFormMain::log_empfang(const QString& text) {
     frame_to_receive_log_.clear();
 }
 
-void TFormMain::frame_seen(FrameEvent event, std::span<const std::uint8_t> frame) {
+void TFormMain::frame(FrameEvent event, std::span<const std::uint8_t> frame) {
     wake();
-    link_figures.see(event, frame);
-    if (trace_) trace_->record(event, frame);
     if (event == FrameEvent::Sent)
         frame_to_send_log_.assign(frame.begin(), frame.end());
     else if (event == FrameEvent::Received)
@@ -489,11 +467,11 @@ void TFormMain::frame_seen(FrameEvent event, std::span<const std::uint8_t> frame
 }
 
 void TFormMain::set_trace(std::unique_ptr<FrameTrace> trace) {
-    trace_ = std::move(trace);
-    if (trace_)
-        trace_->on_error([this](int error_number) {
+    if (trace)
+        trace->on_error([this](int error_number) {
             boxes_.error(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));
         });
+    link_.set_trace(std::move(trace));
 }
 
 void TFormMain::save_log(const LogView& pane) {
@@ -523,7 +501,7 @@ void TFormMain::clear_received_log() {
 
 void TFormMain::show_rs232() {
     // Painted only when it changes: the tick runs 20 times a second.
-    const bool active = timers.timer_rs232 != 0;
+    const bool active = link_.timers().timer_rs232 != 0;
     if (rs232_shown_ == active) return;
     rs232_shown_ = active;
     const QColor colour = active ? QColor(Qt::yellow) : QColor(Qt::white);
@@ -560,58 +538,41 @@ void TFormMain::show_port(const QString& text) {
     port_label->setAccessibleName(text);
 }
 
-QString TFormMain::port_name(std::int32_t port) const {
-    const QString com = com_name(port);
-    const QString path = sio_.port_path(port);
-    return path.isEmpty() || path == com ? com : com + QStringLiteral(" (") + path + u')';
-}
-
 QString TFormMain::stamped(const QString& text) const {
     const Timestamp when = clock_();
     return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
 }
 
-void TFormMain::show_link_status() {
-    // Called every tick: the text is made only when a figure changed.
-    const LinkCounts counts = link_figures.counts();
-    if (counts == link_status_shown_) return;
-    link_status_shown_ = counts;
+void TFormMain::figures_changed(const LinkCounts& counts) {
     const QString text = link_status_text(counts);
     link_status->setText(text);
     link_status->setAccessibleName(text);
 }
 
-void TFormMain::guard_step() {
-    switch (line_guard.tick()) {
-        case LineGuard::Event::Lost:
-            paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
-                                   palette().color(QPalette::Window), Qt::red);
-            connection_lamp->setFill(Qt::red);
-            log_empfang(stamped(QStringLiteral("Verbindung unterbrochen: ") +
-                                port_name(uart.port_nr) + QStringLiteral(": ")));
-            break;
-        case LineGuard::Event::Back:
-            set_connection_label(QStringLiteral("  Connected"), true);
-            connection_lamp->setFill(kLime);
-            log_empfang(stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
-                                port_name(uart.port_nr) + QStringLiteral(": ")));
-            break;
-        case LineGuard::Event::None:
-            break;
-    }
+void TFormMain::line_lost() {
+    paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
+                           palette().color(QPalette::Window), Qt::red);
+    connection_lamp->setFill(Qt::red);
+    log_empfang(stamped(QStringLiteral("Verbindung unterbrochen: ") +
+                        link_.port_name(link_.uart().port_nr) + QStringLiteral(": ")));
+}
+
+void TFormMain::line_back() {
+    set_connection_label(QStringLiteral("  Connected"), true);
+    connection_lamp->setFill(kLime);
+    log_empfang(stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
+                        link_.port_name(link_.uart().port_nr) + QStringLiteral(": ")));
 }
 
 // --- Connection sequence ---
 
-void TFormMain::connect_step() {
-    const ConnectionStep step = connection.step();
-    if (step.kind == ConnectionStep::Kind::Waiting) return;
+void TFormMain::connection_step(const ConnectionStep& step) {
     set_connection_label(QStringLiteral("Connecting..."), false);
     show_port(QString());
     connection_lamp->setFill(Qt::yellow);
     // A chosen port is named with its device path too.
     const auto name = [this](std::int32_t port) {
-        return connection.only_port() ? port_name(port) : com_name(port);
+        return link_.connection().only_port() ? link_.port_name(port) : com_name(port);
     };
     if (step.failed_port)
         log_empfang(QStringLiteral("Connection via ") + name(*step.failed_port) +
@@ -623,7 +584,6 @@ void TFormMain::connect_step() {
             connection_lamp->setFill(kLime);
             MemoEmpfang->clear();
             log_empfang(QStringLiteral("ZK3 Connected via ") + name(step.port));
-            line_guard.watch();
             break;
         case ConnectionStep::Kind::NoPort:
             boxes_.message(
@@ -647,21 +607,8 @@ void TFormMain::connect_step() {
 }
 
 void TFormMain::restart_connection() {
-    sio_.SioDone(uart.port_nr);
     MemoEmpfang->clear();
-    line_guard.stop();
-    link_figures.reset();
-    if (port_choice->chosen_path().isEmpty()) sio_.rescan_ports();
-    start_connection();
-    show_link_status();
-}
-
-void TFormMain::start_connection() {
-    const QString chosen = port_choice->chosen_path();
-    if (chosen.isEmpty())
-        connection.restart();
-    else
-        connection.restart_on(sio_.port_number(chosen));
+    link_.connect(port_choice->chosen_path());
 }
 
 // --- Hooks of the short replies ---
@@ -689,6 +636,4 @@ void TFormMain::hook_programmversion(T_tele_programmversion& record) {
     const QString name = record.name;
     log_empfang(QStringLiteral("Programmversion-Telegramm empfangen: ") + name);
     sensor_page->Edit_prg_version->setText(name);
-    connection.heard_version(name);
-    line_guard.version_received(name.left(3));
 }

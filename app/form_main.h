@@ -4,17 +4,13 @@
 // their own classes; the handlers here are short and call into them.
 
 #include "app/box_queue.h"
-#include "app/connection_sequence.h"
 #include "app/dialogs.h"
 #include "app/settings.h"
 #include "config/konfig_check.h"
 #include "link/frame_observer.h"
 #include "link/konvert.h"
-#include "link/line_guard.h"
-#include "link/link_figures.h"
+#include "link/link_session.h"
 #include "link/telegramme.h"
-#include "link/timers.h"
-#include "link/uart.h"
 #include "link/wsc32.h"
 
 #include <QElapsedTimer>
@@ -47,7 +43,7 @@ class EmpfangsDauertest;
 class StringGrid;
 class TCSVReader;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, private LinkListener {
   public:
     // The window talks through the serial layer and the dialogs it is given;
     // the clock stamps the test logs.
@@ -68,7 +64,7 @@ class TFormMain : public QMainWindow {
 
     // What the connection label shows, and whether the search has ended.
     QString connection_text() const;
-    bool connection_ended() const { return connection.done(); }
+    bool connection_ended() const { return link_.connection().done(); }
 
     void log_senden(const QString& text);
     void log_empfang(const QString& text);
@@ -121,19 +117,18 @@ class TFormMain : public QMainWindow {
     bool tick_needed() const;
     void rest_or_wake();
     void wake();
-    void connect_step();
     void show_rs232();
-    void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
+    // What the link tells.
+    void connection_step(const ConnectionStep& step) override;
+    void line_lost() override;
+    void line_back() override;
+    void frame(FrameEvent event, std::span<const std::uint8_t> frame) override;
+    void figures_changed(const LinkCounts& counts) override;
     void save_log(const LogView& pane);
     void set_connection_label(const QString& text, bool connected);
     void paint_connection_label(const QString& text, const QColor& background,
                                 const QColor& foreground);
     void show_port(const QString& text);
-    // The port's name in the pane: COMn, and its device path where it has one.
-    QString port_name(std::int32_t port) const;
-    // Notices a line that went away and one that came back.
-    void guard_step();
-    void show_link_status();
     QString stamped(const QString& text) const;
     // Runs a handler; a conversion or file error ends it and is shown.
     void guarded(const std::function<void()>& handler);
@@ -143,8 +138,6 @@ class TFormMain : public QMainWindow {
     std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
                                     BoxQueue::FileDialog mode);
     void save_settings();
-    // The search over every port, or the chosen port alone.
-    void start_connection();
     // The check boxes whose state is remembered.
     std::array<std::pair<QCheckBox*, Option>, 3> remembered_options() const;
     // Runs the checks and builds konfig_block; a failed check is shown.
@@ -168,7 +161,6 @@ class TFormMain : public QMainWindow {
     // The figures beside both endurance tests.
     void show_run_figures();
 
-    Wsc32& sio_;
     Clock clock_;
     Settings* settings_ = nullptr;
     BoxQueue boxes_;
@@ -179,13 +171,7 @@ class TFormMain : public QMainWindow {
     QElapsedTimer rest_clock_;
 
     // The link and the state of the run.
-    Timers timers;
-    Uart uart;
-    Telegramme tele;
-    ConnectionSequence connection;
-    LineGuard line_guard;
-    LinkFigures link_figures;
-    std::optional<LinkCounts> link_status_shown_;  // the figures the status bar shows
+    LinkSession link_;
     konfig_block_t konfig_block{};
     std::array<QString, 13> sensor_codes;
     KonfigCheck konfig_check;
@@ -225,6 +211,5 @@ class TFormMain : public QMainWindow {
     // The frame of the line a handler or hook logs next, if it logs one.
     std::vector<std::uint8_t> frame_to_send_log_;
     std::vector<std::uint8_t> frame_to_receive_log_;
-    std::unique_ptr<FrameTrace> trace_;
     std::optional<bool> rs232_shown_;  // the activity lamp's state as last painted
 };

@@ -21,7 +21,7 @@ const FileDialogOptions kKonfigFileDialog{QStringLiteral("txt"), QStringLiteral(
 }  // namespace
 
 void TFormMain::request_konfig() {
-    tele.sender.tele_get_konfig_ZK3();
+    link_.sender().tele_get_konfig_ZK3();
     log_senden(QStringLiteral("Sende Get Konfig ZK3"));
 }
 
@@ -33,7 +33,7 @@ bool TFormMain::build_block_or_report() {
 
 void TFormMain::send_konfig() {
     if (!build_block_or_report()) return;
-    tele.sender.tele_set_konfig_ZK3(konfig_block);
+    link_.sender().tele_set_konfig_ZK3(konfig_block);
     log_senden(QStringLiteral("Sende Konfiguration an ZK3"));
     if (konfig_page->CB_Pruefen->isChecked())
         request_konfig_for(KonfigCheck::Purpose::Verify, konfig_block);

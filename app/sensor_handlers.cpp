@@ -13,13 +13,13 @@
 #include <QLineEdit>
 
 void TFormMain::request_version() {
-    tele.sender.tele_get_programmversion();
+    link_.sender().tele_get_programmversion();
     log_senden(QStringLiteral("Sende Get Programmversion"));
     sensor_page->Edit_prg_version->clear();
 }
 
 void TFormMain::request_error_memory() {
-    tele.sender.tele_get_fehlerspeicher();
+    link_.sender().tele_get_fehlerspeicher();
     log_senden(QStringLiteral("Sende Get Fehlerspeicher"));
     sensor_page->error_memory_edit->clear();
 }
@@ -35,7 +35,7 @@ void TFormMain::hook_fehlermeldung(T_tele_fehlermeldung record) {
 }
 
 void TFormMain::request_sensor_status() {
-    tele.sender.tele_get_sensorstatus();
+    link_.sender().tele_get_sensorstatus();
     log_senden(QStringLiteral("Sende Get Sensorstatus"));
 }
 

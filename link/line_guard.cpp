@@ -1,5 +1,7 @@
 #include "link/line_guard.h"
 
+#include "link/connection_sequence.h"
+
 LineGuard::LineGuard(Uart& uart, std::function<void()> ask_version)
     : uart_(uart), ask_version_(std::move(ask_version)) {}
 
@@ -11,8 +13,8 @@ void LineGuard::stop() {
     state_ = State::Off;
 }
 
-void LineGuard::version_received(const QString& kennung) {
-    if (state_ == State::Out && kennung == QStringLiteral("ZK3")) answered_ = true;
+void LineGuard::version_received(const QString& version) {
+    if (state_ == State::Out && is_zk3(version)) answered_ = true;
 }
 
 LineGuard::Event LineGuard::tick() {

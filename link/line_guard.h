@@ -21,8 +21,8 @@ class LineGuard {
     void watch();
     // A new search begins: nothing to watch.
     void stop();
-    // A version answer, by its first three characters.
-    void version_received(const QString& kennung);
+    // A version answer: a ZK3's ends an interruption.
+    void version_received(const QString& version);
     // Once per main tick, after the receiver.
     Event tick();
 

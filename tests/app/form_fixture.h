@@ -6,6 +6,7 @@
 #include "config/konfig_page.h"
 #include "link/telegramme.h"
 #include "link/wsc32.h"
+#include "support/fixed_time.h"
 #include "support/form_peer.h"
 #include "support/frames.h"
 #include "support/memory_wsc32.h"
@@ -22,8 +23,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-inline const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
 
 // The lines of a log pane, as it shows them.
 inline QStringList pane_lines(const LogView* pane) {

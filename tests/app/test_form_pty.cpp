@@ -9,6 +9,7 @@
 #include "diag/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,17 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-// Runs the event loop until the condition holds or the deadline passes.
-bool wait_until(const std::function<bool()>& done, int deadline_ms = 15000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadline_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 class FormOnPtyTest : public ::testing::Test {
   protected:

@@ -4,8 +4,8 @@
 #include "diag/sensor_page.h"
 #include "form_fixture.h"
 #include "link/link_figures.h"
-#include "link/pty_line.h"
-#include "link/serial_rig.h"
+#include "support/pty_line.h"
+#include "support/serial_rig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,7 +133,7 @@ TEST(LineOnPty, FiguresOfACorruptingLineMatchTheSimulator) {
     wait_until([] { return false; }, seconds * 1000);
     sp.bt_ZK3_DT->click();
     wait_until([] { return false; }, 1500);  // the last answers and misses settle
-    const LinkCounts shown = peer(w.form).link_figures().counts();
+    const LinkCounts shown = peer(w.form).link().figures().counts();
     const QString text = w.form->findChild<QLabel*>(QStringLiteral("LinkStatusText"))->text();
     w.form.reset();
     sim.terminate();

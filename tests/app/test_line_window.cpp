@@ -25,7 +25,7 @@ class LineFormTest : public ConnectedFormTest {
   protected:
     QTemporaryDir dir;
     QLabel* status() const { return form->findChild<QLabel*>(QStringLiteral("LinkStatusText")); }
-    LinkCounts counts() const { return peer(form).link_figures().counts(); }
+    LinkCounts counts() const { return peer(form).link().figures().counts(); }
 };
 
 }  // namespace

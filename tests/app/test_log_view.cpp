@@ -6,6 +6,7 @@
 #include "app/log_view.h"
 #include "files/text_file.h"
 #include "link/konvert.h"
+#include "support/frames.h"
 #include "support/qt_print.h"
 
 #include <QAccessible>
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // 10:11:12.345 local time on a fixed day, plus ms.
 qint64 at(qint64 ms = 0) {

@@ -6,11 +6,8 @@
 #include "files/string_grid.h"
 #include "files/text_file.h"
 #include "link/konvert.h"
-#include "link/telegramme.h"
-#include "link/timers.h"
-#include "link/uart.h"
-#include "link/wsc32.h"
-#include "support/memory_wsc32.h"
+#include "link/link_session.h"
+#include "support/link_rig.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,7 +47,7 @@ void fail(const std::string& what) {
 // behind leftover noise can always be found again.
 const std::array<std::uint8_t, 7> kFinalPayload = {0x31, 0x00, 0xFF, 0x7E, 0x01, 0x80, 0x42};
 
-class ReceiverRig {
+class ReceiverRig : MemoryLink {
   public:
     ReceiverRig() {
         install_hooks();
@@ -68,8 +65,7 @@ class ReceiverRig {
 
     // One main tick as the window runs it.
     void tick() {
-        timers.count_down_timers();
-        tele.receive_telegrams();
+        link.receive();
         check_state();
     }
 
@@ -144,56 +140,60 @@ class ReceiverRig {
 
     void install_hooks() {
         TeleRecords& r = tele.records;
-        tele.register_tele_hooks(
-            flag_hook(1, r.t_tele_nak), flag_hook(2, r.t_tele_ack), flag_hook(3, r.t_tele_busy),
-            [this](T_tele_programmversion& rec) {
-                check_frame(5);
-                FUZZ_CHECK(&rec == &tele.records.t_tele_programmversion && rec.empfangen);
-                FUZZ_CHECK(rec.name.size() == tele.receiver_state().rx_length);
-                for (qsizetype i = 0; i < rec.name.size(); ++i)
-                    FUZZ_CHECK(rec.name[i].unicode() == payload(static_cast<std::size_t>(i)));
-            },
-            flag_hook(16, r.t_tele_send_ready),
-            [this](T_tele_get_konfig_ZK3& rec) {
-                check_frame(18);
-                FUZZ_CHECK(&rec == &tele.records.t_tele_get_konfig_ZK3 && rec.empfangen);
-                for (std::size_t i = 0; i < rec.Data.size(); ++i)
-                    check_decimal(rec.Data[i], payload(i));
-            },
-            [this](T_tele_get_sensorstatus& rec) {
-                check_frame(19);
-                FUZZ_CHECK(&rec == &tele.records.t_tele_get_sensorstatus && rec.empfangen);
-                for (std::size_t i = 0; i < rec.Data.size(); ++i)
-                    check_decimal(rec.Data[i], payload(i));
-                last_sensorstatus = rec.Data;
-            },
-            [this](T_tele_xcode& rec) {
-                check_frame(12);
-                FUZZ_CHECK(&rec == &tele.records.t_tele_xcode && rec.empfangen);
-                FUZZ_CHECK(rec.telegr_nr == payload(0));
-                for (std::size_t i = 0; i < rec.Data.size(); ++i)
-                    check_decimal(rec.Data[i], payload(i + 1));
-                FUZZ_CHECK(rec.trx_nr == 0 && rec.x_befehlscode == 0);
-                FUZZ_CHECK(rec.ext_x_befehlscode == 0 && !rec.extendedX);
-            },
-            [this](T_tele_fehlermeldung rec) {
-                check_frame(6);
-                FUZZ_CHECK(rec.code == payload(0) && rec.empfangen);
-            },
-            [this](T_tele_typ17& rec) {
-                check_frame(17);
-                FUZZ_CHECK(&rec == &tele.records.t_tele_typ17 && rec.empfangen);
-                FUZZ_CHECK(rec.flag == (payload(0) >> 7));
-                FUZZ_CHECK(rec.value == (payload(1) & 0x0F));
-                FUZZ_CHECK(rec.count == payload(2) + 256u * payload(3) + 65536u * payload(4));
-            });
+        link.install_hooks({
+            .hook_nak = flag_hook(1, r.t_tele_nak),
+            .hook_ack = flag_hook(2, r.t_tele_ack),
+            .hook_busy = flag_hook(3, r.t_tele_busy),
+            .hook_programmversion =
+                [this](T_tele_programmversion& rec) {
+                    check_frame(5);
+                    FUZZ_CHECK(&rec == &tele.records.t_tele_programmversion && rec.empfangen);
+                    FUZZ_CHECK(rec.name.size() == tele.receiver_state().rx_length);
+                    for (qsizetype i = 0; i < rec.name.size(); ++i)
+                        FUZZ_CHECK(rec.name[i].unicode() == payload(static_cast<std::size_t>(i)));
+                },
+            .hook_send_ready = flag_hook(16, r.t_tele_send_ready),
+            .hook_send_konfig =
+                [this](T_tele_get_konfig_ZK3& rec) {
+                    check_frame(18);
+                    FUZZ_CHECK(&rec == &tele.records.t_tele_get_konfig_ZK3 && rec.empfangen);
+                    for (std::size_t i = 0; i < rec.Data.size(); ++i)
+                        check_decimal(rec.Data[i], payload(i));
+                },
+            .hook_send_sensorstatus =
+                [this](T_tele_get_sensorstatus& rec) {
+                    check_frame(19);
+                    FUZZ_CHECK(&rec == &tele.records.t_tele_get_sensorstatus && rec.empfangen);
+                    for (std::size_t i = 0; i < rec.Data.size(); ++i)
+                        check_decimal(rec.Data[i], payload(i));
+                    last_sensorstatus = rec.Data;
+                },
+            .hook_xcode =
+                [this](T_tele_xcode& rec) {
+                    check_frame(12);
+                    FUZZ_CHECK(&rec == &tele.records.t_tele_xcode && rec.empfangen);
+                    FUZZ_CHECK(rec.telegr_nr == payload(0));
+                    for (std::size_t i = 0; i < rec.Data.size(); ++i)
+                        check_decimal(rec.Data[i], payload(i + 1));
+                    FUZZ_CHECK(rec.trx_nr == 0 && rec.x_befehlscode == 0);
+                    FUZZ_CHECK(rec.ext_x_befehlscode == 0 && !rec.extendedX);
+                },
+            .hook_fehlermeldung =
+                [this](T_tele_fehlermeldung rec) {
+                    check_frame(6);
+                    FUZZ_CHECK(rec.code == payload(0) && rec.empfangen);
+                },
+            .hook_typ17 =
+                [this](T_tele_typ17& rec) {
+                    check_frame(17);
+                    FUZZ_CHECK(&rec == &tele.records.t_tele_typ17 && rec.empfangen);
+                    FUZZ_CHECK(rec.flag == (payload(0) >> 7));
+                    FUZZ_CHECK(rec.value == (payload(1) & 0x0F));
+                    FUZZ_CHECK(rec.count == payload(2) + 256u * payload(3) + 65536u * payload(4));
+                },
+        });
     }
 
-    MemoryWsc32 sio;
-    std::shared_ptr<MemoryDevice> dev = sio.add_port();
-    Timers timers;
-    Uart uart{sio, timers};
-    Telegramme tele{uart, timers};
     std::size_t start_bytes = 0;
     std::size_t dispatches = 0;
 };

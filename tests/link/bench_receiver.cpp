@@ -5,8 +5,8 @@
 // Argument: bytes that arrive between two ticks (192 is what the line
 // brings in 50 ms, 1024 fills the port's receive queue).
 
-#include "link/telegramme.h"
-#include "link/wsc32.h"
+#include "link/link_session.h"
+#include "support/frames.h"
 #include "support/memory_wsc32.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +14,6 @@
 #include <random>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct Stream {
     Bytes bytes;
@@ -75,13 +73,11 @@ void BM_receiver(benchmark::State& state) {
 
     MemoryWsc32 sio;
     auto dev = sio.add_port();
-    Timers timers;
-    Uart uart(sio, timers);
-    Telegramme tele(uart, timers);
+    LinkSession link(sio);
     std::size_t decoded = 0;
     auto count = [&decoded](auto&&...) { ++decoded; };
-    tele.register_tele_hooks(count, count, count, count, count, count, count, count, count, count);
-    uart.uart_open(0);
+    link.install_hooks({count, count, count, count, count, count, count, count, count, count});
+    link.uart().uart_open(0);
 
     for (auto _ : state) {
         decoded = 0;
@@ -90,8 +86,7 @@ void BM_receiver(benchmark::State& state) {
             dev->to_pc.insert(dev->to_pc.end(),
                               stream.bytes.begin() + static_cast<std::ptrdiff_t>(at),
                               stream.bytes.begin() + static_cast<std::ptrdiff_t>(end));
-            timers.count_down_timers();
-            tele.receive_telegrams();
+            link.receive();
         }
         if (decoded != stream.frames) {
             state.SkipWithError("frames lost");

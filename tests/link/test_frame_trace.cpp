@@ -1,6 +1,7 @@
 #include "files/text_file.h"
 #include "link/frame_trace.h"
 #include "link/konvert.h"
+#include "support/frames.h"
 #include "support/qt_print.h"
 
 #include <QTemporaryDir>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 const QDateTime kWhen(QDate(2026, 12, 16), QTime(2, 40, 48, 123), QTimeZone(3600));
 

@@ -1,5 +1,5 @@
 #include "link/line_guard.h"
-#include "link_rig.h"
+#include "support/link_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct GuardRig : LinkRig {
 
     GuardRig() {
         tele.install_hooks({.hook_programmversion = [this](T_tele_programmversion& r) {
-            guard.version_received(r.name.left(3));
+            guard.version_received(r.name);
         }});
         guard.watch();
     }

@@ -1,7 +1,7 @@
 // What the receiver reports of the frames it handles, and the frames too
 // short for their type, which it drops.
 
-#include "link_rig.h"
+#include "support/link_rig.h"
 
 #include <gtest/gtest.h>
 

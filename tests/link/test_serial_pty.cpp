@@ -1,9 +1,9 @@
 // The serial backend on real pseudo-terminals: what an opening discards, a
 // line that goes away, and the ports by name.
 
-#include "pty_line.h"
-#include "serial_rig.h"
 #include "support/memory_wsc32.h"
+#include "support/pty_line.h"
+#include "support/serial_rig.h"
 
 #include <QFile>
 #include <QTemporaryDir>

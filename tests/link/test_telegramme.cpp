@@ -1,4 +1,4 @@
-#include "link_rig.h"
+#include "support/link_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +292,7 @@ TEST(Receiver, FehlermeldungIsHandedOverByValue) {
 
 TEST(Receiver, EmptySlotsAreSkipped) {
     LinkRig rig;
-    rig.tele.register_tele_hooks({}, {}, {}, {}, {}, {}, {}, {}, {}, {});
+    rig.tele.install_hooks({});
     Bytes bytes;
     for (std::uint8_t t : {1, 2, 3, 5, 6, 12, 16, 17, 18, 19})
         for (std::uint8_t b : frame(t, Bytes(96, 1))) bytes.push_back(b);
@@ -303,7 +303,8 @@ TEST(Receiver, EmptySlotsAreSkipped) {
     EXPECT_TRUE(rig.dev->to_pc.empty());
 }
 
-// Each type must reach the hook in its own place of register_tele_hooks.
+// Each type must reach the hook in its own place of register_tele_hooks, the
+// documented positional way to fill the table.
 TEST(Receiver, RegisterOrderOfTheHooks) {
     struct Case {
         std::uint8_t type;
@@ -324,6 +325,11 @@ TEST(Receiver, RegisterOrderOfTheHooks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         LinkRig rig;
+        const TeleHooks h = rig.recording_hooks();
+        rig.tele.register_tele_hooks(h.hook_nak, h.hook_ack, h.hook_busy, h.hook_programmversion,
+                                     h.hook_send_ready, h.hook_send_konfig,
+                                     h.hook_send_sensorstatus, h.hook_xcode, h.hook_fehlermeldung,
+                                     h.hook_typ17);
         rig.queue(frame(c.type, c.payload));
         rig.tick();
         EXPECT_EQ(rig.take_calls(), Calls{c.call}) << int(c.type);

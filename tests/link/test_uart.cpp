@@ -1,4 +1,4 @@
-#include "link_rig.h"
+#include "support/link_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Whole conversations between the link layer and the controller model on the
 // in-memory port, ticked by hand.
 
-#include "link/telegramme.h"
-#include "link/wsc32.h"
+#include "link/link_session.h"
 #include "sim/controller_model.h"
+#include "support/link_rig.h"
 #include "support/model_line.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,9 @@
 #include <map>
 #include <set>
 
-using Bytes = std::vector<std::uint8_t>;
-
 namespace {
 
-struct Bench {
-    MemoryWsc32 sio;
-    std::shared_ptr<MemoryDevice> dev = sio.add_port();
-    Timers timers;
-    Uart uart{sio, timers};
-    Telegramme tele{uart, timers};
+struct Bench : MemoryLink {
     ControllerModel model;
 
     int naks = 0;
@@ -34,21 +27,24 @@ struct Bench {
 
     explicit Bench(std::uint64_t seed = 7) : model(seed) {
         attach_model(model, dev);
-        tele.register_tele_hooks([this](bool) { ++naks; }, [this](bool) { ++acks; }, {},
-                                 [this](T_tele_programmversion& r) { versions.push_back(r.name); },
-                                 {},
-                                 [this](T_tele_get_konfig_ZK3& r) { konfigs.push_back(r.Data); },
-                                 [this](T_tele_get_sensorstatus& r) { sensors.push_back(r.Data); },
-                                 [this](T_tele_xcode& r) { xcodes.push_back(r); },
-                                 [this](T_tele_fehlermeldung r) { fehler.push_back(r.code); }, {});
+        link.install_hooks({
+            .hook_nak = [this](bool) { ++naks; },
+            .hook_ack = [this](bool) { ++acks; },
+            .hook_programmversion =
+                [this](T_tele_programmversion& r) { versions.push_back(r.name); },
+            .hook_send_konfig = [this](T_tele_get_konfig_ZK3& r) { konfigs.push_back(r.Data); },
+            .hook_send_sensorstatus =
+                [this](T_tele_get_sensorstatus& r) { sensors.push_back(r.Data); },
+            .hook_xcode = [this](T_tele_xcode& r) { xcodes.push_back(r); },
+            .hook_fehlermeldung = [this](T_tele_fehlermeldung r) { fehler.push_back(r.code); },
+        });
         EXPECT_EQ(uart.uart_open(0), UART_OK);
     }
 
     // The model's time moves with the ticks: 50 ms each.
     void tick() {
         model.advance(50);
-        timers.count_down_timers();
-        tele.receive_telegrams();
+        link.receive();
     }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) tick();

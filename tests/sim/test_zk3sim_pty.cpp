@@ -1,9 +1,8 @@
 // End to end: the zk3sim program on a real pseudo-terminal, reached through
 // the QSerialPort backend exactly as the program reaches a controller.
 
-#include "link/telegramme.h"
-#include "link/wsc32.h"
-#include "serial_rig.h"
+#include "link/link_session.h"
+#include "support/serial_rig.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,28 +26,19 @@ TEST(Zk3simPty, VersionRequestThroughAPseudoTerminal) {
     const QByteArray path = sim.readLine().trimmed();
     ASSERT_TRUE(path.startsWith("/dev/")) << path.toStdString();
 
-    qputenv("ZK3_PORTS", path);
-    std::unique_ptr<Wsc32> sio = make_serial_wsc32();
-    qunsetenv("ZK3_PORTS");
-    Timers timers;
-    Uart uart(*sio, timers);
-    Telegramme tele(uart, timers);
-    std::vector<QString> versions;
-    tele.install_hooks(
-        {.hook_programmversion = [&](T_tele_programmversion& r) { versions.push_back(r.name); }});
+    SerialRig rig(path);
+    Uart& uart = rig.uart;
+    std::vector<QString>& versions = rig.versions;
 
     QTimer main_tick;
-    QObject::connect(&main_tick, &QTimer::timeout, [&] {
-        timers.count_down_timers();
-        tele.receive_telegrams();
-    });
+    QObject::connect(&main_tick, &QTimer::timeout, [&] { rig.tick(); });
     main_tick.start(50);
 
     // Twice, closing the port in between: the line must survive the tool's close.
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(uart.uart_open(0), UART_OK);
-        tele.sender.tele_get_programmversion();
+        rig.tele.sender.tele_get_programmversion();
         ASSERT_TRUE(
             wait_until([&] { return versions.size() == static_cast<std::size_t>(round); }, 10000))
             << sim.readAllStandardError().toStdString();

@@ -1,9 +1,7 @@
 #include "link_soak.h"
 
-#include "link/telegramme.h"
-#include "link/timers.h"
-#include "link/uart.h"
-#include "link/wsc32.h"
+#include "link/link_session.h"
+#include "support/frames.h"
 #include "support/model_line.h"
 
 #include <deque>
@@ -11,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct Sent {
     std::uint8_t type;
@@ -137,30 +133,37 @@ LinkSoakResult run_link_soak(const LinkSoakOptions& options) {
 
     MemoryWsc32 sio;
     const auto device = sio.add_port();
-    Timers timers;
-    Uart uart(sio, timers);
-    Telegramme tele(uart, timers);
+    LinkSession link(sio);
+    Uart& uart = link.uart();
+    Telegramme& tele = link.tele();
 
     auto flag = [&ledger](std::uint8_t type) {
         return [&ledger, type](bool) { ledger.decoded(type, {}); };
     };
-    tele.register_tele_hooks(
-        flag(1), flag(2), flag(3),
-        [&ledger](T_tele_programmversion& r) {
-            const QByteArray text = r.name.toLatin1();
-            ledger.decoded(5, Bytes(text.begin(), text.end()));
-        },
-        flag(16),
-        [&ledger](T_tele_get_konfig_ZK3& r) { ledger.decoded(18, texts_to_bytes(r.Data)); },
-        [&ledger](T_tele_get_sensorstatus& r) { ledger.decoded(19, texts_to_bytes(r.Data)); },
-        [&ledger](T_tele_xcode& r) {
-            Bytes payload{r.telegr_nr};
-            const Bytes codes = texts_to_bytes(r.Data);
-            payload.insert(payload.end(), codes.begin(), codes.end());
-            ledger.decoded(12, payload);
-        },
-        [&ledger](T_tele_fehlermeldung r) { ledger.decoded(6, {r.code}); },
-        [&ledger](T_tele_typ17&) { ledger.decoded(17, {}); });
+    link.install_hooks({
+        .hook_nak = flag(1),
+        .hook_ack = flag(2),
+        .hook_busy = flag(3),
+        .hook_programmversion =
+            [&ledger](T_tele_programmversion& r) {
+                const QByteArray text = r.name.toLatin1();
+                ledger.decoded(5, Bytes(text.begin(), text.end()));
+            },
+        .hook_send_ready = flag(16),
+        .hook_send_konfig =
+            [&ledger](T_tele_get_konfig_ZK3& r) { ledger.decoded(18, texts_to_bytes(r.Data)); },
+        .hook_send_sensorstatus =
+            [&ledger](T_tele_get_sensorstatus& r) { ledger.decoded(19, texts_to_bytes(r.Data)); },
+        .hook_xcode =
+            [&ledger](T_tele_xcode& r) {
+                Bytes payload{r.telegr_nr};
+                const Bytes codes = texts_to_bytes(r.Data);
+                payload.insert(payload.end(), codes.begin(), codes.end());
+                ledger.decoded(12, payload);
+            },
+        .hook_fehlermeldung = [&ledger](T_tele_fehlermeldung r) { ledger.decoded(6, {r.code}); },
+        .hook_typ17 = [&ledger](T_tele_typ17&) { ledger.decoded(17, {}); },
+    });
 
     ControllerModel model(options.seed);
     attach_model(model, device);
@@ -209,8 +212,7 @@ LinkSoakResult run_link_soak(const LinkSoakOptions& options) {
     };
 
     auto tick = [&] {
-        timers.count_down_timers();
-        tele.receive_telegrams();
+        link.receive();
         ++result.ticks;
     };
 

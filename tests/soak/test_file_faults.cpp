@@ -10,6 +10,7 @@
 #include "files/text_file.h"
 #include "link/wsc32.h"
 #include "sim/controller_model.h"
+#include "support/fixed_time.h"
 #include "support/form_peer.h"
 #include "support/model_line.h"
 #include "support/scripted_dialogs.h"
@@ -30,8 +31,6 @@
 #include <memory>
 
 namespace {
-
-const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
 
 class FileFaultTest : public ::testing::Test {
   protected:

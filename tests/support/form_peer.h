@@ -10,11 +10,11 @@ class TFormMainTestPeer {
   public:
     explicit TFormMainTestPeer(TFormMain& form) : f_(form) {}
 
-    Timers& timers() const { return f_.timers; }
-    Uart& uart() const { return f_.uart; }
-    Telegramme& tele() const { return f_.tele; }
-    ConnectionSequence& connection() const { return f_.connection; }
-    LinkFigures& link_figures() const { return f_.link_figures; }
+    LinkSession& link() const { return f_.link_; }
+    Timers& timers() const { return f_.link_.timers(); }
+    Uart& uart() const { return f_.link_.uart(); }
+    Telegramme& tele() const { return f_.link_.tele(); }
+    ConnectionSequence& connection() const { return f_.link_.connection(); }
     konfig_block_t& konfig_block() const { return f_.konfig_block; }
     std::array<QString, 13>& sensor_codes() const { return f_.sensor_codes; }
 

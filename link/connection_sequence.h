@@ -28,6 +28,11 @@ struct ConnectionStep {
     std::optional<std::int32_t> failed_port;
 };
 
+// A version text that names a ZK3: the controller the tool speaks to.
+inline bool is_zk3(const QString& version) {
+    return version.left(3) == QStringLiteral("ZK3");
+}
+
 class ConnectionSequence {
   public:
     ConnectionSequence(Wsc32& sio, Uart& uart, Timers& timers, TeleSender& sender);

@@ -1,4 +1,4 @@
-#include "app/connection_sequence.h"
+#include "link/connection_sequence.h"
 
 #include "link/telegramme.h"
 #include "link/uart.h"
@@ -28,7 +28,7 @@ ConnectionStep ConnectionSequence::step() {
     if (done_ || timers_.timer_connect != 0) return out;
     if (only_port_) return step_on_chosen_port();
     if (attempts_ != 0) {
-        if (device_kennung_ == QStringLiteral("ZK3")) {
+        if (is_zk3(device_kennung_)) {
             done_ = true;
             ++attempts_;
             out.kind = ConnectionStep::Kind::Connected;
@@ -72,7 +72,7 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
     out.port = *only_port_;
     if (attempts_ != 0) {
         ++attempts_;
-        if (device_kennung_ == QStringLiteral("ZK3")) {
+        if (is_zk3(device_kennung_)) {
             done_ = true;
             out.kind = ConnectionStep::Kind::Connected;
             return out;

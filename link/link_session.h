@@ -1,0 +1,101 @@
+#pragma once
+// The program's side of the line without a window: timers, port, sender and
+// receiver, the search for the controller, the guard of an established line,
+// the link's figures and the trace. Its owner (the window, the command line
+// tool, a test) installs the hooks, runs the link's part of each main tick
+// and hears what happened through a LinkListener.
+
+#include "link/connection_sequence.h"
+#include "link/frame_observer.h"
+#include "link/line_guard.h"
+#include "link/link_figures.h"
+#include "link/telegramme.h"
+#include "link/timers.h"
+#include "link/uart.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+class FrameTrace;
+class Wsc32;
+
+// What the session tells its owner. Every call comes from inside a tick or a
+// call of the owner's, never from elsewhere.
+class LinkListener {
+  public:
+    virtual ~LinkListener() = default;
+    // A step of the search that did something: probing a port, connected on
+    // a port, no port left, a port that would not open.
+    virtual void connection_step(const ConnectionStep&) {}
+    virtual void line_lost() {}
+    virtual void line_back() {}
+    // Every frame sent, received or dropped, every byte skipped.
+    virtual void frame(FrameEvent, std::span<const std::uint8_t>) {}
+    virtual void figures_changed(const LinkCounts&) {}
+};
+
+class LinkSession {
+  public:
+    explicit LinkSession(Wsc32& sio, LinkListener* listener = nullptr);
+    ~LinkSession();
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    void set_listener(LinkListener* listener) { listener_ = listener; }
+    // The hooks by name. The session hears the version answer first: the
+    // search and the line guard live on it.
+    void install_hooks(TeleHooks hooks);
+    // Every frame goes to the trace as well.
+    void set_trace(std::unique_ptr<FrameTrace> trace);
+
+    // The search over the port table, or the port at `path` alone; a new
+    // search releases the port and counts the figures from zero.
+    void connect(const QString& path = QString());
+    // The first search after start-up: the port is not released first.
+    void start(const QString& path = QString());
+
+    // The link's part of a main tick, in two halves around the owner's own
+    // work: first the timers, the receiver (every hook runs here) and the
+    // answer watches, then one step of the search and of the line guard.
+    void receive();
+    void step();
+
+    // A timer, the search, an answer awaited or a lost line needs ticks.
+    bool busy() const;
+    bool connected() const;
+
+    Wsc32& sio() { return sio_; }
+    Timers& timers() { return timers_; }
+    const Timers& timers() const { return timers_; }
+    Uart& uart() { return uart_; }
+    Telegramme& tele() { return tele_; }
+    TeleSender& sender() { return tele_.sender; }
+    ConnectionSequence& connection() { return connection_; }
+    const ConnectionSequence& connection() const { return connection_; }
+    const LineGuard& line_guard() const { return line_guard_; }
+    const LinkFigures& figures() const { return figures_; }
+    // The port's name for people: COMn, and its device path where it has one.
+    QString port_name(std::int32_t port) const;
+
+  private:
+    void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
+    void report_figures();
+
+    Wsc32& sio_;
+    LinkListener* listener_;
+    Timers timers_;
+    Uart uart_;
+    Telegramme tele_;
+    ConnectionSequence connection_;
+    LineGuard line_guard_;
+    LinkFigures figures_;
+    std::optional<LinkCounts> figures_reported_;
+    std::unique_ptr<FrameTrace> trace_;
+};
+
+// COMn for port number n-1, as the documented port table names it.
+QString com_name(std::int32_t port);

@@ -1,0 +1,158 @@
+// The link without a window: a session on the in-memory line finds the
+// controller model, follows an unplugged line and tells its owner.
+
+#include "link/link_session.h"
+#include "sim/controller_model.h"
+#include "support/frames.h"
+#include "support/memory_wsc32.h"
+#include "support/model_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes down what the session tells, one line each.
+struct Recorder : LinkListener {
+    std::vector<std::string> said;
+    int frames_sent = 0;
+    LinkCounts last_figures;
+    int figure_reports = 0;
+
+    void connection_step(const ConnectionStep& step) override {
+        std::string line;
+        switch (step.kind) {
+            case ConnectionStep::Kind::Probing:
+                line = "probing";
+                break;
+            case ConnectionStep::Kind::Connected:
+                line = "connected";
+                break;
+            case ConnectionStep::Kind::NoPort:
+                line = "no port";
+                break;
+            case ConnectionStep::Kind::OpenFailed:
+                line = "open failed";
+                break;
+            case ConnectionStep::Kind::Waiting:
+                line = "waiting";
+                break;
+        }
+        line += " " + std::to_string(step.port);
+        if (step.failed_port) line += " after " + std::to_string(*step.failed_port);
+        said.push_back(line);
+    }
+    void line_lost() override { said.push_back("lost"); }
+    void line_back() override { said.push_back("back"); }
+    void frame(FrameEvent event, std::span<const std::uint8_t>) override {
+        if (event == FrameEvent::Sent) ++frames_sent;
+    }
+    void figures_changed(const LinkCounts& counts) override {
+        last_figures = counts;
+        ++figure_reports;
+    }
+};
+
+// Port 0 is silent, the controller model answers on port 1.
+struct SessionRig {
+    MemoryWsc32 sio;
+    std::shared_ptr<MemoryDevice> silent = sio.add_port();
+    std::shared_ptr<MemoryDevice> dev = sio.add_port();
+    ControllerModel model{3};
+    Recorder heard;
+    LinkSession link{sio, &heard};
+    std::vector<QString> versions;
+
+    SessionRig() {
+        attach_model(model, dev);
+        link.install_hooks({.hook_programmversion = [this](T_tele_programmversion& r) {
+            versions.push_back(r.name);
+        }});
+    }
+    void tick() {
+        model.advance(50);
+        link.receive();
+        link.step();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) tick();
+    }
+};
+
+}  // namespace
+
+TEST(LinkSession, FindsTheControllerAndTellsEachStep) {
+    SessionRig rig;
+    rig.link.start();
+    EXPECT_TRUE(rig.link.busy());
+    rig.ticks(20);
+    EXPECT_EQ(rig.heard.said,
+              (std::vector<std::string>{"probing 0", "probing 1 after 0", "connected 1"}));
+    EXPECT_TRUE(rig.link.connected());
+    EXPECT_EQ(rig.link.uart().port_nr, 1);
+    // The owner's version hook runs beside the search's.
+    EXPECT_EQ(rig.versions, std::vector<QString>{rig.model.version_text});
+    EXPECT_FALSE(rig.link.busy());
+    EXPECT_EQ(rig.heard.last_figures.requests, 2u);
+    EXPECT_EQ(rig.heard.last_figures.answers, 1u);
+    EXPECT_EQ(rig.heard.last_figures.unanswered, 1u);
+}
+
+TEST(LinkSession, FiguresAreToldOnlyWhenTheyChange) {
+    SessionRig rig;
+    rig.link.start();
+    rig.ticks(20);
+    const int reports = rig.heard.figure_reports;
+    rig.ticks(100);
+    EXPECT_EQ(rig.heard.figure_reports, reports);
+    rig.link.sender().tele_get_sensorstatus();
+    rig.ticks(5);
+    EXPECT_GT(rig.heard.figure_reports, reports);
+    EXPECT_EQ(rig.heard.last_figures.requests, 3u);
+}
+
+TEST(LinkSession, AnUnpluggedLineIsToldLostAndBack) {
+    SessionRig rig;
+    rig.link.start();
+    rig.ticks(20);
+    rig.heard.said.clear();
+    rig.dev->unplug();
+    rig.ticks(5);
+    EXPECT_EQ(rig.heard.said, std::vector<std::string>{"lost"});
+    EXPECT_FALSE(rig.link.connected());
+    EXPECT_TRUE(rig.link.busy());
+    rig.dev->replug();
+    rig.ticks(40);
+    EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"lost", "back"}));
+    EXPECT_TRUE(rig.link.connected());
+}
+
+TEST(LinkSession, AChosenPortIsProbedAloneAndANewSearchCountsFromZero) {
+    SessionRig rig;
+    rig.link.start();
+    rig.ticks(20);
+    rig.heard.said.clear();
+    rig.link.connect(QStringLiteral("memory/1"));
+    EXPECT_EQ(rig.heard.last_figures, LinkCounts{});
+    rig.ticks(20);
+    EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"probing 1", "connected 1"}));
+    EXPECT_EQ(rig.heard.last_figures.requests, 1u);
+}
+
+TEST(LinkSession, NoControllerAnywhereEndsTheSearch) {
+    MemoryWsc32 sio;
+    sio.add_port();
+    Recorder heard;
+    LinkSession link(sio, &heard);
+    link.start();
+    for (int i = 0; i < 60; ++i) {
+        link.receive();
+        link.step();
+    }
+    ASSERT_FALSE(heard.said.empty());
+    EXPECT_EQ(heard.said.back().rfind("no port", 0), 0u) << heard.said.back();
+    EXPECT_FALSE(link.connected());
+    EXPECT_FALSE(link.busy());
+}
