@@ -1,16 +1,16 @@
 #include "app/form_main.h"
 
+#include "app/empfang_control.h"
+#include "app/konfig_control.h"
 #include "app/lamp.h"
 #include "app/log_view.h"
 #include "app/port_choice.h"
+#include "app/sensor_control.h"
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"
+#include "diag/page_style.h"
 #include "diag/sensor_page.h"
-#include "diag/sensor_status.h"
-#include "diag/xcode.h"
-#include "files/csv_reader.h"
-#include "files/string_grid.h"
 #include "link/frame_trace.h"
 
 #include <QCheckBox>
@@ -33,8 +33,6 @@
 
 namespace {
 
-const QColor kLime(0x00, 0xFF, 0x00);
-
 QPushButton* make_button(const QString& name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -49,7 +47,7 @@ QLabel* make_label(const QString& name, const QString& caption, QWidget* parent)
 }
 
 LogView* make_memo(const QString& name, const QString& caption, QWidget* parent) {
-    auto* m = new LogView(parent, TFormMain::kMaxLogLines);
+    auto* m = new LogView(parent);
     m->setObjectName(name);
     m->setAccessibleName(caption);
     return m;
@@ -86,17 +84,6 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     main_timer->setTimerType(Qt::PreciseTimer);
     connect(main_timer, &QTimer::timeout, this, &TFormMain::tick);
     link_.sio().on_line_event([this] { wake(); });
-
-    auto send_sensor = [this] { link_.sender().tele_get_sensorstatus(); };
-    auto send_konfig = [this] { link_.sender().tele_get_konfig_ZK3(); };
-    auto to_senden = [this](const QString& t) { log_senden(t); };
-    auto to_empfang = [this](const QString& t) { log_empfang(t); };
-    sensor_test = std::make_unique<SensorDauertest>(send_sensor, to_senden, to_empfang,
-                                                    link_.timers(), clock_);
-    empfang_test = std::make_unique<EmpfangsDauertest>(
-        send_konfig, to_senden, to_empfang, clock_,
-        [this](const XcodeShown& shown) { empfang_page->show_xcode(shown); });
-    empfang_page->show_counts(&empfang_test->counts());
 }
 
 TFormMain::~TFormMain() {
@@ -255,20 +242,10 @@ void TFormMain::connect_controls() {
             [this](const QString& text) { MemoSenden->model().set_filter(text); });
     connect(received_filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { MemoEmpfang->model().set_filter(text); });
-    on(sensor_page->bt_get_prg_version, &TFormMain::request_version);
-    on(sensor_page->error_memory_button, &TFormMain::request_error_memory);
-    on(sensor_page->Bt_get_sensordaten, &TFormMain::request_sensor_status);
-    on(sensor_page->bt_ZK3_DT, &TFormMain::toggle_sensor_test);
-    on(konfig_page->bt_get_KonfigZK3, &TFormMain::request_konfig);
-    on(konfig_page->bt_konfig_senden, &TFormMain::send_konfig);
-    on(konfig_page->bt_vergleich, &TFormMain::compare_konfig);
-    on(konfig_page->Button_SP_KONFIG, &TFormMain::save_konfig_to_file);
-    on(konfig_page->Button_LADE_KONFIG, &TFormMain::load_konfig_from_file);
-    on(empfang_page->reception_test_button, &TFormMain::toggle_reception_test);
-    connect(sensor_page->chart, &SensorChart::save_requested, this,
-            [this] { guarded([this] { save_chart(); }); });
-    connect(sensor_page->figures, &FiguresBox::open_folder_requested, this,
-            [this](const QUrl& folder) { boxes_.open_url(folder); });
+    PageHost& host = *this;
+    sensor_ = std::make_unique<SensorControl>(*sensor_page, link_, host, clock_);
+    empfang_ = std::make_unique<EmpfangControl>(*empfang_page, link_, host, clock_);
+    konfig_ = std::make_unique<KonfigControl>(*konfig_page, link_, host, *empfang_);
 }
 
 void TFormMain::register_hooks() {
@@ -282,13 +259,15 @@ void TFormMain::register_hooks() {
             [this](T_tele_programmversion& r) { guarded([&] { hook_programmversion(r); }); },
         .hook_send_ready = [this](bool e) { guarded([&] { hook_send_ready(e); }); },
         .hook_send_konfig =
-            [this](T_tele_get_konfig_ZK3& r) { guarded([&] { hook_send_konfig(r); }); },
+            [this](T_tele_get_konfig_ZK3& r) { guarded([&] { konfig_->hook_send_konfig(r); }); },
         .hook_send_sensorstatus =
-            [this](T_tele_get_sensorstatus& r) { guarded([&] { hook_send_sensorstatus(r); }); },
-        .hook_xcode = [this](T_tele_xcode& r) { guarded([&] { hook_xcode(r); }); },
+            [this](T_tele_get_sensorstatus& r) {
+                guarded([&] { sensor_->hook_send_sensorstatus(r); });
+            },
+        .hook_xcode = [this](T_tele_xcode& r) { guarded([&] { empfang_->hook_xcode(r); }); },
         .hook_fehlermeldung =
-            [this](T_tele_fehlermeldung r) { guarded([&] { hook_fehlermeldung(r); }); },
-        .hook_typ17 = [this](T_tele_typ17& r) { guarded([&] { hook_typ17(r); }); },
+            [this](T_tele_fehlermeldung r) { guarded([&] { sensor_->hook_fehlermeldung(r); }); },
+        .hook_typ17 = [this](T_tele_typ17&) { guarded([] {}); },
     });
 }
 
@@ -305,14 +284,11 @@ void TFormMain::FormActivate() {
     MemoEmpfang->clear();
     MemoSenden->clear();
     register_hooks();
-    konfig_block.fill(0);
     main_timer->start();
     show_rs232();
-    sensor_test->stop();
-    empfang_test->stop();
-    konfig_grid = std::make_unique<StringGrid>();
-    konfig_reader = new TCSVReader(this);
-    konfig_page->tick_start_boxes();
+    sensor_->stop();
+    empfang_->stop();
+    konfig_->start();
     link_.start(port_choice->chosen_path());
 }
 
@@ -323,7 +299,7 @@ void TFormMain::tick() {
 }
 
 bool TFormMain::tick_needed() const {
-    return link_.busy() || sensor_test->running() || empfang_test->running() || konfig_check.busy();
+    return link_.busy() || sensor_->running() || empfang_->running() || konfig_->busy();
 }
 
 // An idle window does not wake 20 times a second for nothing: with no timer
@@ -343,20 +319,19 @@ void TFormMain::wake() {
     if (!resting_) return;
     resting_ = false;
     // The chart's time axis counts ticks; it gets those the rest left out.
-    sensor_page->chart->skip_ticks(
-        static_cast<std::uint32_t>(rest_clock_.elapsed() / main_timer->interval()));
+    sensor_->skip_ticks(static_cast<std::uint32_t>(rest_clock_.elapsed() / main_timer->interval()));
     main_timer->start();
 }
 
 void TFormMain::main_tick() {
     boxes_.enter_tick();
-    sensor_page->chart->tick();
+    sensor_->tick_chart();
     link_.receive();
     frame_to_receive_log_.clear();
-    if (const auto outcome = konfig_check.tick()) show_check_outcome(*outcome);
+    konfig_->tick();
     show_rs232();
-    guarded([this] { sensor_test->tick_step(); });
-    empfang_test->tick_step();
+    guarded([this] { sensor_->tick_step(); });
+    empfang_->tick_step();
     link_.step();
     if (++ticks_ % SensorDauertest::TICKS_PER_SECOND == 0) show_run_figures();
     frame_to_send_log_.clear();
@@ -390,16 +365,6 @@ void TFormMain::guarded(const std::function<void()>& handler) {
     frame_to_send_log_.clear();
     frame_to_receive_log_.clear();
     wake();
-}
-
-std::optional<QString> TFormMain::ask_log_file() {
-    static const FileDialogOptions csv_dialog{QStringLiteral("csv"), QStringLiteral("C:"),
-                                              QStringLiteral("CSV - Dateien (*.csv)"), 1};
-    std::optional<QString> chosen =
-        ask_file(DialogFolder::Csv, csv_dialog, BoxQueue::FileDialog::Save);
-    if (!chosen)
-        boxes_.message(QStringLiteral("Der Speicherort wurde nicht vollständig eingestellt!!"));
-    return chosen;
 }
 
 std::optional<QString> TFormMain::ask_file(DialogFolder folder, FileDialogOptions options,
@@ -519,7 +484,7 @@ QString TFormMain::connection_text() const {
 void TFormMain::set_connection_label(const QString& text, bool connected) {
     // Lime green while connected (and in the design state), the window's own
     // colours while searching; the text stays black on lime so it can be read.
-    paint_connection_label(text, connected ? kLime : palette().color(QPalette::Window),
+    paint_connection_label(text, connected ? diag_style::kLime : palette().color(QPalette::Window),
                            connected ? QColor(Qt::black) : palette().color(QPalette::WindowText));
 }
 
@@ -538,9 +503,9 @@ void TFormMain::show_port(const QString& text) {
     port_label->setAccessibleName(text);
 }
 
-QString TFormMain::stamped(const QString& text) const {
-    const Timestamp when = clock_();
-    return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
+void TFormMain::log_port_event(const QString& what) {
+    log_empfang(
+        stamped(what + link_.port_name(link_.uart().port_nr) + QStringLiteral(": "), clock_()));
 }
 
 void TFormMain::figures_changed(const LinkCounts& counts) {
@@ -553,15 +518,13 @@ void TFormMain::line_lost() {
     paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
                            palette().color(QPalette::Window), Qt::red);
     connection_lamp->setFill(Qt::red);
-    log_empfang(stamped(QStringLiteral("Verbindung unterbrochen: ") +
-                        link_.port_name(link_.uart().port_nr) + QStringLiteral(": ")));
+    log_port_event(QStringLiteral("Verbindung unterbrochen: "));
 }
 
 void TFormMain::line_back() {
     set_connection_label(QStringLiteral("  Connected"), true);
-    connection_lamp->setFill(kLime);
-    log_empfang(stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
-                        link_.port_name(link_.uart().port_nr) + QStringLiteral(": ")));
+    connection_lamp->setFill(diag_style::kLime);
+    log_port_event(QStringLiteral("Verbindung wiederhergestellt: "));
 }
 
 // --- Connection sequence ---
@@ -581,7 +544,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
         case ConnectionStep::Kind::Connected:
             set_connection_label(QStringLiteral("  Connected"), true);
             show_port(com_name(step.port));
-            connection_lamp->setFill(kLime);
+            connection_lamp->setFill(diag_style::kLime);
             MemoEmpfang->clear();
             log_empfang(QStringLiteral("ZK3 Connected via ") + name(step.port));
             break;
@@ -629,11 +592,14 @@ void TFormMain::hook_send_ready(bool) {
     log_empfang(QStringLiteral("tele_send_ready empfangen "));
 }
 
-void TFormMain::hook_typ17(T_tele_typ17&) {}
-
 // The version answer serves the connection search and the page.
 void TFormMain::hook_programmversion(T_tele_programmversion& record) {
     const QString name = record.name;
     log_empfang(QStringLiteral("Programmversion-Telegramm empfangen: ") + name);
-    sensor_page->Edit_prg_version->setText(name);
+    sensor_->show_version(name);
+}
+
+void TFormMain::show_run_figures() {
+    sensor_->show_figures();
+    empfang_->show_figures();
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The main window: log panes, link lamps, the three pages and the 50 ms main
-// tick. The connection search, the box queue and the pages' logic live in
-// their own classes; the handlers here are short and call into them.
+// The main window, the frame around the three pages: log panes, connection
+// column, status bar, the 50 ms main tick, the box queue and the settings.
+// The link lives in LinkSession, each page's logic in its control class.
 
 #include "app/box_queue.h"
 #include "app/dialogs.h"
+#include "app/page_host.h"
 #include "app/settings.h"
-#include "config/konfig_check.h"
 #include "link/frame_observer.h"
 #include "link/konvert.h"
 #include "link/link_session.h"
@@ -38,12 +38,11 @@ class PortChoice;
 class KonfigPage;
 class SensorPage;
 class EmpfangPage;
-class SensorDauertest;
-class EmpfangsDauertest;
-class StringGrid;
-class TCSVReader;
+class SensorControl;
+class KonfigControl;
+class EmpfangControl;
 
-class TFormMain : public QMainWindow, private LinkListener {
+class TFormMain : public QMainWindow, private LinkListener, private PageHost {
   public:
     // The window talks through the serial layer and the dialogs it is given;
     // the clock stamps the test logs.
@@ -66,40 +65,11 @@ class TFormMain : public QMainWindow, private LinkListener {
     QString connection_text() const;
     bool connection_ended() const { return link_.connection().done(); }
 
-    void log_senden(const QString& text);
-    void log_empfang(const QString& text);
-
-    // The frame's buttons.
-    void restart_connection();  // "Connect to ZK3"
-    void quit();                // "Beenden"
-    void clear_sent_log();
-    void clear_received_log();
-    // "Speichern…" beside each Clear button.
-    void save_sent_log();
-    void save_received_log();
+    void log_senden(const QString& text) override;
+    void log_empfang(const QString& text) override;
 
     // Every frame sent and received goes to the trace as well ("--trace FILE").
     void set_trace(std::unique_ptr<FrameTrace> trace);
-
-    // Page "Sensorstatus".
-    void request_version();
-    void request_error_memory();
-    void request_sensor_status();
-    void toggle_sensor_test();
-    void save_chart();
-
-    // Page "ZK3 Konfiguration".
-    void request_konfig();
-    void send_konfig();
-    void save_konfig_to_file();
-    void load_konfig_from_file();
-    void compare_konfig();  // "Vergleichen"
-
-    // Page "Dauertest Empfang".
-    void toggle_reception_test();
-
-    // Lines the log panes keep; older lines fall off the top.
-    static constexpr int kMaxLogLines = 100000;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -111,55 +81,54 @@ class TFormMain : public QMainWindow, private LinkListener {
     void build_window();
     void connect_controls();
     void register_hooks();
-    // The main tick itself: timers, receiver, lamp, sensor test, connection.
+    // The main tick itself: timers, receiver, lamp, tests, connection.
     void main_tick();
     // Whether a timer, the search, a test or a check needs the next tick.
     bool tick_needed() const;
     void rest_or_wake();
     void wake();
     void show_rs232();
+    void save_log(const LogView& pane);
+    void set_connection_label(const QString& text, bool connected);
+    void paint_connection_label(const QString& text, const QColor& background,
+                                const QColor& foreground);
+    void show_port(const QString& text);
+    // A line of the received pane that names the port and the time.
+    void log_port_event(const QString& what);
+    void save_settings();
+    // The check boxes whose state is remembered.
+    std::array<std::pair<QCheckBox*, Option>, 3> remembered_options() const;
+    // The figures beside both endurance tests.
+    void show_run_figures();
+
+    // The frame's buttons.
+    void restart_connection();  // "Connect to ZK3"
+    void quit();                // "Beenden"
+    // "Speichern…" beside each Clear button.
+    void save_sent_log();
+    void save_received_log();
+    void clear_sent_log();
+    void clear_received_log();
+
     // What the link tells.
     void connection_step(const ConnectionStep& step) override;
     void line_lost() override;
     void line_back() override;
     void frame(FrameEvent event, std::span<const std::uint8_t> frame) override;
     void figures_changed(const LinkCounts& counts) override;
-    void save_log(const LogView& pane);
-    void set_connection_label(const QString& text, bool connected);
-    void paint_connection_label(const QString& text, const QColor& background,
-                                const QColor& foreground);
-    void show_port(const QString& text);
-    QString stamped(const QString& text) const;
-    // Runs a handler; a conversion or file error ends it and is shown.
-    void guarded(const std::function<void()>& handler);
-    // The CSV file of an endurance test; a cancelled dialog is reported.
-    std::optional<QString> ask_log_file();
-    // A file dialog that starts in the folder last chosen from it.
-    std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
-                                    BoxQueue::FileDialog mode);
-    void save_settings();
-    // The check boxes whose state is remembered.
-    std::array<std::pair<QCheckBox*, Option>, 3> remembered_options() const;
-    // Runs the checks and builds konfig_block; a failed check is shown.
-    bool build_block_or_report();
-    // Asks for the controller's configuration on behalf of a check.
-    void request_konfig_for(KonfigCheck::Purpose purpose, const konfig_block_t& expected,
-                            std::optional<KonfigPageValues> page = std::nullopt);
-    void show_check_outcome(const KonfigCheck::Outcome& outcome);
 
-    // Hooks of the frame and of the pages.
+    // What the pages' logic asks of the frame.
+    BoxQueue& boxes() override { return boxes_; }
+    void guarded(const std::function<void()>& handler) override;
+    std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
+                                    BoxQueue::FileDialog mode) override;
+
+    // Hooks of the frame: the short replies and the version.
     void hook_nak(bool empfangen);
     void hook_ack(bool empfangen);
     void hook_busy(bool empfangen);
     void hook_send_ready(bool empfangen);
-    void hook_typ17(T_tele_typ17& record);
     void hook_programmversion(T_tele_programmversion& record);
-    void hook_fehlermeldung(T_tele_fehlermeldung record);
-    void hook_send_sensorstatus(T_tele_get_sensorstatus& record);
-    void hook_send_konfig(T_tele_get_konfig_ZK3& record);
-    void hook_xcode(T_tele_xcode& record);
-    // The figures beside both endurance tests.
-    void show_run_figures();
 
     Clock clock_;
     Settings* settings_ = nullptr;
@@ -170,11 +139,7 @@ class TFormMain : public QMainWindow, private LinkListener {
     bool resting_ = false;  // the main timer was stopped for want of work
     QElapsedTimer rest_clock_;
 
-    // The link and the state of the run.
     LinkSession link_;
-    konfig_block_t konfig_block{};
-    std::array<QString, 13> sensor_codes;
-    KonfigCheck konfig_check;
 
     // Controls of the frame.
     LogView* MemoSenden = nullptr;
@@ -202,11 +167,10 @@ class TFormMain : public QMainWindow, private LinkListener {
     KonfigPage* konfig_page = nullptr;
     EmpfangPage* empfang_page = nullptr;
 
-    // Created at start-up.
-    std::unique_ptr<StringGrid> konfig_grid;
-    QPointer<TCSVReader> konfig_reader;
-    std::unique_ptr<SensorDauertest> sensor_test;
-    std::unique_ptr<EmpfangsDauertest> empfang_test;
+    // The pages' logic.
+    std::unique_ptr<SensorControl> sensor_;
+    std::unique_ptr<EmpfangControl> empfang_;
+    std::unique_ptr<KonfigControl> konfig_;
 
     // The frame of the line a handler or hook logs next, if it logs one.
     std::vector<std::uint8_t> frame_to_send_log_;

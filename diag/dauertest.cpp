@@ -8,10 +8,6 @@
 
 namespace {
 
-QString stamped(const QString& text, const Timestamp& when) {
-    return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
-}
-
 void ensure_header(const QString& path, const QString& header) {
     if (!file_exists(path)) create_text_file(path, header);
 }

@@ -49,3 +49,5 @@ struct Timestamp {
 };
 using Clock = std::function<Timestamp()>;
 Timestamp system_now();
+// A log line that ends in its date and time: "<text><date>: Uhrzeit = <time>".
+QString stamped(const QString& text, const Timestamp& when);

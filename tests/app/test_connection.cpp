@@ -87,7 +87,7 @@ TEST_F(FormTest, NoPortAtAllFailsAndButton2StartsAgainFromCom1) {
     EXPECT_EQ(dialogs.messages().size(), 1u);
 
     answer_version(sio.add_port(), "ZK3 V1.07");
-    form->restart_connection();
+    peer(form).connect_button()->click();
     EXPECT_EQ(peer(form).uart().port_nr, 0);
     ticks(4);
     EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
@@ -100,7 +100,7 @@ TEST_F(FormTest, Button2RestartsFromCom1WhileConnected) {
     start();
     ticks(6);
     ASSERT_EQ(peer(form).port_label()->text(), "COM2");
-    form->restart_connection();
+    peer(form).connect_button()->click();
     EXPECT_FALSE(sio.ports[1]->is_open);
     EXPECT_TRUE(peer(form).connection().device_kennung().isEmpty());
     EXPECT_TRUE(empfang().isEmpty());
@@ -123,21 +123,25 @@ TEST_F(FormTest, OpeningFailureAfterAProbeEndsTheProgram) {
 }
 
 TEST_F(FormTest, RequestButtonsWriteTheirFrameAndLogLine) {
+    start();
     struct Case {
-        void (TFormMain::*click)();
+        QPushButton* button;
         std::vector<std::uint8_t> bytes;
         const char* line;
     } cases[] = {
-        {&TFormMain::request_version, {0xA5, 0x81, 0x00, 0x35, 0xA6}, "Sende Get Programmversion"},
-        {&TFormMain::request_error_memory,
+        {peer(form).sensor_page()->bt_get_prg_version,
+         {0xA5, 0x81, 0x00, 0x35, 0xA6},
+         "Sende Get Programmversion"},
+        {peer(form).sensor_page()->error_memory_button,
          {0xA5, 0x82, 0x00, 0x60, 0xF5},
          "Sende Get Fehlerspeicher"},
-        {&TFormMain::request_sensor_status,
+        {peer(form).sensor_page()->Bt_get_sensordaten,
          {0xA5, 0x98, 0x00, 0x8C, 0x4D},
          "Sende Get Sensorstatus"},
-        {&TFormMain::request_konfig, {0xA5, 0x97, 0x00, 0x9C, 0x73}, "Sende Get Konfig ZK3"},
+        {peer(form).konfig_page()->bt_get_KonfigZK3,
+         {0xA5, 0x97, 0x00, 0x9C, 0x73},
+         "Sende Get Konfig ZK3"},
     };
-    start();
     auto device = open_line();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -145,13 +149,13 @@ TEST_F(FormTest, RequestButtonsWriteTheirFrameAndLogLine) {
         peer(form).MemoSenden()->clear();
         peer(form).sensor_page()->Edit_prg_version->setText("alt");
         peer(form).sensor_page()->error_memory_edit->setText("alt");
-        (form.get()->*c.click)();
+        c.button->click();
         EXPECT_EQ(device->from_pc, c.bytes);
         EXPECT_EQ(senden(), QStringList({c.line}));
     }
-    form->request_version();
+    peer(form).sensor_page()->bt_get_prg_version->click();
     EXPECT_EQ(peer(form).sensor_page()->Edit_prg_version->text(), "");
-    form->request_error_memory();
+    peer(form).sensor_page()->error_memory_button->click();
     EXPECT_EQ(peer(form).sensor_page()->error_memory_edit->text(), "");
 }
 
@@ -256,10 +260,10 @@ TEST_F(FormTest, ClearButtonsEmptyThePaneAboveThem) {
     start();
     form->log_senden("a");
     form->log_empfang("b");
-    form->clear_sent_log();
+    peer(form).clear_sent_button()->click();
     EXPECT_TRUE(senden().isEmpty());
     EXPECT_EQ(empfang(), QStringList({"b"}));
-    form->clear_received_log();
+    peer(form).clear_received_button()->click();
     EXPECT_TRUE(empfang().isEmpty());
 }
 
@@ -267,7 +271,7 @@ TEST_F(FormTest, ClosingReleasesThePort) {
     start();
     auto device = open_line();
     form->show();
-    form->quit();
+    peer(form).quit_button()->click();
     EXPECT_FALSE(device->is_open);
     EXPECT_FALSE(form->isVisible());
 }

@@ -1,6 +1,7 @@
 #include "app/port_choice.h"
 #include "app/settings.h"
 #include "diag/dauertest.h"
+#include "diag/empfang_page.h"
 #include "diag/sensor_page.h"
 #include "form_fixture.h"
 
@@ -59,11 +60,11 @@ TEST_F(SettingsFormTest, WhatOneWindowChangesTheNextShows) {
     form->resize(900, 700);
     fill_example_page(*peer(form).konfig_page());
     dialogs.answers = {konfig + QStringLiteral("/a.txt")};
-    form->save_konfig_to_file();
+    peer(form).konfig_page()->Button_SP_KONFIG->click();
     interval()->setText(QStringLiteral("120"));
     dialogs.answers = {csv + QStringLiteral("/log.csv")};
-    form->toggle_sensor_test();
-    form->toggle_sensor_test();
+    peer(form).sensor_page()->bt_ZK3_DT->click();
+    peer(form).sensor_page()->bt_ZK3_DT->click();
     interval()->setText(QStringLiteral("99999"));  // refused when a test starts: not kept
     for (const char* name : {"CB_Pruefen", "LogTimes", "LogHex"}) box(name)->setChecked(true);
     box("LogHex")->setChecked(false);
@@ -75,8 +76,8 @@ TEST_F(SettingsFormTest, WhatOneWindowChangesTheNextShows) {
     EXPECT_EQ(form->size(), QSize(900, 700));
     EXPECT_EQ(options(), std::vector<bool>({true, true, false, true, false}));
     dialogs.answers = {std::nullopt, std::nullopt};
-    form->load_konfig_from_file();
-    form->toggle_reception_test();
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
+    peer(form).empfang_page()->reception_test_button->click();
     ASSERT_EQ(dialogs.asked.size(), 2u);
     EXPECT_EQ(dialogs.asked[0].initial_dir, konfig);
     EXPECT_EQ(dialogs.asked[1].initial_dir, csv);
@@ -107,8 +108,8 @@ TEST_F(SettingsFormTest, WithNothingRememberedTheWindowIsAsBuilt) {
         EXPECT_EQ(options(), std::vector<bool>(5, false));
         dialogs.asked.clear();
         dialogs.answers = {std::nullopt, std::nullopt};
-        form->load_konfig_from_file();
-        form->toggle_reception_test();
+        peer(form).konfig_page()->Button_LADE_KONFIG->click();
+        peer(form).empfang_page()->reception_test_button->click();
         ASSERT_EQ(dialogs.asked.size(), 2u);
         EXPECT_EQ(dialogs.asked[0].initial_dir, "C:");
         EXPECT_EQ(dialogs.asked[1].initial_dir, "C:");

@@ -1,8 +1,11 @@
 #pragma once
 // Tests reach the window's private parts through this peer.
 
+#include "app/empfang_control.h"
 #include "app/form_main.h"
+#include "app/konfig_control.h"
 #include "app/log_view.h"
+#include "app/sensor_control.h"
 
 #include <memory>
 
@@ -15,8 +18,11 @@ class TFormMainTestPeer {
     Uart& uart() const { return f_.link_.uart(); }
     Telegramme& tele() const { return f_.link_.tele(); }
     ConnectionSequence& connection() const { return f_.link_.connection(); }
-    konfig_block_t& konfig_block() const { return f_.konfig_block; }
-    std::array<QString, 13>& sensor_codes() const { return f_.sensor_codes; }
+    SensorControl& sensor() const { return *f_.sensor_; }
+    KonfigControl& konfig() const { return *f_.konfig_; }
+    EmpfangControl& empfang() const { return *f_.empfang_; }
+    konfig_block_t& konfig_block() const { return f_.konfig_->block(); }
+    sensor_codes_t& sensor_codes() const { return f_.empfang_->sensor_codes(); }
 
     LogView* MemoSenden() const { return f_.MemoSenden; }
     LogView* MemoEmpfang() const { return f_.MemoEmpfang; }
@@ -27,13 +33,15 @@ class TFormMainTestPeer {
     QLabel* activity_label() const { return f_.activity_label; }
     QPushButton* connect_button() const { return f_.connect_button; }
     QPushButton* quit_button() const { return f_.quit_button; }
+    QPushButton* clear_sent_button() const { return f_.clear_sent_button; }
+    QPushButton* clear_received_button() const { return f_.clear_received_button; }
     QTabWidget* pages() const { return f_.pages; }
     QTimer* main_timer() const { return f_.main_timer; }
     SensorPage* sensor_page() const { return f_.sensor_page; }
     KonfigPage* konfig_page() const { return f_.konfig_page; }
     EmpfangPage* empfang_page() const { return f_.empfang_page; }
-    SensorDauertest* sensor_test() const { return f_.sensor_test.get(); }
-    EmpfangsDauertest* empfang_test() const { return f_.empfang_test.get(); }
+    SensorDauertest* sensor_test() const { return &f_.sensor_->test(); }
+    EmpfangsDauertest* empfang_test() const { return &f_.empfang_->test(); }
 
     void main_tick() const { f_.main_tick(); }
 

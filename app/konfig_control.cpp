@@ -1,0 +1,141 @@
+#include "app/konfig_control.h"
+
+#include "app/empfang_control.h"
+#include "app/page_host.h"
+#include "app/window_texts.h"
+#include "config/konfig_page.h"
+#include "files/csv_reader.h"
+#include "files/konfig_file.h"
+#include "files/string_grid.h"
+#include "files/text_file.h"
+#include "link/link_session.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace {
+
+const FileDialogOptions kKonfigFileDialog{QStringLiteral("txt"), QStringLiteral("C:"),
+                                          QStringLiteral("Text - Dateien (*.txt)"), 1};
+
+}  // namespace
+
+KonfigControl::KonfigControl(KonfigPage& page, LinkSession& link, PageHost& host,
+                             EmpfangControl& reception)
+    : page_(page), link_(link), host_(host), reception_(reception) {
+    on_click(host_, page_.bt_get_KonfigZK3, [this] { request_konfig(); });
+    on_click(host_, page_.bt_konfig_senden, [this] { send_konfig(); });
+    on_click(host_, page_.bt_vergleich, [this] { compare_konfig(); });
+    on_click(host_, page_.Button_SP_KONFIG, [this] { save_konfig_to_file(); });
+    on_click(host_, page_.Button_LADE_KONFIG, [this] { load_konfig_from_file(); });
+}
+
+KonfigControl::~KonfigControl() = default;
+
+void KonfigControl::start() {
+    konfig_block_.fill(0);
+    grid_ = std::make_unique<StringGrid>();
+    reader_ = std::make_unique<TCSVReader>(nullptr);
+    page_.tick_start_boxes();
+}
+
+void KonfigControl::request_konfig() {
+    link_.sender().tele_get_konfig_ZK3();
+    host_.log_senden(QStringLiteral("Sende Get Konfig ZK3"));
+}
+
+bool KonfigControl::build_block_or_report() {
+    const std::optional<QString> failed = build_konfig_block(page_.values(), konfig_block_);
+    if (failed) host_.boxes().message(*failed);
+    return !failed;
+}
+
+void KonfigControl::send_konfig() {
+    if (!build_block_or_report()) return;
+    link_.sender().tele_set_konfig_ZK3(konfig_block_);
+    host_.log_senden(QStringLiteral("Sende Konfiguration an ZK3"));
+    if (page_.CB_Pruefen->isChecked())
+        request_konfig_for(KonfigCheck::Purpose::Verify, konfig_block_);
+}
+
+// The page's own checks run first: a page that cannot be sent is not compared.
+void KonfigControl::compare_konfig() {
+    const KonfigPageValues values = page_.values();
+    konfig_block_t block{};
+    if (const std::optional<QString> failed = build_konfig_block(values, block)) {
+        host_.boxes().message(*failed);
+        return;
+    }
+    request_konfig_for(KonfigCheck::Purpose::Compare, block, values);
+}
+
+void KonfigControl::request_konfig_for(KonfigCheck::Purpose purpose, const konfig_block_t& expected,
+                                       std::optional<KonfigPageValues> page) {
+    request_konfig();
+    check_.asked(purpose, expected, std::move(page));
+}
+
+void KonfigControl::show_check_outcome(const KonfigCheck::Outcome& outcome) {
+    const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
+    if (!outcome.answered)
+        host_.boxes().message(compare ? meldung_vergleich_ohne_antwort : meldung_nicht_bestaetigt);
+    else if (!compare && outcome.differences.empty())
+        host_.boxes().message(meldung_geprueft_identisch);
+    else
+        host_.boxes().konfig_differences(outcome.purpose, outcome.differences);
+}
+
+void KonfigControl::tick() {
+    if (const auto outcome = check_.tick()) show_check_outcome(*outcome);
+}
+
+void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
+    const T_tele_get_konfig_ZK3 copy = record;
+    host_.log_empfang(QStringLiteral("tele_send_konfig_ZK3 empfangen "));
+    // An answer to a comparison or a check leaves page and sensor_codes alone.
+    std::optional<KonfigCheck::Outcome> outcome;
+    if (check_.take(copy.Data, outcome)) {
+        if (outcome) show_check_outcome(*outcome);
+        return;
+    }
+    const bool testing = reception_.konfig_received(copy.Data);
+    page_.load_fields(copy.Data);
+    if (!testing) host_.boxes().message(kGeladen);
+}
+
+void KonfigControl::save_konfig_to_file() {
+    if (!build_block_or_report()) return;
+    const std::optional<QString> chosen =
+        host_.ask_file(DialogFolder::Konfig, kKonfigFileDialog, BoxQueue::FileDialog::Save);
+    if (!chosen) {
+        host_.boxes().message(QStringLiteral("Das Speichern wurde abgebrochen!!"));
+        return;
+    }
+    const std::optional<QString> target = konfig_target_path(*chosen, file_exists);
+    if (!target) {
+        host_.boxes().message(meldung_kein_freier_dateiname);
+        return;
+    }
+    save_konfig_file(*target, konfig_block_);
+    host_.boxes().message(QStringLiteral("Es wurde erfolgreich in ") + *target +
+                          QStringLiteral(" gespeichert!"));
+}
+
+void KonfigControl::load_konfig_from_file() {
+    const std::optional<QString> chosen =
+        host_.ask_file(DialogFolder::Konfig, kKonfigFileDialog, BoxQueue::FileDialog::Open);
+    if (!chosen) {
+        host_.boxes().message(QStringLiteral("Das Laden wurde abgebrochen!!"));
+        return;
+    }
+    reader_->setCommaSeparator(u';');
+    reader_->setGrid(grid_.get());
+    reader_->LoadFromFilename(*chosen);
+    const KonfigFileLine line = konfig_file_line(*reader_, *grid_);
+    if (const auto fault = check_konfig_fields(line.fields, line.field_count)) {
+        host_.boxes().error(konfig_load_fault_message(*chosen, line.line, *fault));
+        return;
+    }
+    page_.load_fields(line.fields);
+    host_.boxes().message(kGeladen);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The logic of the page "ZK3 Konfiguration": checking and sending, reading
+// back, comparing and checking after sending, and the configuration files.
+
+#include "config/konfig_block.h"
+#include "config/konfig_check.h"
+#include "link/telegramme.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class EmpfangControl;
+class KonfigPage;
+class LinkSession;
+class PageHost;
+class StringGrid;
+class TCSVReader;
+
+class KonfigControl {
+  public:
+    // A configuration read back also names the reception test's rows.
+    KonfigControl(KonfigPage& page, LinkSession& link, PageHost& host, EmpfangControl& reception);
+    ~KonfigControl();
+
+    // Start-up, once: the block empty, the file reader ready.
+    void start();
+
+    // The page's buttons.
+    void request_konfig();
+    void send_konfig();
+    void compare_konfig();  // "Vergleichen"
+    void save_konfig_to_file();
+    void load_konfig_from_file();
+
+    void hook_send_konfig(T_tele_get_konfig_ZK3& record);
+    // Once per main tick: a check that waited too long ends.
+    void tick();
+    // A comparison or check waits for its answer.
+    bool busy() const { return check_.busy(); }
+
+    konfig_block_t& block() { return konfig_block_; }
+
+  private:
+    // Runs the checks and builds konfig_block; a failed check is shown.
+    bool build_block_or_report();
+    // Asks for the controller's configuration on behalf of a check.
+    void request_konfig_for(KonfigCheck::Purpose purpose, const konfig_block_t& expected,
+                            std::optional<KonfigPageValues> page = std::nullopt);
+    void show_check_outcome(const KonfigCheck::Outcome& outcome);
+
+    KonfigPage& page_;
+    LinkSession& link_;
+    PageHost& host_;
+    EmpfangControl& reception_;
+    konfig_block_t konfig_block_{};
+    KonfigCheck check_;
+    std::unique_ptr<StringGrid> grid_;
+    std::unique_ptr<TCSVReader> reader_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// What a page's logic needs from the window around it: the log panes, the
+// boxes, the error display and the file dialogs that remember their folder.
+
+#include "app/box_queue.h"
+#include "app/settings.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+class PageHost {
+  public:
+    virtual void log_senden(const QString& text) = 0;
+    virtual void log_empfang(const QString& text) = 0;
+    virtual BoxQueue& boxes() = 0;
+    // Runs a handler; a conversion or file error ends it and is shown.
+    virtual void guarded(const std::function<void()>& handler) = 0;
+    // A file dialog that starts in the folder last chosen from it.
+    virtual std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
+                                            BoxQueue::FileDialog mode) = 0;
+
+    // The CSV file of an endurance test; a cancelled dialog is reported.
+    std::optional<QString> ask_log_file();
+
+  protected:
+    ~PageHost() = default;
+};
+
+// A click on the button runs the handler through the host's error display.
+void on_click(PageHost& host, QPushButton* button, std::function<void()> handler);

@@ -1,0 +1,129 @@
+#include "app/sensor_control.h"
+
+#include "app/page_host.h"
+#include "app/window_texts.h"
+#include "diag/dauertest.h"
+#include "diag/run_figures.h"
+#include "diag/sensor_page.h"
+#include "diag/sensor_status.h"
+#include "link/link_session.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock)
+    : page_(page), link_(link), host_(host) {
+    test_ = std::make_unique<SensorDauertest>([this] { link_.sender().tele_get_sensorstatus(); },
+                                              [this](const QString& t) { host_.log_senden(t); },
+                                              [this](const QString& t) { host_.log_empfang(t); },
+                                              link_.timers(), std::move(clock));
+    on_click(host_, page_.bt_get_prg_version, [this] { request_version(); });
+    on_click(host_, page_.error_memory_button, [this] { request_error_memory(); });
+    on_click(host_, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
+    on_click(host_, page_.bt_ZK3_DT, [this] { toggle_sensor_test(); });
+    QObject::connect(page_.chart, &SensorChart::save_requested, page_.chart,
+                     [this] { host_.guarded([this] { save_chart(); }); });
+    QObject::connect(page_.figures, &FiguresBox::open_folder_requested, page_.figures,
+                     [this](const QUrl& folder) { host_.boxes().open_url(folder); });
+}
+
+SensorControl::~SensorControl() = default;
+
+void SensorControl::request_version() {
+    link_.sender().tele_get_programmversion();
+    host_.log_senden(QStringLiteral("Sende Get Programmversion"));
+    page_.Edit_prg_version->clear();
+}
+
+void SensorControl::request_error_memory() {
+    link_.sender().tele_get_fehlerspeicher();
+    host_.log_senden(QStringLiteral("Sende Get Fehlerspeicher"));
+    page_.error_memory_edit->clear();
+}
+
+void SensorControl::show_version(const QString& name) {
+    page_.Edit_prg_version->setText(name);
+}
+
+void SensorControl::hook_fehlermeldung(T_tele_fehlermeldung record) {
+    const QString line =
+        QStringLiteral("Fehlermeldung-Telegramm empfangen: Code = %1").arg(record.code, 3);
+    host_.log_empfang(line);
+    // Codes without a text of their own show the log line again.
+    const QString shown = error_code_text(record.code).value_or(line);
+    host_.log_empfang(shown);
+    page_.error_memory_edit->setText(shown);
+}
+
+void SensorControl::request_sensor_status() {
+    link_.sender().tele_get_sensorstatus();
+    host_.log_senden(QStringLiteral("Sende Get Sensorstatus"));
+}
+
+void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
+    const SensorView view = make_sensor_view(record);
+    page_.show_sensor(view);
+    page_.chart->add(record);
+    if (test_->running()) {
+        test_->log_answer(view);
+        return;
+    }
+    host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));
+    host_.boxes().message(kGeladen);
+}
+
+void SensorControl::toggle_sensor_test() {
+    if (test_->running()) {
+        test_->stop();
+        page_.show_dauertest(false);
+        show_figures();
+        return;
+    }
+    // The interval is checked first, so the test never runs without one.
+    const QString interval = page_.Edit_AInt->text();
+    if (const auto refused = SensorDauertest::check_interval(interval)) {
+        host_.boxes().message(*refused);
+        return;
+    }
+    const std::optional<QString> chosen = host_.ask_log_file();
+    if (!chosen) return;
+    test_->start(*chosen, StrToInt(interval));
+    page_.show_dauertest(true);
+    page_.chart->clear();
+    show_figures();
+}
+
+void SensorControl::save_chart() {
+    static const FileDialogOptions png_dialog{QStringLiteral("png"), QString(),
+                                              QStringLiteral("PNG - Bilder (*.png)"), 1};
+    const std::optional<QString> chosen =
+        host_.boxes().ask_file_name(png_dialog, BoxQueue::FileDialog::Save);
+    if (!chosen) return;
+    if (!page_.chart->save_png(*chosen))
+        host_.boxes().error(QStringLiteral("Das Diagramm konnte nicht gespeichert werden: %1")
+                                .arg(QDir::toNativeSeparators(*chosen)));
+}
+
+void SensorControl::tick_chart() {
+    page_.chart->tick();
+}
+
+void SensorControl::skip_ticks(std::uint32_t ticks) {
+    page_.chart->skip_ticks(ticks);
+}
+
+void SensorControl::tick_step() {
+    test_->tick_step();
+}
+
+void SensorControl::show_figures() {
+    page_.figures->show_figures(sensor_figures(*test_));
+}
+
+void SensorControl::stop() {
+    test_->stop();
+}
+
+bool SensorControl::running() const {
+    return test_->running();
+}

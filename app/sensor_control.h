@@ -1,0 +1,51 @@
+#pragma once
+// The logic of the page "Sensorstatus": version, error memory, sensor status,
+// the continuous sensor test and its chart.
+
+#include "link/konvert.h"
+#include "link/telegramme.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class LinkSession;
+class PageHost;
+class SensorDauertest;
+class SensorPage;
+
+class SensorControl {
+  public:
+    SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock);
+    ~SensorControl();
+
+    // The page's buttons.
+    void request_version();
+    void request_error_memory();
+    void request_sensor_status();
+    void toggle_sensor_test();
+    void save_chart();
+
+    // The hooks' parts of this page.
+    void show_version(const QString& name);
+    void hook_fehlermeldung(T_tele_fehlermeldung record);
+    void hook_send_sensorstatus(T_tele_get_sensorstatus& record);
+
+    // The main tick's parts: the chart's clock first, the test's step later.
+    void tick_chart();
+    // The chart's clock gets the ticks a resting window left out.
+    void skip_ticks(std::uint32_t ticks);
+    void tick_step();
+    void show_figures();
+    void stop();
+
+    bool running() const;
+    SensorDauertest& test() { return *test_; }
+
+  private:
+    SensorPage& page_;
+    LinkSession& link_;
+    PageHost& host_;
+    std::unique_ptr<SensorDauertest> test_;
+};
