@@ -40,7 +40,7 @@ std::optional<QString> BoxQueue::ask_file_name(const FileDialogOptions& options,
     const bool was_showing = showing_box_;
     showing_box_ = true;
     std::optional<QString> chosen =
-        mode == FileDialog::Save ? dialogs_.saveFile(options) : dialogs_.openFile(options);
+        mode == FileDialog::Save ? dialogs_.save_file(options) : dialogs_.open_file(options);
     showing_box_ = was_showing;
     return chosen;
 }

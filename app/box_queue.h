@@ -26,7 +26,7 @@ class BoxQueue {
     enum class FileDialog { Save, Open };
     std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialog mode);
     // Not a box: the system opens it beside the window.
-    void open_url(const QUrl& url) { dialogs_.openUrl(url); }
+    void open_url(const QUrl& url) { dialogs_.open_url(url); }
 
     // Marks the main tick; boxes asked for in it wait for show_pending().
     void enter_tick() { in_tick_ = true; }

@@ -52,14 +52,14 @@ void QtDialogs::konfig_differences(KonfigCheck::Purpose purpose,
     dialog.exec();
 }
 
-std::optional<QString> QtDialogs::saveFile(const FileDialogOptions& options) {
+std::optional<QString> QtDialogs::save_file(const FileDialogOptions& options) {
     return run_file_dialog(parent_, options, true);
 }
 
-std::optional<QString> QtDialogs::openFile(const FileDialogOptions& options) {
+std::optional<QString> QtDialogs::open_file(const FileDialogOptions& options) {
     return run_file_dialog(parent_, options, false);
 }
 
-void QtDialogs::openUrl(const QUrl& url) {
+void QtDialogs::open_url(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }

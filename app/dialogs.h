@@ -32,13 +32,13 @@ class Dialogs {
     // Box with the error icon and a single OK button.
     virtual void error(const QString& text) = 0;
     // The chosen full path, or nothing when the user cancels.
-    virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
-    virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> save_file(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> open_file(const FileDialogOptions& options) = 0;
     // The window "KonfigDiff": the differences, or "Keine Unterschiede.".
     virtual void konfig_differences(KonfigCheck::Purpose purpose,
                                     const std::vector<KonfigDifference>& differences) = 0;
     // Hands a folder or file to the system, e.g. the file manager.
-    virtual void openUrl(const QUrl& url) = 0;
+    virtual void open_url(const QUrl& url) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -47,11 +47,11 @@ class QtDialogs : public Dialogs {
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text) override;
     void error(const QString& text) override;
-    std::optional<QString> saveFile(const FileDialogOptions& options) override;
-    std::optional<QString> openFile(const FileDialogOptions& options) override;
+    std::optional<QString> save_file(const FileDialogOptions& options) override;
+    std::optional<QString> open_file(const FileDialogOptions& options) override;
     void konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
-    void openUrl(const QUrl& url) override;
+    void open_url(const QUrl& url) override;
 
   private:
     QWidget* parent_;

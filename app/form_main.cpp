@@ -80,7 +80,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     connect_controls();
     main_timer = new QTimer(this);
     main_timer->setObjectName(QStringLiteral("TimerMain"));
-    main_timer->setInterval(50);
+    main_timer->setInterval(kTickMs);
     main_timer->setTimerType(Qt::PreciseTimer);
     connect(main_timer, &QTimer::timeout, this, &TFormMain::tick);
     link_.sio().on_line_event([this] { wake(); });
@@ -172,7 +172,7 @@ void TFormMain::build_window() {
     connection_lamp = new Lamp(content);
     connection_lamp->setObjectName(QStringLiteral("Shape1"));
     connection_lamp->setAccessibleName(QStringLiteral("Verbindung"));
-    connection_lamp->setFill(Qt::red);
+    connection_lamp->set_fill(Qt::red);
     port_label = make_label(QStringLiteral("Label60"), QStringLiteral("COMx"), connection_lamp);
     port_label->setAlignment(Qt::AlignCenter);
     show_port(port_label->text());
@@ -333,7 +333,7 @@ void TFormMain::main_tick() {
     guarded([this] { sensor_->tick_step(); });
     empfang_->tick_step();
     link_.step();
-    if (++ticks_ % SensorDauertest::TICKS_PER_SECOND == 0) show_run_figures();
+    if (++ticks_ % kTicksPerSecond == 0) show_run_figures();
     frame_to_send_log_.clear();
     boxes_.leave_tick();
 }
@@ -465,12 +465,12 @@ void TFormMain::clear_received_log() {
 }
 
 void TFormMain::show_rs232() {
-    // Painted only when it changes: the tick runs 20 times a second.
+    // Painted only when it changes: the tick runs often.
     const bool active = link_.timers().timer_rs232 != 0;
     if (rs232_shown_ == active) return;
     rs232_shown_ = active;
     const QColor colour = active ? QColor(Qt::yellow) : QColor(Qt::white);
-    activity_lamp->setFill(colour);
+    activity_lamp->set_fill(colour);
     QPalette pal = activity_label->palette();
     pal.setColor(QPalette::Window, colour);
     activity_label->setPalette(pal);
@@ -517,13 +517,13 @@ void TFormMain::figures_changed(const LinkCounts& counts) {
 void TFormMain::line_lost() {
     paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
                            palette().color(QPalette::Window), Qt::red);
-    connection_lamp->setFill(Qt::red);
+    connection_lamp->set_fill(Qt::red);
     log_port_event(QStringLiteral("Verbindung unterbrochen: "));
 }
 
 void TFormMain::line_back() {
     set_connection_label(QStringLiteral("  Connected"), true);
-    connection_lamp->setFill(diag_style::kLime);
+    connection_lamp->set_fill(diag_style::kLime);
     log_port_event(QStringLiteral("Verbindung wiederhergestellt: "));
 }
 
@@ -532,7 +532,7 @@ void TFormMain::line_back() {
 void TFormMain::connection_step(const ConnectionStep& step) {
     set_connection_label(QStringLiteral("Connecting..."), false);
     show_port(QString());
-    connection_lamp->setFill(Qt::yellow);
+    connection_lamp->set_fill(Qt::yellow);
     // A chosen port is named with its device path too.
     const auto name = [this](std::int32_t port) {
         return link_.connection().only_port() ? link_.port_name(port) : com_name(port);
@@ -544,7 +544,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
         case ConnectionStep::Kind::Connected:
             set_connection_label(QStringLiteral("  Connected"), true);
             show_port(com_name(step.port));
-            connection_lamp->setFill(diag_style::kLime);
+            connection_lamp->set_fill(diag_style::kLime);
             MemoEmpfang->clear();
             log_empfang(QStringLiteral("ZK3 Connected via ") + name(step.port));
             break;
@@ -553,7 +553,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
                 QStringLiteral("Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte "
                                "erneut versuchen."),
                 [this] {
-                    connection_lamp->setFill(Qt::red);
+                    connection_lamp->set_fill(Qt::red);
                     set_connection_label(QString(), true);
                     show_port(QStringLiteral("Fail!"));
                 });

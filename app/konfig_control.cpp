@@ -93,9 +93,8 @@ void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
     const T_tele_get_konfig_ZK3 copy = record;
     host_.log_empfang(QStringLiteral("tele_send_konfig_ZK3 empfangen "));
     // An answer to a comparison or a check leaves page and sensor_codes alone.
-    std::optional<KonfigCheck::Outcome> outcome;
-    if (check_.take(copy.Data, outcome)) {
-        if (outcome) show_check_outcome(*outcome);
+    if (const KonfigCheck::Taken answer = check_.take(copy.Data); answer.taken) {
+        if (answer.outcome) show_check_outcome(*answer.outcome);
         return;
     }
     const bool testing = reception_.konfig_received(copy.Data);

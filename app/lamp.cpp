@@ -6,7 +6,7 @@ Lamp::Lamp(QWidget* parent) : QWidget(parent) {
     setMinimumSize(64, 64);
 }
 
-void Lamp::setFill(const QColor& colour) {
+void Lamp::set_fill(const QColor& colour) {
     if (colour == fill_) return;
     fill_ = colour;
     update();

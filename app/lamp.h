@@ -8,7 +8,7 @@ class Lamp : public QWidget {
   public:
     explicit Lamp(QWidget* parent = nullptr);
     QColor fill() const { return fill_; }
-    void setFill(const QColor& colour);
+    void set_fill(const QColor& colour);
 
   protected:
     void paintEvent(QPaintEvent*) override;

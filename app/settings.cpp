@@ -61,8 +61,8 @@ int Settings::sensor_interval() const {
     bool ok = false;
     const int seconds = v.toString().toInt(&ok);
     if (v.typeId() != QMetaType::QString || !ok || seconds < 0 ||
-        seconds > SensorDauertest::MAX_INTERVAL_SECONDS)
-        return DEFAULT_SENSOR_INTERVAL;
+        seconds > SensorDauertest::kMaxIntervalSeconds)
+        return kDefaultSensorInterval;
     return seconds;
 }
 

@@ -31,7 +31,7 @@ class Settings {
     void set_folder(DialogFolder dialog, const QString& folder);
 
     // The sensor test's interval in seconds.
-    static constexpr int DEFAULT_SENSOR_INTERVAL = 30;
+    static constexpr int kDefaultSensorInterval = 30;
     int sensor_interval() const;
     void set_sensor_interval(int seconds);
 

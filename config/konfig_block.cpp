@@ -13,7 +13,7 @@ struct RowInfo {
     const char* caption;
 };
 
-constexpr std::array<RowInfo, KONFIG_ROWS> rows = {{
+constexpr std::array<RowInfo, kKonfigRows> rows = {{
     {"NO", "Nord Oben"},
     {"NM", "Nord Mitte"},
     {"NU", "Nord Unten"},
@@ -29,10 +29,16 @@ constexpr std::array<RowInfo, KONFIG_ROWS> rows = {{
     {"RE", "Regen Extra"},
 }};
 
-constexpr std::array<const char*, OUTPUT_ITEM_COUNT> output_items = {"+", "0", "-", "u"};
+constexpr std::array<const char*, kOutputItemCount> output_items = {"+", "0", "-", "u"};
 
-bool out_of_range(int value, int first_above) {
-    return value >= first_above || value <= 0;
+// What the controller takes: sun thresholds in klx, wind thresholds in km/h,
+// delays in minutes, each from 1 up.
+constexpr int kSunThresholdMax = 130;
+constexpr int kWindThresholdMax = 60;
+constexpr int kDelayMax = 60;
+
+bool out_of_range(int value, int max) {
+    return value > max || value <= 0;
 }
 
 }  // namespace
@@ -75,19 +81,19 @@ int code_to_item(int code) {
     }
 }
 
-int pack_row_code(const std::array<int, KONFIG_OUTPUTS>& codes) {
+int pack_row_code(const std::array<int, kKonfigOutputs>& codes) {
     int value = 0;
     for (const int code : codes) value = (value + code) * 4;
-    value = (value + ROW_CODE_A7) * 4;
-    value = (value + ROW_CODE_A8) * 4;
-    return value + ROW_CODE_A9;
+    value = (value + kRowCodeA7) * 4;
+    value = (value + kRowCodeA8) * 4;
+    return value + kRowCodeA9;
 }
 
 std::array<int, 3> row_code_bytes(int row_code) {
     return {row_code & 0xFF, (row_code >> 8) & 0xFF, (row_code >> 16) & 0xFF};
 }
 
-std::array<int, KONFIG_OUTPUTS> unpack_row_codes(const std::array<int, 3>& row_bytes) {
+std::array<int, kKonfigOutputs> unpack_row_codes(const std::array<int, 3>& row_bytes) {
     const int low = row_bytes[0];
     const int middle = row_bytes[1];
     const int high = row_bytes[2];
@@ -95,9 +101,9 @@ std::array<int, KONFIG_OUTPUTS> unpack_row_codes(const std::array<int, 3>& row_b
             (middle >> 2) & 3, middle & 3,        (low >> 6) & 3};
 }
 
-std::uint16_t pack_flag_word(const std::array<bool, KONFIG_ZONES>& zones, bool bit3) {
+std::uint16_t pack_flag_word(const std::array<bool, kKonfigZones>& zones, bool bit3) {
     unsigned word = 0;
-    for (int k = 0; k < KONFIG_ZONES; ++k)
+    for (int k = 0; k < kKonfigZones; ++k)
         if (zones[k]) word |= 1u << (15 - k);
     if (bit3) word |= 1u << 3;
     return static_cast<std::uint16_t>(word);
@@ -109,7 +115,7 @@ void store_flag_word(konfig_block_t& block, int offset, std::uint16_t word) {
 }
 
 FlagPosition flag_position(int word_offset, int k) {
-    const int word_bit = k == FLAG_BIT3 ? 3 : 15 - k;
+    const int word_bit = k == kFlagBit3 ? 3 : 15 - k;
     if (word_bit >= 8) return {word_offset, word_bit - 8};
     return {word_offset + 1, word_bit};
 }
@@ -118,9 +124,9 @@ QString sensor_code_text(const std::array<int, 3>& row_bytes) {
     return hex2(row_bytes[2]) + hex2(row_bytes[1]) + hex2(row_bytes[0]);
 }
 
-std::array<QString, KONFIG_ROWS> build_sensor_codes(const std::array<QString, 96>& texts) {
-    std::array<QString, KONFIG_ROWS> codes;
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+std::array<QString, kKonfigRows> build_sensor_codes(const std::array<QString, 96>& texts) {
+    std::array<QString, kKonfigRows> codes;
+    for (int r = 0; r < kKonfigRows; ++r) {
         const int at = konfig_offset::row_code(r);
         codes[r] = sensor_code_text(
             {StrToInt(texts[at]), StrToInt(texts[at + 1]), StrToInt(texts[at + 2])});
@@ -129,7 +135,7 @@ std::array<QString, KONFIG_ROWS> build_sensor_codes(const std::array<QString, 96
 }
 
 KonfigPageValues::KonfigPageValues() {
-    for (auto& row : outputs) row.fill(OUTPUT_START_ITEM);
+    for (auto& row : outputs) row.fill(kOutputStartItem);
 }
 
 std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block) {
@@ -148,7 +154,7 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
 
     // 2. Storm threshold against every wind threshold, enabled or not.
     if (values.CB_Sturm) {
-        for (int z = 0; z < KONFIG_ZONES; ++z) {
+        for (int z = 0; z < kKonfigZones; ++z) {
             const int wind = StrToInt(zones[z].SW_WI.text);
             const int storm = StrToInt(values.SW_Sturm.text);
             if (wind > storm)
@@ -161,37 +167,37 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
     block.fill(0);
 
     // 4. Row codes.
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
-        std::array<int, KONFIG_OUTPUTS> codes{};
-        for (int i = 0; i < KONFIG_OUTPUTS; ++i) codes[i] = item_to_code(values.outputs[r][i]);
+    for (int r = 0; r < kKonfigRows; ++r) {
+        std::array<int, kKonfigOutputs> codes{};
+        for (int i = 0; i < kKonfigOutputs; ++i) codes[i] = item_to_code(values.outputs[r][i]);
         const auto bytes = row_code_bytes(pack_row_code(codes));
         for (int b = 0; b < 3; ++b) block[row_code(r) + b] = bytes[b];
     }
 
     // 5. Row flags.
-    std::array<bool, KONFIG_ZONES> flags{};
-    for (int z = 0; z < KONFIG_ZONES; ++z) flags[z] = values.row_active[z];
-    store_flag_word(block, ROW_FLAGS, pack_flag_word(flags, values.row_active[ROW_RE]));
+    std::array<bool, kKonfigZones> flags{};
+    for (int z = 0; z < kKonfigZones; ++z) flags[z] = values.row_active[z];
+    store_flag_word(block, kRowFlags, pack_flag_word(flags, values.row_active[kRowRe]));
 
     // 6. Sun thresholds.
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         if (!zones[z].SW.enabled) continue;
         const int value = StrToInt(zones[z].SW.text);
-        if (out_of_range(value, 131))
+        if (out_of_range(value, kSunThresholdMax))
             return QStringLiteral("Schwellwert Sonne SW_%1 liegt ausserhalb der Grenzwerte!!!!")
                 .arg(row_abbreviation(z));
         block[sun_threshold(z)] = value;
     }
 
     // 7. Sun flags.
-    for (int z = 0; z < KONFIG_ZONES; ++z) flags[z] = zones[z].CB_Sonne;
-    store_flag_word(block, SUN_FLAGS, pack_flag_word(flags));
+    for (int z = 0; z < kKonfigZones; ++z) flags[z] = zones[z].CB_Sonne;
+    store_flag_word(block, kSunFlags, pack_flag_word(flags));
 
     // 8. Wind thresholds.
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         if (!zones[z].SW_WI.enabled) continue;
         const int value = StrToInt(zones[z].SW_WI.text);
-        if (out_of_range(value, 61))
+        if (out_of_range(value, kWindThresholdMax))
             return QStringLiteral("Schwellwert Wind SW_WI_%1 liegt ausserhalb der Grenzwerte!!!!")
                 .arg(row_abbreviation(z));
         block[wind_threshold(z)] = value;
@@ -200,17 +206,17 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
     // 9. Storm threshold.
     if (values.SW_Sturm.enabled) {
         const int value = StrToInt(values.SW_Sturm.text);
-        if (out_of_range(value, 61))
+        if (out_of_range(value, kWindThresholdMax))
             return QStringLiteral("Schwellwert Wind SW_Sturm liegt ausserhalb der Grenzwerte!!!!");
-        block[STORM_THRESHOLD] = value;
+        block[kStormThreshold] = value;
     }
 
     // 10. Wind flags.
-    for (int z = 0; z < KONFIG_ZONES; ++z) flags[z] = zones[z].CB_WI;
-    store_flag_word(block, WIND_FLAGS, pack_flag_word(flags, values.CB_Sturm));
+    for (int z = 0; z < kKonfigZones; ++z) flags[z] = zones[z].CB_WI;
+    store_flag_word(block, kWindFlags, pack_flag_word(flags, values.CB_Sturm));
 
     // 11. Sun delays, OUT before IN.
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         const struct {
             const KonfigEditValue& edit;
             const char* name;
@@ -219,7 +225,7 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
         for (const auto& delay : delays) {
             if (!delay.edit.enabled) continue;
             const int value = StrToInt(delay.edit.text);
-            if (out_of_range(value, 61))
+            if (out_of_range(value, kDelayMax))
                 return QStringLiteral(
                            "Die Verzögerungszeit Sonne %1_%2 liegt ausserhalb der Grenzwerte!!!!")
                     .arg(QLatin1String(delay.name), row_abbreviation(z));
@@ -229,12 +235,12 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
 
     // 12. Wind delay, always.
     const int wind_delay = StrToInt(values.VZ_Wind);
-    if (out_of_range(wind_delay, 61))
+    if (out_of_range(wind_delay, kDelayMax))
         return QStringLiteral("Die Verzögerungszeit Wind liegt ausserhalb der Grenzwerte!!!!");
-    block[WIND_DELAY] = wind_delay;
+    block[kWindDelay] = wind_delay;
 
     // 13. Further flags.
-    block[FURTHER_FLAGS] = (values.CB_ETNET ? 1 : 0) << ETNET_BIT;
+    block[kFurtherFlags] = (values.CB_ETNET ? 1 : 0) << kEtnetBit;
     return std::nullopt;
 }
 
@@ -298,7 +304,7 @@ void walk_flag_word(const std::array<QString, 96>& fields, int offset, KonfigBox
     for (int z = 0; z < 8; ++z) sink.set_box(zone_box, z, (high >> (7 - z)) & 1);
     sink.at_field(offset + 1);
     const int low = StrToInt(fields[offset + 1]);
-    for (int z = 8; z < KONFIG_ZONES; ++z) sink.set_box(zone_box, z, (low >> (15 - z)) & 1);
+    for (int z = 8; z < kKonfigZones; ++z) sink.set_box(zone_box, z, (low >> (15 - z)) & 1);
     if (bit3_box) sink.set_box(bit3_box->box, bit3_box->index, (low >> 3) & 1);
 }
 
@@ -312,7 +318,7 @@ void walk_edit(const std::array<QString, 96>& fields, int field, KonfigEdit edit
 void walk_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sink) {
     using namespace konfig_offset;
 
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+    for (int r = 0; r < kKonfigRows; ++r) {
         const int at = row_code(r);
         sink.at_field(at);
         const int low = StrToInt(fields[at]);
@@ -325,28 +331,28 @@ void walk_konfig_fields(const std::array<QString, 96>& fields, KonfigSink& sink)
         sink.set_output(r, 0, high & 3);
     }
 
-    walk_flag_word(fields, ROW_FLAGS, KonfigBox::Row, BoxRef{KonfigBox::Row, ROW_RE}, sink);
+    walk_flag_word(fields, kRowFlags, KonfigBox::Row, BoxRef{KonfigBox::Row, kRowRe}, sink);
 
-    for (int z = 0; z < KONFIG_ZONES; ++z)
+    for (int z = 0; z < kKonfigZones; ++z)
         walk_edit(fields, sun_threshold(z), KonfigEdit::SW, z, sink);
 
-    walk_flag_word(fields, SUN_FLAGS, KonfigBox::Sonne, std::nullopt, sink);
+    walk_flag_word(fields, kSunFlags, KonfigBox::Sonne, std::nullopt, sink);
 
-    for (int z = 0; z < KONFIG_ZONES; ++z)
+    for (int z = 0; z < kKonfigZones; ++z)
         walk_edit(fields, wind_threshold(z), KonfigEdit::SW_WI, z, sink);
-    walk_edit(fields, STORM_THRESHOLD, KonfigEdit::SW_Sturm, 0, sink);
+    walk_edit(fields, kStormThreshold, KonfigEdit::SW_Sturm, 0, sink);
 
-    walk_flag_word(fields, WIND_FLAGS, KonfigBox::Wind, BoxRef{KonfigBox::Sturm, 0}, sink);
+    walk_flag_word(fields, kWindFlags, KonfigBox::Wind, BoxRef{KonfigBox::Sturm, 0}, sink);
 
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         walk_edit(fields, vz_out(z), KonfigEdit::VZ_OUT, z, sink);
         walk_edit(fields, vz_in(z), KonfigEdit::VZ_IN, z, sink);
     }
-    walk_edit(fields, WIND_DELAY, KonfigEdit::VZ_Wind, 0, sink);
+    walk_edit(fields, kWindDelay, KonfigEdit::VZ_Wind, 0, sink);
 
-    sink.at_field(FURTHER_FLAGS);
-    const int further = StrToInt(fields[FURTHER_FLAGS]);
-    sink.set_box(KonfigBox::Etnet, 0, (further >> ETNET_BIT) & 1);
+    sink.at_field(kFurtherFlags);
+    const int further = StrToInt(fields[kFurtherFlags]);
+    sink.set_box(KonfigBox::Etnet, 0, (further >> kEtnetBit) & 1);
 }
 
 // Names the controls each field writes.
@@ -368,21 +374,24 @@ class NamingSink : public KonfigSink {
     int field_ = 0;
 };
 
-// A threshold or delay text that its digits-only edit would not take.
-struct NotDigits {
-    int field;
-    QString text;
-};
-
+// Notes the first threshold or delay text that its digits-only edit would
+// not take.
 class CheckingSink : public KonfigSink {
   public:
     int field = 0;
+    std::optional<KonfigFieldFault> not_digits;
     void at_field(int f) override { field = f; }
     void set_output(int, int, int) override {}
     void set_box(KonfigBox, int, int) override {}
     void set_edit(KonfigEdit, int, const QString& text) override {
+        if (not_digits) return;
         for (const QChar c : text)
-            if (c < u'0' || c > u'9') throw NotDigits{field, text};
+            if (c < u'0' || c > u'9') {
+                not_digits = KonfigFieldFault{
+                    field,
+                    QStringLiteral("'%1' ist keine Zahl, das Feld nimmt nur Ziffern").arg(text)};
+                return;
+            }
     }
 };
 
@@ -413,12 +422,12 @@ std::optional<KonfigFieldFault> check_konfig_fields(const std::array<QString, 96
         walk_konfig_fields(fields, sink);
     } catch (const EConvertError& e) {
         fault = KonfigFieldFault{sink.field, e.message()};
-    } catch (const NotDigits& e) {
-        fault = KonfigFieldFault{
-            e.field, QStringLiteral("'%1' ist keine Zahl, das Feld nimmt nur Ziffern").arg(e.text)};
     }
+    // The first fault in the order of the fields is the one reported.
+    if (sink.not_digits && (!fault || sink.not_digits->field <= fault->field))
+        fault = sink.not_digits;
     const int present = std::max(field_count, 0);
-    if (present < konfig_offset::SIZE && (!fault || fault->field >= present)) {
+    if (present < konfig_offset::kSize && (!fault || fault->field >= present)) {
         const QString why =
             present == 0
                 ? QStringLiteral("fehlt, die Datei enthält keine Daten")

@@ -14,10 +14,10 @@
 
 // --- Rows ---
 
-constexpr int KONFIG_ROWS = 13;   // twelve facade zones and the rain row
-constexpr int KONFIG_ZONES = 12;  // zone index z equals row index
-constexpr int ROW_RE = 12;
-constexpr int KONFIG_OUTPUTS = 6;  // A1 to A6 have controls; A7 to A9 are fixed
+constexpr int kKonfigRows = 13;   // twelve facade zones and the rain row
+constexpr int kKonfigZones = 12;  // zone index z equals row index
+constexpr int kRowRe = 12;
+constexpr int kKonfigOutputs = 6;  // A1 to A6 have controls; A7 to A9 are fixed
 
 QString row_abbreviation(int row);  // "NO" ... "WU", "RE"
 QString row_caption(int row);       // "Nord Oben" ... "Regen Extra"
@@ -25,9 +25,9 @@ QString row_caption(int row);       // "Nord Oben" ... "Regen Extra"
 // --- Output codes ---
 
 // The combo box items "+", "0", "-", "u" in this order.
-constexpr int OUTPUT_ITEM_COUNT = 4;
+constexpr int kOutputItemCount = 4;
 QString output_item_text(int item);
-constexpr int OUTPUT_START_ITEM = 2;  // "-"
+constexpr int kOutputStartItem = 2;  // "-"
 
 // Item index to output code: "+" 3, "0" 2, "-" 0, "u" 1; no item or any other index 3.
 int item_to_code(int item);
@@ -37,29 +37,29 @@ int code_to_item(int code);
 // --- Row codes ---
 
 // A7, A8, A9 as the program always inserts them ("u", "0", "0").
-constexpr int ROW_CODE_A7 = 1;
-constexpr int ROW_CODE_A8 = 2;
-constexpr int ROW_CODE_A9 = 2;
+constexpr int kRowCodeA7 = 1;
+constexpr int kRowCodeA8 = 2;
+constexpr int kRowCodeA9 = 2;
 
 // The 18-bit row code of the output codes A1..A6 (A1 most significant) with
 // A7 to A9 appended.
-int pack_row_code(const std::array<int, KONFIG_OUTPUTS>& codes);
+int pack_row_code(const std::array<int, kKonfigOutputs>& codes);
 // Low, middle, high byte of a row code, in block order.
 std::array<int, 3> row_code_bytes(int row_code);
 // Output codes A1..A6 from the row's three bytes in block order (low, middle,
 // high). A7 to A9 and bits 7-2 of the high byte are ignored.
-std::array<int, KONFIG_OUTPUTS> unpack_row_codes(const std::array<int, 3>& row_bytes);
+std::array<int, kKonfigOutputs> unpack_row_codes(const std::array<int, 3>& row_bytes);
 
 // --- Flag words ---
 
 // Bit 15-k for zone k, bit 3 for the extra box (RE_CB, CB_Sturm), bits 2-0 clear.
-std::uint16_t pack_flag_word(const std::array<bool, KONFIG_ZONES>& zones, bool bit3 = false);
+std::uint16_t pack_flag_word(const std::array<bool, kKonfigZones>& zones, bool bit3 = false);
 // Stores a flag word high byte first at offset and offset+1.
 void store_flag_word(konfig_block_t& block, int offset, std::uint16_t word);
 
 // Where a flag of a flag word lies in the block: k = 0..11 for the zones,
-// k = FLAG_BIT3 for the extra box.
-constexpr int FLAG_BIT3 = 12;
+// k = kFlagBit3 for the extra box.
+constexpr int kFlagBit3 = 12;
 struct FlagPosition {
     int byte;
     int bit;
@@ -72,26 +72,26 @@ namespace konfig_offset {
 constexpr int row_code(int row) {
     return 3 * row;
 }  // low, middle, high
-constexpr int ROW_FLAGS = 39;
+constexpr int kRowFlags = 39;
 constexpr int sun_threshold(int zone) {
     return 41 + zone;
 }
-constexpr int SUN_FLAGS = 53;
+constexpr int kSunFlags = 53;
 constexpr int wind_threshold(int zone) {
     return 55 + zone;
 }
-constexpr int STORM_THRESHOLD = 67;
-constexpr int WIND_FLAGS = 68;
+constexpr int kStormThreshold = 67;
+constexpr int kWindFlags = 68;
 constexpr int vz_out(int zone) {
     return 70 + 2 * zone;
 }
 constexpr int vz_in(int zone) {
     return 71 + 2 * zone;
 }
-constexpr int WIND_DELAY = 94;
-constexpr int FURTHER_FLAGS = 95;
-constexpr int ETNET_BIT = 7;
-constexpr int SIZE = 96;
+constexpr int kWindDelay = 94;
+constexpr int kFurtherFlags = 95;
+constexpr int kEtnetBit = 7;
+constexpr int kSize = 96;
 }  // namespace konfig_offset
 
 // --- Row codes as the reception endurance test names them ---
@@ -101,7 +101,7 @@ constexpr int SIZE = 96;
 QString sensor_code_text(const std::array<int, 3>& row_bytes);
 // The 13 entries of sensor_codes from a received block's decimal texts.
 // Throws EConvertError for a text that is not a whole number.
-std::array<QString, KONFIG_ROWS> build_sensor_codes(const std::array<QString, 96>& texts);
+std::array<QString, kKonfigRows> build_sensor_codes(const std::array<QString, 96>& texts);
 
 // --- Building the block from the editor ---
 
@@ -123,9 +123,9 @@ struct KonfigZoneValues {
 // created (before the start-up ticking).
 struct KonfigPageValues {
     // Item index of xx_A1..xx_A6 per row; -1 when no item is selected.
-    std::array<std::array<int, KONFIG_OUTPUTS>, KONFIG_ROWS> outputs;
-    std::array<bool, KONFIG_ROWS> row_active{};  // xx_CB, RE_CB
-    std::array<KonfigZoneValues, KONFIG_ZONES> zones{};
+    std::array<std::array<int, kKonfigOutputs>, kKonfigRows> outputs;
+    std::array<bool, kKonfigRows> row_active{};  // xx_CB, RE_CB
+    std::array<KonfigZoneValues, kKonfigZones> zones{};
     KonfigEditValue SW_Sturm;
     bool CB_Sturm = false;
     QString VZ_Wind = QStringLiteral("5");

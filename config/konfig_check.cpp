@@ -7,7 +7,7 @@ void KonfigCheck::asked(Purpose purpose, const konfig_block_t& expected,
     purpose_ = purpose;
     expected_ = expected;
     page_ = std::move(page);
-    ticks_left_ = ANSWER_TICKS;
+    ticks_left_ = kAnswerTicks;
     ++unanswered_;
     late_ticks_ = 0;
 }
@@ -20,22 +20,23 @@ std::optional<KonfigCheck::Outcome> KonfigCheck::tick() {
     if (--ticks_left_ > 0) return std::nullopt;
     const Purpose purpose = *purpose_;
     purpose_.reset();
-    late_ticks_ = ANSWER_TICKS;
+    late_ticks_ = kAnswerTicks;
     return Outcome{purpose, false, {}};
 }
 
-bool KonfigCheck::take(const std::array<QString, 96>& texts, std::optional<Outcome>& outcome) {
-    outcome.reset();
-    if (unanswered_ == 0) return false;
+KonfigCheck::Taken KonfigCheck::take(const std::array<QString, 96>& texts) {
+    if (unanswered_ == 0) return {};
     --unanswered_;
+    Taken taken;
+    taken.taken = true;
     if (purpose_) {
-        outcome = Outcome{
+        taken.outcome = Outcome{
             *purpose_, true,
             compare_konfig(expected_, konfig_block_from_texts(texts), page_ ? &*page_ : nullptr)};
         purpose_.reset();
-        late_ticks_ = ANSWER_TICKS;
+        late_ticks_ = kAnswerTicks;
     }
-    return true;
+    return taken;
 }
 
 QString konfig_diff_title(KonfigCheck::Purpose purpose) {

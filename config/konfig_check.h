@@ -5,6 +5,7 @@
 
 #include "config/konfig_block.h"
 #include "config/konfig_compare.h"
+#include "link/timers.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ inline const QString meldung_nicht_bestaetigt = QStringLiteral(
 class KonfigCheck {
   public:
     enum class Purpose { Compare, Verify };
-    static constexpr int ANSWER_TICKS = 40;  // 2 s of 50 ms ticks
+    static constexpr int kAnswerTicks = 2 * kTicksPerSecond;
 
     struct Outcome {
         Purpose purpose;
@@ -43,10 +44,15 @@ class KonfigCheck {
     // One main tick: the outcome of a check whose wait has just run out.
     std::optional<Outcome> tick();
 
-    // A received configuration. True when it answers a check's request, so
-    // that the caller leaves page and sensor_codes alone; an answer that
-    // comes after its check gave up is taken too, for another 2 s.
-    bool take(const std::array<QString, 96>& texts, std::optional<Outcome>& outcome);
+    // What became of a received configuration. One that answers a check's
+    // request is taken, so that the caller leaves page and sensor_codes
+    // alone; an answer that comes after its check gave up is taken too, for
+    // another 2 s. The first answer of a check decides its outcome.
+    struct Taken {
+        bool taken = false;
+        std::optional<Outcome> outcome;
+    };
+    Taken take(const std::array<QString, 96>& texts);
 
   private:
     std::optional<Purpose> purpose_;

@@ -143,7 +143,7 @@ std::vector<KonfigDifference> compare_konfig(const konfig_block_t& page,
     for (std::size_t i = 0; i < page.size(); ++i) {
         if (((page[i] ^ controller[i]) & hidden[i]) == 0) continue;
         const int row = static_cast<int>(i) / 3;
-        const bool fixed_outputs = row < KONFIG_ROWS && i % 3 == 0;
+        const bool fixed_outputs = row < kKonfigRows && i % 3 == 0;
         out.push_back({QStringLiteral("Byte %1").arg(i),
                        fixed_outputs ? row_caption(row) + QStringLiteral(", Ausgänge A7-A9 (fest)")
                                      : QStringLiteral("Bits ohne Bedienelement"),

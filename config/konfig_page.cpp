@@ -31,24 +31,24 @@ void bit_to_checkbox(QCheckBox* box, int bit) {
 namespace {
 
 // Grid columns.
-constexpr int COL_A1 = 0;
-constexpr int COL_CAPTION = 6;
-constexpr int COL_CB = 7;
-constexpr int COL_SW = 8;
-constexpr int COL_CB_SONNE = 9;
-constexpr int COL_VZ_OUT = 10;
-constexpr int COL_VZ_IN = 11;
-constexpr int COL_SW_WI = 12;
-constexpr int COL_CB_WI = 13;
+constexpr int kColA1 = 0;
+constexpr int kColCaption = 6;
+constexpr int kColCb = 7;
+constexpr int kColSw = 8;
+constexpr int kColCbSonne = 9;
+constexpr int kColVzOut = 10;
+constexpr int kColVzIn = 11;
+constexpr int kColSwWi = 12;
+constexpr int kColCbWi = 13;
 
 // Grid rows.
-constexpr int ROW_GROUPS = 0;
-constexpr int ROW_HEADERS = 1;
-constexpr int ROW_FIRST = 2;
-constexpr int ROW_STURM = ROW_FIRST + KONFIG_ROWS;
-constexpr int ROW_VZ_WIND = ROW_STURM + 1;
-constexpr int ROW_FURTHER = ROW_VZ_WIND + 1;
-constexpr int ROW_ETNET = ROW_FURTHER + 1;
+constexpr int kRowGroups = 0;
+constexpr int kRowHeaders = 1;
+constexpr int kRowFirst = 2;
+constexpr int kRowSturm = kRowFirst + kKonfigRows;
+constexpr int kRowVzWind = kRowSturm + 1;
+constexpr int kRowFurther = kRowVzWind + 1;
+constexpr int kRowEtnet = kRowFurther + 1;
 
 QLabel* header(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -81,8 +81,8 @@ QComboBox* output_combo(const QString& name, const QString& accessible, QWidget*
     combo->setAccessibleName(accessible);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    for (int i = 0; i < OUTPUT_ITEM_COUNT; ++i) combo->addItem(output_item_text(i));
-    combo->setCurrentIndex(OUTPUT_START_ITEM);
+    for (int i = 0; i < kOutputItemCount; ++i) combo->addItem(output_item_text(i));
+    combo->setCurrentIndex(kOutputStartItem);
     follow_edit_text(combo);
     return combo;
 }
@@ -127,35 +127,35 @@ void KonfigPage::build_layout() {
     const QString vz_in = QStringLiteral("VZ IN[Min]");
     const QString sw_kmh = QStringLiteral("SW [km/h]");
 
-    grid->addWidget(header(QStringLiteral("A7-9 werden automatisch eingefügt!"), this), ROW_GROUPS,
-                    COL_A1, 1, KONFIG_OUTPUTS);
-    grid->addWidget(header(sonnensensor, this), ROW_GROUPS, COL_SW, 1, 4);
-    grid->addWidget(header(windsensor, this), ROW_GROUPS, COL_SW_WI, 1, 2);
+    grid->addWidget(header(QStringLiteral("A7-9 werden automatisch eingefügt!"), this), kRowGroups,
+                    kColA1, 1, kKonfigOutputs);
+    grid->addWidget(header(sonnensensor, this), kRowGroups, kColSw, 1, 4);
+    grid->addWidget(header(windsensor, this), kRowGroups, kColSwWi, 1, 2);
 
-    for (int i = 0; i < KONFIG_OUTPUTS; ++i)
-        grid->addWidget(header(QStringLiteral("A%1").arg(i + 1), this), ROW_HEADERS, COL_A1 + i);
-    grid->addWidget(header(aktiv, this), ROW_HEADERS, COL_CB);
-    grid->addWidget(header(sw_klx, this), ROW_HEADERS, COL_SW);
-    grid->addWidget(header(aktiv, this), ROW_HEADERS, COL_CB_SONNE);
-    grid->addWidget(header(vz_out, this), ROW_HEADERS, COL_VZ_OUT);
-    grid->addWidget(header(vz_in, this), ROW_HEADERS, COL_VZ_IN);
-    grid->addWidget(header(sw_kmh, this), ROW_HEADERS, COL_SW_WI);
-    grid->addWidget(header(aktiv, this), ROW_HEADERS, COL_CB_WI);
+    for (int i = 0; i < kKonfigOutputs; ++i)
+        grid->addWidget(header(QStringLiteral("A%1").arg(i + 1), this), kRowHeaders, kColA1 + i);
+    grid->addWidget(header(aktiv, this), kRowHeaders, kColCb);
+    grid->addWidget(header(sw_klx, this), kRowHeaders, kColSw);
+    grid->addWidget(header(aktiv, this), kRowHeaders, kColCbSonne);
+    grid->addWidget(header(vz_out, this), kRowHeaders, kColVzOut);
+    grid->addWidget(header(vz_in, this), kRowHeaders, kColVzIn);
+    grid->addWidget(header(sw_kmh, this), kRowHeaders, kColSwWi);
+    grid->addWidget(header(aktiv, this), kRowHeaders, kColCbWi);
 
     const QString zero = QStringLiteral("0");
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
-        const int g = ROW_FIRST + r;
+    for (int r = 0; r < kKonfigRows; ++r) {
+        const int g = kRowFirst + r;
         const QString caption = row_caption(r);
         const QString prefix = caption + u' ';
-        for (int i = 0; i < KONFIG_OUTPUTS; ++i) {
+        for (int i = 0; i < kKonfigOutputs; ++i) {
             xx_A[r][i] = output_combo(konfig_output_name(r, i),
                                       prefix + QStringLiteral("A%1").arg(i + 1), this);
-            grid->addWidget(xx_A[r][i], g, COL_A1 + i);
+            grid->addWidget(xx_A[r][i], g, kColA1 + i);
         }
-        grid->addWidget(new QLabel(caption, this), g, COL_CAPTION);
+        grid->addWidget(new QLabel(caption, this), g, kColCaption);
         xx_CB[r] = check_box(konfig_box_name(KonfigBox::Row, r), prefix + aktiv, this);
-        grid->addWidget(xx_CB[r], g, COL_CB, Qt::AlignCenter);
-        if (r == ROW_RE) continue;
+        grid->addWidget(xx_CB[r], g, kColCb, Qt::AlignCenter);
+        if (r == kRowRe) continue;
 
         SW_xx[r] = digit_edit(konfig_edit_name(KonfigEdit::SW, r), prefix + sw_klx, zero, this);
         CB_Sonne_xx[r] = check_box(konfig_box_name(KonfigBox::Sonne, r),
@@ -168,37 +168,37 @@ void KonfigPage::build_layout() {
             digit_edit(konfig_edit_name(KonfigEdit::SW_WI, r), prefix + sw_kmh, zero, this);
         CB_WI_xx[r] = check_box(konfig_box_name(KonfigBox::Wind, r),
                                 prefix + windsensor + u' ' + aktiv, this);
-        grid->addWidget(SW_xx[r], g, COL_SW);
-        grid->addWidget(CB_Sonne_xx[r], g, COL_CB_SONNE, Qt::AlignCenter);
-        grid->addWidget(VZ_OUT_xx[r], g, COL_VZ_OUT);
-        grid->addWidget(VZ_IN_xx[r], g, COL_VZ_IN);
-        grid->addWidget(SW_WI_xx[r], g, COL_SW_WI);
-        grid->addWidget(CB_WI_xx[r], g, COL_CB_WI, Qt::AlignCenter);
+        grid->addWidget(SW_xx[r], g, kColSw);
+        grid->addWidget(CB_Sonne_xx[r], g, kColCbSonne, Qt::AlignCenter);
+        grid->addWidget(VZ_OUT_xx[r], g, kColVzOut);
+        grid->addWidget(VZ_IN_xx[r], g, kColVzIn);
+        grid->addWidget(SW_WI_xx[r], g, kColSwWi);
+        grid->addWidget(CB_WI_xx[r], g, kColCbWi, Qt::AlignCenter);
     }
 
     const QString sturm_label = QStringLiteral("SW Sturm Alle Fassaden");
     auto* sturm = new QLabel(sturm_label, this);
     sturm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(sturm, ROW_STURM, COL_SW, 1, COL_SW_WI - COL_SW);
+    grid->addWidget(sturm, kRowSturm, kColSw, 1, kColSwWi - kColSw);
     SW_Sturm = digit_edit(konfig_edit_name(KonfigEdit::SW_Sturm, 0), sturm_label, zero, this);
-    grid->addWidget(SW_Sturm, ROW_STURM, COL_SW_WI);
+    grid->addWidget(SW_Sturm, kRowSturm, kColSwWi);
     CB_Sturm = check_box(konfig_box_name(KonfigBox::Sturm, 0), sturm_label + u' ' + aktiv, this);
-    grid->addWidget(CB_Sturm, ROW_STURM, COL_CB_WI, Qt::AlignCenter);
+    grid->addWidget(CB_Sturm, kRowSturm, kColCbWi, Qt::AlignCenter);
 
     const QString vz_wind_label = QStringLiteral("VZ Wind [s]");
     auto* vz_wind = new QLabel(vz_wind_label, this);
     vz_wind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(vz_wind, ROW_VZ_WIND, COL_SW, 1, COL_SW_WI - COL_SW);
+    grid->addWidget(vz_wind, kRowVzWind, kColSw, 1, kColSwWi - kColSw);
     VZ_Wind = digit_edit(konfig_edit_name(KonfigEdit::VZ_Wind, 0), vz_wind_label,
                          QStringLiteral("5"), this);
-    grid->addWidget(VZ_Wind, ROW_VZ_WIND, COL_SW_WI);
-    grid->addWidget(new QLabel(QStringLiteral("1-60s"), this), ROW_VZ_WIND, COL_CB_WI);
+    grid->addWidget(VZ_Wind, kRowVzWind, kColSwWi);
+    grid->addWidget(new QLabel(QStringLiteral("1-60s"), this), kRowVzWind, kColCbWi);
 
-    grid->addWidget(new QLabel(QStringLiteral("Weitere aktiv Flaggen"), this), ROW_FURTHER, COL_A1,
-                    1, KONFIG_OUTPUTS);
+    grid->addWidget(new QLabel(QStringLiteral("Weitere aktiv Flaggen"), this), kRowFurther, kColA1,
+                    1, kKonfigOutputs);
     const QString ethernet = QStringLiteral("Ethernet");
     CB_ETNET = check_box(konfig_box_name(KonfigBox::Etnet, 0), ethernet, this, ethernet);
-    grid->addWidget(CB_ETNET, ROW_ETNET, COL_A1, 1, KONFIG_OUTPUTS);
+    grid->addWidget(CB_ETNET, kRowEtnet, kColA1, 1, kKonfigOutputs);
 
     auto* buttons = new QHBoxLayout;
     const auto button = [this, buttons](const char* name, const QString& text) {
@@ -221,12 +221,12 @@ void KonfigPage::build_layout() {
 }
 
 void KonfigPage::connect_rules() {
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         connect(xx_CB[z], &QCheckBox::toggled, this, [this, z] { xx_CBClick(z); });
         connect(CB_Sonne_xx[z], &QCheckBox::toggled, this, [this, z] { CB_Sonne_xxClick(z); });
         connect(CB_WI_xx[z], &QCheckBox::toggled, this, [this, z] { CB_WI_xxClick(z); });
     }
-    connect(xx_CB[ROW_RE], &QCheckBox::toggled, this, [this] { RE_CBClick(); });
+    connect(xx_CB[kRowRe], &QCheckBox::toggled, this, [this] { RE_CBClick(); });
     connect(CB_Sturm, &QCheckBox::toggled, this, [this] { CB_SturmClick(); });
 }
 
@@ -253,8 +253,8 @@ void KonfigPage::xx_CBClick(int zone) {
 }
 
 void KonfigPage::RE_CBClick() {
-    const bool on = xx_CB[ROW_RE]->isChecked();
-    for (QComboBox* combo : xx_A[ROW_RE]) combo->setEnabled(on);
+    const bool on = xx_CB[kRowRe]->isChecked();
+    for (QComboBox* combo : xx_A[kRowRe]) combo->setEnabled(on);
 }
 
 void KonfigPage::CB_Sonne_xxClick(int zone) {
@@ -285,11 +285,11 @@ KonfigPageValues KonfigPage::values() const {
         return KonfigEditValue{edit->text(), edit->isEnabledTo(this)};
     };
     KonfigPageValues v;
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
-        for (int i = 0; i < KONFIG_OUTPUTS; ++i) v.outputs[r][i] = xx_A[r][i]->currentIndex();
+    for (int r = 0; r < kKonfigRows; ++r) {
+        for (int i = 0; i < kKonfigOutputs; ++i) v.outputs[r][i] = xx_A[r][i]->currentIndex();
         v.row_active[r] = xx_CB[r]->isChecked();
     }
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         auto& zone = v.zones[z];
         zone.SW = edit_value(SW_xx[z]);
         zone.CB_Sonne = CB_Sonne_xx[z]->isChecked();

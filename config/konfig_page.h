@@ -31,14 +31,14 @@ class KonfigPage : public QWidget {
     explicit KonfigPage(QWidget* parent = nullptr);
 
     // Controls by row (0..12) or zone (0..11).
-    std::array<std::array<QComboBox*, KONFIG_OUTPUTS>, KONFIG_ROWS> xx_A{};  // xx_A1..xx_A6
-    std::array<QCheckBox*, KONFIG_ROWS> xx_CB{};                             // incl. RE_CB
-    std::array<QLineEdit*, KONFIG_ZONES> SW_xx{};
-    std::array<QCheckBox*, KONFIG_ZONES> CB_Sonne_xx{};
-    std::array<QLineEdit*, KONFIG_ZONES> VZ_OUT_xx{};
-    std::array<QLineEdit*, KONFIG_ZONES> VZ_IN_xx{};
-    std::array<QLineEdit*, KONFIG_ZONES> SW_WI_xx{};
-    std::array<QCheckBox*, KONFIG_ZONES> CB_WI_xx{};
+    std::array<std::array<QComboBox*, kKonfigOutputs>, kKonfigRows> xx_A{};  // xx_A1..xx_A6
+    std::array<QCheckBox*, kKonfigRows> xx_CB{};                             // incl. RE_CB
+    std::array<QLineEdit*, kKonfigZones> SW_xx{};
+    std::array<QCheckBox*, kKonfigZones> CB_Sonne_xx{};
+    std::array<QLineEdit*, kKonfigZones> VZ_OUT_xx{};
+    std::array<QLineEdit*, kKonfigZones> VZ_IN_xx{};
+    std::array<QLineEdit*, kKonfigZones> SW_WI_xx{};
+    std::array<QCheckBox*, kKonfigZones> CB_WI_xx{};
     QLineEdit* SW_Sturm = nullptr;
     QCheckBox* CB_Sturm = nullptr;
     QLineEdit* VZ_Wind = nullptr;

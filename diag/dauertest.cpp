@@ -38,19 +38,19 @@ std::optional<QString> SensorDauertest::check_interval(const QString& text) {
     } catch (const EConvertError&) {
         seconds = -1;
     }
-    if (seconds < 0 || seconds > MAX_INTERVAL_SECONDS)
+    if (seconds < 0 || seconds > kMaxIntervalSeconds)
         return QStringLiteral(
             "Das Abfrageintervall muss eine ganze Zahl von 0 bis 3276 Sekunden sein!!");
     return std::nullopt;
 }
 
 void SensorDauertest::start(const QString& log_file, int interval_seconds) {
-    if (interval_seconds < 0 || interval_seconds > MAX_INTERVAL_SECONDS)
+    if (interval_seconds < 0 || interval_seconds > kMaxIntervalSeconds)
         throw std::invalid_argument("interval outside 0..3276 s");
     ensure_header(log_file, sensor_csv_header());
     log_file_ = log_file;
     running_ = true;
-    interval_ticks_ = interval_seconds * TICKS_PER_SECOND;
+    interval_ticks_ = interval_seconds * kTicksPerSecond;
     running_ticks_ = 0;
     requests_sent_ = 0;
     rows_written_ = 0;

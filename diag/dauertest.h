@@ -22,8 +22,7 @@ using LogLine = std::function<void(const QString&)>;
 
 class SensorDauertest {
   public:
-    static constexpr int MAX_INTERVAL_SECONDS = 3276;  // 65520 ticks fill timer_dauertest
-    static constexpr int TICKS_PER_SECOND = 20;
+    static constexpr int kMaxIntervalSeconds = 3276;  // 65520 ticks fill timer_dauertest
 
     // send_request sends tele_get_sensorstatus.
     SensorDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
@@ -45,7 +44,6 @@ class SensorDauertest {
 
     bool running() const { return running_; }
     QString log_file() const { return log_file_; }
-    int interval_ticks() const { return interval_ticks_; }
 
     // Figures of the current or last run, counted from its start.
     std::uint64_t running_ticks() const { return running_ticks_; }

@@ -3,7 +3,7 @@
 #include <QDir>
 
 QString running_time_text(std::uint64_t ticks) {
-    const std::uint64_t seconds = ticks / SensorDauertest::TICKS_PER_SECOND;
+    const std::uint64_t seconds = ticks / kTicksPerSecond;
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))

@@ -12,7 +12,7 @@ using diag_style::name;
 namespace {
 
 constexpr double kMarkAxisTop = 10.0;
-constexpr std::uint32_t kTicksPerMinute = 60 * SensorSeries::TICKS_PER_SECOND;
+constexpr std::uint32_t kTicksPerMinute = 60 * kTicksPerSecond;
 
 // An axis top above the largest value, in steps of ten.
 int axis_top(int largest) {
@@ -51,14 +51,14 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     chart->addAxis(sun_axis, Qt::AlignRight);
     chart->addAxis(mark_axis, Qt::AlignRight);
 
-    const QString line_names[SensorSeries::LINES] = {
+    const QString line_names[SensorSeries::kLines] = {
         // Short names, so the legend shows them whole; the units are on the axes.
         QStringLiteral("Wind"), QStringLiteral("Sonne N"), QStringLiteral("Sonne O"),
         QStringLiteral("Sonne S"), QStringLiteral("Sonne W")};
-    const QColor line_colours[SensorSeries::LINES] = {Qt::black, QColor(0, 90, 200),
-                                                      QColor(230, 140, 0), QColor(210, 30, 30),
-                                                      QColor(0, 150, 60)};
-    for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+    const QColor line_colours[SensorSeries::kLines] = {Qt::black, QColor(0, 90, 200),
+                                                       QColor(230, 140, 0), QColor(210, 30, 30),
+                                                       QColor(0, 150, 60)};
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
         lines[l] = new QLineSeries;
         lines[l]->setName(line_names[l]);
         lines[l]->setPen(QPen(line_colours[l], l == 0 ? 2.0 : 1.5));
@@ -66,13 +66,13 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
         lines[l]->attachAxis(time_axis);
         lines[l]->attachAxis(l == 0 ? wind_axis : sun_axis);
     }
-    const QString mark_names[SensorSeries::MARKS] = {
+    const QString mark_names[SensorSeries::kMarks] = {
         QStringLiteral("Regen"), QStringLiteral("Service N"), QStringLiteral("Service O"),
         QStringLiteral("Service S"), QStringLiteral("Service W")};
-    const QColor mark_colours[SensorSeries::MARKS] = {QColor(60, 60, 255), QColor(0, 90, 200),
-                                                      QColor(230, 140, 0), QColor(210, 30, 30),
-                                                      QColor(0, 150, 60)};
-    for (std::size_t m = 0; m < SensorSeries::MARKS; ++m) {
+    const QColor mark_colours[SensorSeries::kMarks] = {QColor(60, 60, 255), QColor(0, 90, 200),
+                                                       QColor(230, 140, 0), QColor(210, 30, 30),
+                                                       QColor(0, 150, 60)};
+    for (std::size_t m = 0; m < SensorSeries::kMarks; ++m) {
         marks[m] = new QScatterSeries;
         marks[m]->setName(mark_names[m]);
         marks[m]->setMarkerShape(m == 0 ? QScatterSeries::MarkerShapeCircle
@@ -143,16 +143,16 @@ void SensorChart::showEvent(QShowEvent* event) {
 void SensorChart::redraw() {
     const std::uint32_t now = series_.now();
     std::uint32_t from = 0;
-    std::uint32_t to = std::max(now, RECENT_TICKS);
-    if (!ChartAll->isChecked() && now > RECENT_TICKS) {
-        from = now - RECENT_TICKS;
+    std::uint32_t to = std::max(now, kRecentTicks);
+    if (!ChartAll->isChecked() && now > kRecentTicks) {
+        from = now - kRecentTicks;
         to = now;
     }
     const int buckets = std::max(200, static_cast<int>(view->chart()->plotArea().width()));
     const SensorSeries::Drawn drawn = series_.draw(from, to, buckets);
     // A redraw sooner than one bucket's time would move nothing.
-    redraw_every_ = std::max<std::uint32_t>(SensorSeries::TICKS_PER_SECOND,
-                                            (to - from) / static_cast<std::uint32_t>(buckets));
+    redraw_every_ =
+        std::max<std::uint32_t>(kTicksPerSecond, (to - from) / static_cast<std::uint32_t>(buckets));
     drawn_at_ = now;
 
     // Minutes for up to two hours, hours beyond.
@@ -161,14 +161,14 @@ void SensorChart::redraw() {
     time_axis->setTitleText(hours ? QStringLiteral("Laufzeit [h]")
                                   : QStringLiteral("Laufzeit [min]"));
     time_axis->setLabelFormat(hours ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
-    const double ticks_per_unit = unit * SensorSeries::TICKS_PER_SECOND;
+    const double ticks_per_unit = unit * kTicksPerSecond;
     time_axis->setRange(from / ticks_per_unit, to / ticks_per_unit);
     wind_axis->setRange(0, axis_top(drawn.max_wind));
     sun_axis->setRange(0, axis_top(drawn.max_sun));
-    for (std::size_t l = 0; l < SensorSeries::LINES; ++l)
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
         lines[l]->replace(scaled(drawn.lines[l], unit, -1));
     // Each report on a level of its own, at the foot of the chart.
-    for (std::size_t m = 0; m < SensorSeries::MARKS; ++m)
+    for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
         marks[m]->replace(scaled(drawn.marks[m], unit, 0.3 + 0.35 * static_cast<double>(m)));
     drawn_revision_ = series_.revision();
 }

@@ -17,7 +17,7 @@
 class SensorChart : public QWidget {
     Q_OBJECT
   public:
-    static constexpr std::uint32_t RECENT_TICKS = 10 * 60 * SensorSeries::TICKS_PER_SECOND;
+    static constexpr std::uint32_t kRecentTicks = 10 * 60 * kTicksPerSecond;
 
     explicit SensorChart(QWidget* parent = nullptr);
 
@@ -46,9 +46,9 @@ class SensorChart : public QWidget {
     QCheckBox* ChartAll;
     QPushButton* SaveChart;
     // Wind, sun N, O, S, W.
-    std::array<QLineSeries*, SensorSeries::LINES> lines;
+    std::array<QLineSeries*, SensorSeries::kLines> lines;
     // Rain, service N, O, S, W.
-    std::array<QScatterSeries*, SensorSeries::MARKS> marks;
+    std::array<QScatterSeries*, SensorSeries::kMarks> marks;
     QValueAxis* time_axis;
     QValueAxis* wind_axis;
     QValueAxis* sun_axis;
@@ -65,6 +65,6 @@ class SensorChart : public QWidget {
     bool recording_ = true;
     std::uint64_t drawn_revision_ = ~std::uint64_t{0};
     std::uint32_t drawn_at_ = 0;
-    std::uint32_t redraw_every_ = SensorSeries::TICKS_PER_SECOND;
+    std::uint32_t redraw_every_ = kTicksPerSecond;
     bool redraw_queued_ = false;
 };

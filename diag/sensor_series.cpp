@@ -15,35 +15,34 @@ int line_value(const SensorReading& r, std::size_t line) {
 }
 
 QPointF point(const SensorReading& r, int value) {
-    return {static_cast<double>(r.tick) / SensorSeries::TICKS_PER_SECOND,
-            static_cast<double>(value)};
+    return {static_cast<double>(r.tick) / kTicksPerSecond, static_cast<double>(value)};
 }
 
 // Least and greatest value of each line in one bucket, in the order of time.
 struct Bucket {
-    std::array<const SensorReading*, SensorSeries::LINES> low{}, high{};
-    std::array<const SensorReading*, SensorSeries::MARKS> mark{};
+    std::array<const SensorReading*, SensorSeries::kLines> low{}, high{};
+    std::array<const SensorReading*, SensorSeries::kMarks> mark{};
     bool empty = true;
 
     void take(const SensorReading& r) {
-        for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+        for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
             if (empty || line_value(r, l) < line_value(*low[l], l)) low[l] = &r;
             if (empty || line_value(r, l) > line_value(*high[l], l)) high[l] = &r;
         }
-        for (std::size_t m = 0; m < SensorSeries::MARKS; ++m)
+        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
             if (mark[m] == nullptr && (r.report & SENSOR_REPORT_BITS[m]) != 0) mark[m] = &r;
         empty = false;
     }
     void flush(SensorSeries::Drawn& out) {
         if (empty) return;
-        for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+        for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
             const bool low_first = low[l]->tick <= high[l]->tick;
             const SensorReading* first = low_first ? low[l] : high[l];
             const SensorReading* second = low_first ? high[l] : low[l];
             out.lines[l].append(point(*first, line_value(*first, l)));
             if (second != first) out.lines[l].append(point(*second, line_value(*second, l)));
         }
-        for (std::size_t m = 0; m < SensorSeries::MARKS; ++m)
+        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
             if (mark[m] != nullptr) out.marks[m].append(point(*mark[m], 0));
         *this = Bucket{};
     }
@@ -63,7 +62,7 @@ void SensorSeries::add(const T_tele_get_sensorstatus& record) {
 void SensorSeries::add(const SensorReading& reading) {
     SensorReading r = reading;
     r.tick = now_;
-    if (readings_.size() == CAPACITY) readings_.pop_front();
+    if (readings_.size() == kCapacity) readings_.pop_front();
     readings_.push_back(r);
     ++revision_;
 }
@@ -91,9 +90,9 @@ SensorSeries::Drawn SensorSeries::draw(std::uint32_t from_tick, std::uint32_t to
     buckets = std::max(buckets, 1);
     if (hi - lo <= 2 * static_cast<std::ptrdiff_t>(buckets)) {
         for (auto it = lo; it != hi; ++it) {
-            for (std::size_t l = 0; l < LINES; ++l)
+            for (std::size_t l = 0; l < kLines; ++l)
                 out.lines[l].append(point(*it, line_value(*it, l)));
-            for (std::size_t m = 0; m < MARKS; ++m)
+            for (std::size_t m = 0; m < kMarks; ++m)
                 if ((it->report & SENSOR_REPORT_BITS[m]) != 0) out.marks[m].append(point(*it, 0));
         }
         return out;

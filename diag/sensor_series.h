@@ -21,14 +21,13 @@ struct SensorReading {
 
 class SensorSeries {
   public:
-    static constexpr int TICKS_PER_SECOND = 20;
     // Wind, then the sun of N, O, S, W.
-    static constexpr std::size_t LINES = 5;
+    static constexpr std::size_t kLines = 5;
     // Rain, then the service reports N, O, S, W.
-    static constexpr std::size_t MARKS = 5;
+    static constexpr std::size_t kMarks = 5;
     // Two days at one reading a second (about 2 MB); a faster test keeps
     // its newest readings, so the memory stops growing once it is full.
-    static constexpr std::size_t CAPACITY = 2 * 86'400;
+    static constexpr std::size_t kCapacity = 2 * 86'400;
 
     // Once per main tick: the time of the readings that follow.
     void tick() { ++now_; }
@@ -51,8 +50,8 @@ class SensorSeries {
     // the greatest value of a bucket keep the line's peaks. Fewer readings
     // than that are all kept as they are. x is in seconds since the clear.
     struct Drawn {
-        std::array<QList<QPointF>, LINES> lines;
-        std::array<QList<QPointF>, MARKS> marks;  // y is 0; the chart sets the height
+        std::array<QList<QPointF>, kLines> lines;
+        std::array<QList<QPointF>, kMarks> marks;  // y is 0; the chart sets the height
         int max_wind = 0;
         int max_sun = 0;
     };

@@ -41,7 +41,7 @@ SensorView make_sensor_view(const T_tele_get_sensorstatus& record) {
 
 QString sensor_csv_header() {
     QStringList fields = {QStringLiteral("Windrichtung"), QStringLiteral("Windstärke [km/h]")};
-    for (int zone = 0; zone < KONFIG_ZONES; ++zone)
+    for (int zone = 0; zone < kKonfigZones; ++zone)
         fields << QStringLiteral("Wert Sonne %1 [klx]").arg(row_abbreviation(zone));
     fields << QStringLiteral("Regenmeldung") << QStringLiteral("Servicemeldung Nord")
            << QStringLiteral("Servicemeldung Ost") << QStringLiteral("Servicemeldung Süd")

@@ -21,7 +21,7 @@ QString digit_letters(QChar digit) {
 const std::array<QString, 13>& row_names() {
     static const std::array<QString, 13> names = [] {
         std::array<QString, 13> n;
-        for (int row = 0; row < KONFIG_ROWS; ++row)
+        for (int row = 0; row < kKonfigRows; ++row)
             n[static_cast<std::size_t>(row)] = row_caption(row);
         n[12] = QStringLiteral("Regen extra");  // the reception test writes it so
         return n;

@@ -2,8 +2,8 @@
 
 namespace {
 
-const std::array<QString, XcodeCounts::KINDS>& kind_names() {
-    static const std::array<QString, XcodeCounts::KINDS> names = {
+const std::array<QString, XcodeCounts::kKinds>& kind_names() {
+    static const std::array<QString, XcodeCounts::kKinds> names = {
         QStringLiteral("Service"),    QStringLiteral("Sonne hell"), QStringLiteral("Sonne dunkel"),
         QStringLiteral("Regen"),      QStringLiteral("Kein Regen"), QStringLiteral("Wind schwach"),
         QStringLiteral("Wind stark"), QStringLiteral("andere")};
@@ -16,21 +16,21 @@ XcodeCounts::XcodeCounts(QObject* parent) : QAbstractTableModel(parent) {}
 
 int XcodeCounts::kind_line(const QString& kind) {
     const auto& names = kind_names();
-    for (int i = 0; i < KINDS - 1; ++i)
+    for (int i = 0; i < kKinds - 1; ++i)
         if (names[static_cast<std::size_t>(i)] == kind) return i;
-    return KINDS - 1;
+    return kKinds - 1;
 }
 
 int XcodeCounts::row_line(const QString& row_name) {
     const auto& names = row_names();
     for (std::size_t k = 0; k < names.size(); ++k)
-        if (names[k] == row_name) return KINDS + static_cast<int>(k);
-    return KINDS + ROWS - 1;
+        if (names[k] == row_name) return kKinds + static_cast<int>(k);
+    return kKinds + kRows - 1;
 }
 
 QString XcodeCounts::line_name(int line) {
-    if (line < KINDS) return kind_names()[static_cast<std::size_t>(line)];
-    if (line < KINDS + ROWS - 1) return row_names()[static_cast<std::size_t>(line - KINDS)];
+    if (line < kKinds) return kind_names()[static_cast<std::size_t>(line)];
+    if (line < kKinds + kRows - 1) return row_names()[static_cast<std::size_t>(line - kKinds)];
     return QStringLiteral("unbekannt");
 }
 
@@ -59,7 +59,7 @@ void XcodeCounts::clear() {
 }
 
 int XcodeCounts::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : KINDS + ROWS;
+    return parent.isValid() ? 0 : kKinds + kRows;
 }
 
 int XcodeCounts::columnCount(const QModelIndex& parent) const {
@@ -74,7 +74,7 @@ QVariant XcodeCounts::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     switch (index.column()) {
         case GROUP:
-            return line < KINDS ? QStringLiteral("Befehlsart") : QStringLiteral("Zeile");
+            return line < kKinds ? QStringLiteral("Befehlsart") : QStringLiteral("Zeile");
         case NAME:
             return line_name(line);
         case COUNT:

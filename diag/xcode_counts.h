@@ -15,8 +15,8 @@ class XcodeCounts : public QAbstractTableModel {
   public:
     // The seven kinds, "andere" (a last digit without a kind), the 13 rows
     // and "unbekannt", always in this order.
-    static constexpr int KINDS = 8;
-    static constexpr int ROWS = 14;
+    static constexpr int kKinds = 8;
+    static constexpr int kRows = 14;
     enum Column { GROUP, NAME, COUNT, LAST, COLUMNS };
 
     explicit XcodeCounts(QObject* parent = nullptr);
@@ -42,5 +42,5 @@ class XcodeCounts : public QAbstractTableModel {
         Timestamp last;
     };
     void bump(int line, const Timestamp& when);
-    std::array<Line, KINDS + ROWS> lines_{};
+    std::array<Line, kKinds + kRows> lines_{};
 };

@@ -3,11 +3,13 @@
 // answer must arrive within kAnswerTicks ticks and before the next request
 // of the same kind goes out; otherwise the request counts as missed.
 
+#include "link/timers.h"
+
 #include <cstdint>
 
 class AnswerWatch {
   public:
-    static constexpr int kAnswerTicks = 20;  // 1 s of 50 ms ticks
+    static constexpr int kAnswerTicks = kTicksPerSecond;
 
     // A request went out; one still waiting for its answer is missed now.
     void sent() {

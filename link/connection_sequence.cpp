@@ -9,7 +9,7 @@ ConnectionSequence::ConnectionSequence(Wsc32& sio, Uart& uart, Timers& timers, T
 
 void ConnectionSequence::restart() {
     only_port_.reset();
-    timers_.timer_connect = 2;
+    timers_.timer_connect = kProbeTicks;
     done_ = false;
     attempts_ = 0;
     uart_.port_nr = 0;
@@ -54,13 +54,13 @@ ConnectionStep ConnectionSequence::step() {
         return out;
     }
     sio_.SioDone(uart_.port_nr);
-    if (uart_.uart_open(uart_.port_nr) == UART_OPEN_FAILED) {
+    if (uart_.uart_open(uart_.port_nr) == kUartOpenFailed) {
         // Nothing more may happen on the line while the box is open.
         done_ = true;
         out.kind = ConnectionStep::Kind::OpenFailed;
         return out;
     }
-    timers_.timer_connect = 2;
+    timers_.timer_connect = kProbeTicks;
     sender_.tele_get_programmversion();
     out.kind = ConnectionStep::Kind::Probing;
     return out;
@@ -95,7 +95,7 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
         return out;
     }
     sio_.SioDone(*only_port_);
-    if (uart_.uart_open(*only_port_) == UART_OPEN_FAILED) {
+    if (uart_.uart_open(*only_port_) == kUartOpenFailed) {
         done_ = true;
         out.kind = ConnectionStep::Kind::OpenFailed;
         return out;

@@ -43,7 +43,9 @@ class ConnectionSequence {
     void restart_on(std::int32_t port);
     // The port chosen by restart_on; none for the search.
     std::optional<std::int32_t> only_port() const { return only_port_; }
-    static constexpr int kChosenPortTicks = 20;
+    // A chosen port has a second to answer, a port of the search 100 ms.
+    static constexpr int kChosenPortTicks = kTicksPerSecond;
+    static constexpr int kProbeTicks = ticks_of_ms(100);
     ConnectionStep step();
     // The hook of the version answer hands over the text.
     void heard_version(const QString& name) { device_kennung_ = name.left(3); }

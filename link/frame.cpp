@@ -49,7 +49,7 @@ void TeleSender::put(std::uint8_t byte) {
 
 void TeleSender::send_frame_start(std::uint8_t type, std::uint8_t length) {
     frame_.clear();
-    put(TELE_START_BYTE);  // the start byte is not covered by the CRC
+    put(kTeleStartByte);  // the start byte is not covered by the CRC
     crc_tx = 0xFFFF;
     send_byte(type);
     send_byte(length);

@@ -12,7 +12,7 @@
 // The configuration as 96 byte values, entry 0 first on the wire.
 using konfig_block_t = std::array<std::int32_t, 96>;
 
-constexpr std::uint8_t TELE_START_BYTE = 0xA5;
+constexpr std::uint8_t kTeleStartByte = 0xA5;
 
 // Every telegram type with a name, both directions.
 enum class TeleType : std::uint8_t {

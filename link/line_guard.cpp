@@ -44,7 +44,7 @@ void LineGuard::try_again() {
     uart_.uart_close();
     // Opening clears the timers; the sensor test keeps its pace.
     const std::uint16_t dauertest = uart_.timers.timer_dauertest;
-    const bool opened = uart_.uart_open(uart_.port_nr) == UART_OK;
+    const bool opened = uart_.uart_open(uart_.port_nr) == kUartOk;
     uart_.timers.timer_dauertest = dauertest;
     if (opened) ask_version_();
 }

@@ -12,7 +12,7 @@
 class LineGuard {
   public:
     enum class Event { None, Lost, Back };
-    static constexpr int kRetryTicks = 20;  // one second
+    static constexpr int kRetryTicks = kTicksPerSecond;
 
     // ask_version sends the version request.
     LineGuard(Uart& uart, std::function<void()> ask_version);

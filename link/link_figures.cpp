@@ -7,38 +7,40 @@
 
 namespace {
 
+using Kind = LinkFigures::RequestKind;
+
 // The kind of a request by its type, and the kind a reply answers.
-std::optional<std::size_t> request_kind(std::uint8_t type) {
+std::optional<Kind> request_kind(std::uint8_t type) {
     switch (static_cast<TeleType>(type)) {
         case TeleType::GetProgrammversion:
-            return 0;
+            return Kind::Version;
         case TeleType::GetFehlerspeicher:
-            return 1;
+            return Kind::ErrorMemory;
         case TeleType::SetKonfig:
-            return 2;
+            return Kind::SendKonfig;
         case TeleType::GetKonfig:
-            return 3;
+            return Kind::ReadKonfig;
         case TeleType::GetSensorstatus:
-            return 4;
+            return Kind::SensorStatus;
         default:
             return std::nullopt;
     }
 }
 
-std::optional<std::size_t> answered_kind(std::uint8_t type) {
+std::optional<Kind> answered_kind(std::uint8_t type) {
     switch (static_cast<TeleType>(type)) {
         case TeleType::Programmversion:
-            return 0;
+            return Kind::Version;
         case TeleType::Fehlermeldung:
-            return 1;
+            return Kind::ErrorMemory;
         case TeleType::Nak:  // NAK, ACK and BUSY answer the configuration sent
         case TeleType::Ack:
         case TeleType::Busy:
-            return 2;
+            return Kind::SendKonfig;
         case TeleType::SendKonfig:
-            return 3;
+            return Kind::ReadKonfig;
         case TeleType::SendSensorstatus:
-            return 4;
+            return Kind::SensorStatus;
         default:
             return std::nullopt;
     }
@@ -48,14 +50,14 @@ std::optional<std::size_t> answered_kind(std::uint8_t type) {
 
 void LinkFigures::request_sent(std::uint8_t type) {
     ++counts_.requests;
-    if (const auto kind = request_kind(type)) watches_[*kind].sent();
+    if (const auto kind = request_kind(type)) watch(*kind).sent();
 }
 
 void LinkFigures::frame_accepted(std::uint8_t type) {
     const auto kind = answered_kind(type);
     if (!kind) return;
     ++counts_.answers;
-    watches_[*kind].answered();
+    watch(*kind).answered();
 }
 
 void LinkFigures::see(FrameEvent event, std::span<const std::uint8_t> bytes) {

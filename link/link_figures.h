@@ -43,11 +43,12 @@ class LinkFigures {
 
     LinkCounts counts() const;
 
+    // The kinds of request whose answers are watched.
+    enum class RequestKind { Version, ErrorMemory, SendKonfig, ReadKonfig, SensorStatus, Count };
+
   private:
-    // One watch per kind of request: version, error memory, sending the
-    // configuration, reading it, sensor status.
-    static constexpr std::size_t kKinds = 5;
-    std::array<AnswerWatch, kKinds> watches_{};
+    AnswerWatch& watch(RequestKind kind) { return watches_[static_cast<std::size_t>(kind)]; }
+    std::array<AnswerWatch, static_cast<std::size_t>(RequestKind::Count)> watches_{};
     LinkCounts counts_;
 };
 

@@ -46,7 +46,7 @@ void Telegramme::receive_telegrams() {
     if (!rx_.rx_searching && timers_.timer_telegramm == 0) {
         // The frame came too slowly: drop it with everything queued behind it.
         if (frame_pending_) {
-            const std::array<std::uint8_t, 3> header{TELE_START_BYTE, rx_.rx_type, rx_.rx_length};
+            const std::array<std::uint8_t, 3> header{kTeleStartByte, rx_.rx_type, rx_.rx_length};
             report(FrameEvent::CutOff, header);
         }
         rx_flush();
@@ -58,12 +58,12 @@ void Telegramme::receive_telegrams() {
             for (;;) {
                 if (uart_.uart_rxque() < 5) return;
                 const std::uint8_t b = uart_.uart_getc();
-                if (b == TELE_START_BYTE) break;
+                if (b == kTeleStartByte) break;
                 report(FrameEvent::Skipped, std::span(&b, 1));
             }
             frame_pending_ = true;
             rx_.crc_rx = 0xFFFF;
-            timers_.timer_telegramm = 10;
+            timers_.timer_telegramm = kFrameTimeoutTicks;
             rx_.rx_type = uart_.uart_getc();
             rx_.crc_rx = crc16_update(rx_.crc_rx, rx_.rx_type);
             rx_.rx_length = uart_.uart_getc();
@@ -109,19 +109,40 @@ void Telegramme::report(FrameEvent event, std::span<const std::uint8_t> bytes) c
 
 void Telegramme::report_frame(FrameEvent event) const {
     if (!observer_) return;
-    std::array<std::uint8_t, 3 + 257> frame{TELE_START_BYTE, rx_.rx_type, rx_.rx_length};
+    std::array<std::uint8_t, 3 + 257> frame{kTeleStartByte, rx_.rx_type, rx_.rx_length};
     std::copy_n(rx_.rx_buffer.begin(), rx_.rx_remaining, frame.begin() + 3);
     observer_(event, std::span(frame.data(), 3u + rx_.rx_remaining));
 }
 
 int payload_needed(std::uint8_t type, std::uint8_t first_payload_byte) {
-    // By type 0..19; type 0 needs its subtype byte and what the subtype carries.
-    static constexpr std::array<std::uint8_t, 20> kNeeded = {1, 0, 0, 0, 0, 0, 1, 4, 2,  4,
-                                                             4, 2, 4, 6, 1, 4, 0, 5, 96, 7};
-    if (type >= kNeeded.size()) return 0;
-    if (type == 0 && first_payload_byte == 0) return 7;
-    if (type == 0 && first_payload_byte == 2) return 33;
-    return kNeeded[type];
+    switch (static_cast<TeleType>(type)) {
+        case TeleType::Typ0:  // its subtype byte and what the subtype carries
+            if (first_payload_byte == 0) return 1 + 3 * 2;
+            if (first_payload_byte == 2) return 1 + 32;
+            return 1;
+        case TeleType::Fehlermeldung:
+        case TeleType::Typ14:
+            return 1;
+        case TeleType::Typ8:
+        case TeleType::Typ11:
+            return 2;
+        case TeleType::Typ7:
+        case TeleType::Typ9:
+        case TeleType::Typ10:
+        case TeleType::Xcode:
+        case TeleType::Typ15:
+            return 4;
+        case TeleType::Typ17:
+            return 5;
+        case TeleType::Typ13:
+            return 6;
+        case TeleType::SendSensorstatus:
+            return 7;
+        case TeleType::SendKonfig:
+            return 96;
+        default:  // the flags, the version (what it carries) and unknown types
+            return 0;
+    }
 }
 
 std::uint8_t Telegramme::read_byte() {

@@ -147,6 +147,9 @@ struct ReceiverState {
 // The receiver with its decoders. One instance for the whole run.
 class Telegramme {
   public:
+    // The rest of a frame must follow its header within half a second.
+    static constexpr int kFrameTimeoutTicks = ticks_of_ms(500);
+
     Telegramme(Uart& uart, Timers& timers);
     // The port's flush points at this instance.
     Telegramme(const Telegramme&) = delete;

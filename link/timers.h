@@ -1,8 +1,15 @@
 #pragma once
-// The four software timers, counted in ticks of the 50 ms main tick.
+// The main tick and the four software timers, counted in its ticks.
 
 #include <cstdint>
 #include <initializer_list>
+
+// Every duration the link, the tests and the window count is in ticks.
+inline constexpr int kTickMs = 50;
+inline constexpr int kTicksPerSecond = 1000 / kTickMs;
+constexpr int ticks_of_ms(int ms) {
+    return ms / kTickMs;
+}
 
 struct Timers {
     std::uint16_t timer_rs232 = 0;      // receive-activity lamp

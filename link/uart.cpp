@@ -3,10 +3,10 @@
 std::uint16_t Uart::uart_open(std::int32_t port) {
     timers.reset_timers();
     port_nr = port;
-    if (sio.SioReset(port_nr, WSC_RxQueueSize, WSC_TxQueueSize) < 0) return UART_OPEN_FAILED;
-    if (sio.SioFlow(port_nr, WSC_FlowNone) < 0) return UART_OPEN_FAILED;
+    if (sio.SioReset(port_nr, WSC_RxQueueSize, WSC_TxQueueSize) < 0) return kUartOpenFailed;
+    if (sio.SioFlow(port_nr, WSC_FlowNone) < 0) return kUartOpenFailed;
     sio.SioBaud(port_nr, WSC_Baud38400);
     sio.SioParms(port_nr, WSC_NoParity, WSC_OneStopBit, WSC_WordLength8);
     if (rx_flush) rx_flush();
-    return UART_OK;
+    return kUartOk;
 }

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <functional>
 
-constexpr std::uint16_t UART_OK = 0;
-constexpr std::uint16_t UART_OPEN_FAILED = 5;
+constexpr std::uint16_t kUartOk = 0;
+constexpr std::uint16_t kUartOpenFailed = 5;
 
 class Uart {
   public:
     Uart(Wsc32& sio, Timers& timers) : sio(sio), timers(timers) {}
+
+    // The receive-activity lamp stays on half a second after a byte.
+    static constexpr int kRs232LampTicks = ticks_of_ms(500);
 
     Wsc32& sio;
     Timers& timers;
@@ -23,7 +26,7 @@ class Uart {
     std::uint16_t uart_open(std::int32_t port);
     void uart_close() { sio.SioDone(port_nr); }
     std::uint8_t uart_getc() {
-        timers.timer_rs232 = 10;
+        timers.timer_rs232 = kRs232LampTicks;
         return static_cast<std::uint8_t>(sio.SioGetc(port_nr) & 0xFF);
     }
     void uart_putc(std::uint8_t byte) { sio.SioPutc(port_nr, byte); }

@@ -148,7 +148,7 @@ void ControllerModel::receive(std::uint8_t byte) {
 
 void ControllerModel::parse_input() {
     for (;;) {
-        const auto start = std::find(input_.begin(), input_.end(), TELE_START_BYTE);
+        const auto start = std::find(input_.begin(), input_.end(), kTeleStartByte);
         if (start != input_.begin()) {
             const std::vector<std::uint8_t> skipped(input_.begin(), start);
             input_.erase(input_.begin(), start);
@@ -251,7 +251,7 @@ void ControllerModel::queue_frame(std::uint8_t type, const std::vector<std::uint
         const int n = r.between(1, 8);
         for (int i = 0; i < n; ++i) {
             std::uint8_t b = static_cast<std::uint8_t>(r.below(256));
-            while (!faults.noise_start_bytes && b == TELE_START_BYTE)
+            while (!faults.noise_start_bytes && b == kTeleStartByte)
                 b = static_cast<std::uint8_t>(r.below(256));
             bytes.push_back(b);
         }

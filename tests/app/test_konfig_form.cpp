@@ -469,7 +469,7 @@ TEST_F(KonfigCheckFormTest, ComparingWithoutAnAnswerSaysSoAfterTwoSeconds) {
     const PageState before = page_state(page());
     model.faults.silent = true;
     page().bt_vergleich->click();
-    run(KonfigCheck::ANSWER_TICKS - 1);
+    run(KonfigCheck::kAnswerTicks - 1);
     EXPECT_TRUE(dialogs.shown.empty());
     run(1);
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{meldung_vergleich_ohne_antwort});
@@ -513,7 +513,7 @@ TEST_F(KonfigCheckFormTest, CheckAfterSendingWithoutAnAnswer) {
     page().CB_Pruefen->setChecked(true);
     fill_example_page(page());
     page().bt_konfig_senden->click();
-    run(KonfigCheck::ANSWER_TICKS);
+    run(KonfigCheck::kAnswerTicks);
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{meldung_nicht_bestaetigt});
 }
 

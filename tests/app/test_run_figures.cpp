@@ -127,7 +127,7 @@ TEST_F(RunFiguresTest, ReceptionFiguresAndCountsTableAddUp) {
     std::uint64_t kinds = 0, rows = 0;
     for (int line = 0; line < table->rowCount(); ++line) {
         const std::uint64_t n = table->index(line, XcodeCounts::COUNT).data().toULongLong();
-        (line < XcodeCounts::KINDS ? kinds : rows) += n;
+        (line < XcodeCounts::kKinds ? kinds : rows) += n;
     }
     EXPECT_EQ(kinds, 150u);
     EXPECT_EQ(rows, 150u);

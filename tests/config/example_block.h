@@ -6,17 +6,17 @@
 
 inline konfig_block_t example_block() {
     konfig_block_t b{};
-    for (int r = 0; r < KONFIG_ROWS; ++r) b[3 * r] = 26;
+    for (int r = 0; r < kKonfigRows; ++r) b[3 * r] = 26;
     b[39] = 255;
     b[40] = 248;
-    for (int z = 0; z < KONFIG_ZONES; ++z) b[41 + z] = 50;
+    for (int z = 0; z < kKonfigZones; ++z) b[41 + z] = 50;
     b[53] = 255;
     b[54] = 240;
-    for (int z = 0; z < KONFIG_ZONES; ++z) b[55 + z] = 40;
+    for (int z = 0; z < kKonfigZones; ++z) b[55 + z] = 40;
     b[67] = 50;
     b[68] = 255;
     b[69] = 248;
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         b[70 + 2 * z] = 5;
         b[71 + 2 * z] = 10;
     }

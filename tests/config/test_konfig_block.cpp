@@ -7,12 +7,12 @@
 
 namespace {
 
-using Items = std::array<int, KONFIG_OUTPUTS>;
+using Items = std::array<int, kKonfigOutputs>;
 using Bytes = std::array<int, 3>;
 
 Bytes pack_items(const Items& items) {
-    std::array<int, KONFIG_OUTPUTS> codes{};
-    for (int i = 0; i < KONFIG_OUTPUTS; ++i) codes[i] = item_to_code(items[i]);
+    std::array<int, kKonfigOutputs> codes{};
+    for (int i = 0; i < kKonfigOutputs; ++i) codes[i] = item_to_code(items[i]);
     return row_code_bytes(pack_row_code(codes));
 }
 
@@ -22,7 +22,7 @@ TEST(KonfigRows, AbbreviationsAndCaptionsInRowOrder) {
     const char* captions[] = {"Nord Oben",  "Nord Mitte", "Nord Unten", "Ost Oben",  "Ost Mitte",
                               "Ost Unten",  "Süd Oben",   "Süd Mitte",  "Süd Unten", "West Oben",
                               "West Mitte", "West Unten", "Regen Extra"};
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+    for (int r = 0; r < kKonfigRows; ++r) {
         EXPECT_EQ(row_abbreviation(r), QString::fromUtf8(abbreviations[r]));
         EXPECT_EQ(row_caption(r), QString::fromUtf8(captions[r]));
     }
@@ -76,7 +76,7 @@ TEST(KonfigRowCode, UnpackingTable) {
     struct Case {
         const char* what;
         Bytes bytes;
-        std::array<int, KONFIG_OUTPUTS> codes;
+        std::array<int, kKonfigOutputs> codes;
     };
     const Case cases[] = {
         {"all -", {26, 0, 0}, {0, 0, 0, 0, 0, 0}},
@@ -92,9 +92,9 @@ TEST(KonfigRowCode, UnpackingTable) {
 }
 
 TEST(KonfigRowCode, UnpackIsInverseOfPackForEveryCodeInEveryPlace) {
-    for (int place = 0; place < KONFIG_OUTPUTS; ++place) {
+    for (int place = 0; place < kKonfigOutputs; ++place) {
         for (int code = 0; code < 4; ++code) {
-            std::array<int, KONFIG_OUTPUTS> codes{1, 2, 0, 3, 2, 1};
+            std::array<int, kKonfigOutputs> codes{1, 2, 0, 3, 2, 1};
             codes[place] = code;
             EXPECT_EQ(unpack_row_codes(row_code_bytes(pack_row_code(codes))), codes);
         }
@@ -102,12 +102,12 @@ TEST(KonfigRowCode, UnpackIsInverseOfPackForEveryCodeInEveryPlace) {
 }
 
 TEST(KonfigFlagWord, AllBoxesTicked) {
-    std::array<bool, KONFIG_ZONES> all{};
+    std::array<bool, kKonfigZones> all{};
     all.fill(true);
     konfig_block_t block{};
-    store_flag_word(block, konfig_offset::ROW_FLAGS, pack_flag_word(all, true));
-    store_flag_word(block, konfig_offset::SUN_FLAGS, pack_flag_word(all));
-    store_flag_word(block, konfig_offset::WIND_FLAGS, pack_flag_word(all, true));
+    store_flag_word(block, konfig_offset::kRowFlags, pack_flag_word(all, true));
+    store_flag_word(block, konfig_offset::kSunFlags, pack_flag_word(all));
+    store_flag_word(block, konfig_offset::kWindFlags, pack_flag_word(all, true));
     EXPECT_EQ(block[39], 255);
     EXPECT_EQ(block[40], 248);
     EXPECT_EQ(block[53], 255);
@@ -117,8 +117,8 @@ TEST(KonfigFlagWord, AllBoxesTicked) {
 }
 
 TEST(KonfigFlagWord, EachZoneHasItsOwnBitHighByteFirst) {
-    for (int k = 0; k < KONFIG_ZONES; ++k) {
-        std::array<bool, KONFIG_ZONES> one{};
+    for (int k = 0; k < kKonfigZones; ++k) {
+        std::array<bool, kKonfigZones> one{};
         one[k] = true;
         const std::uint16_t word = pack_flag_word(one);
         EXPECT_EQ(word, 1u << (15 - k));
@@ -152,24 +152,24 @@ TEST(KonfigLayout, PerRowOffsetsAndFlagPositions) {
         {30, 405, 51, 545, 65, 695, 90, 91}, {33, 404, 52, 544, 66, 694, 92, 93},
     };
     const auto at = [](FlagPosition p) { return p.byte * 10 + p.bit; };
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         const Row& row = rows[z];
         EXPECT_EQ(konfig_offset::row_code(z), row.code);
-        EXPECT_EQ(at(flag_position(konfig_offset::ROW_FLAGS, z)), row.row_flag);
+        EXPECT_EQ(at(flag_position(konfig_offset::kRowFlags, z)), row.row_flag);
         EXPECT_EQ(konfig_offset::sun_threshold(z), row.sw);
-        EXPECT_EQ(at(flag_position(konfig_offset::SUN_FLAGS, z)), row.sun_flag);
+        EXPECT_EQ(at(flag_position(konfig_offset::kSunFlags, z)), row.sun_flag);
         EXPECT_EQ(konfig_offset::wind_threshold(z), row.sw_wi);
-        EXPECT_EQ(at(flag_position(konfig_offset::WIND_FLAGS, z)), row.wind_flag);
+        EXPECT_EQ(at(flag_position(konfig_offset::kWindFlags, z)), row.wind_flag);
         EXPECT_EQ(konfig_offset::vz_out(z), row.vz_out);
         EXPECT_EQ(konfig_offset::vz_in(z), row.vz_in);
     }
-    EXPECT_EQ(konfig_offset::row_code(ROW_RE), 36);
-    EXPECT_EQ(at(flag_position(konfig_offset::ROW_FLAGS, FLAG_BIT3)), 403);
-    EXPECT_EQ(at(flag_position(konfig_offset::WIND_FLAGS, FLAG_BIT3)), 693);
-    EXPECT_EQ(konfig_offset::STORM_THRESHOLD, 67);
-    EXPECT_EQ(konfig_offset::WIND_DELAY, 94);
-    EXPECT_EQ(konfig_offset::FURTHER_FLAGS, 95);
-    EXPECT_EQ(konfig_offset::ETNET_BIT, 7);
+    EXPECT_EQ(konfig_offset::row_code(kRowRe), 36);
+    EXPECT_EQ(at(flag_position(konfig_offset::kRowFlags, kFlagBit3)), 403);
+    EXPECT_EQ(at(flag_position(konfig_offset::kWindFlags, kFlagBit3)), 693);
+    EXPECT_EQ(konfig_offset::kStormThreshold, 67);
+    EXPECT_EQ(konfig_offset::kWindDelay, 94);
+    EXPECT_EQ(konfig_offset::kFurtherFlags, 95);
+    EXPECT_EQ(konfig_offset::kEtnetBit, 7);
 }
 
 TEST(KonfigSensorCodes, HighMiddleLowAsUpperCaseHex) {
@@ -182,7 +182,7 @@ TEST(KonfigSensorCodes, HighMiddleLowAsUpperCaseHex) {
 TEST(KonfigSensorCodes, BuiltFromDecimalTextsRowByRow) {
     std::array<QString, 96> texts;
     texts.fill(QStringLiteral("0"));
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+    for (int r = 0; r < kKonfigRows; ++r) {
         texts[3 * r] = QString::number(26 + r);
         texts[3 * r + 1] = QString::number(r);
         texts[3 * r + 2] = QStringLiteral("3");

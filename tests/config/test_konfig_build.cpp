@@ -67,9 +67,9 @@ TEST(KonfigBuild, DisabledEditsAreStoredAsZeroAndNotChecked) {
 TEST(KonfigBuild, OutputsAndFlagsAreReadWhateverTheirState) {
     KonfigPageValues v = valid_values();
     v.outputs[0] = {0, 1, 2, 3, 0, 1};
-    v.outputs[ROW_RE] = {-1, -1, -1, -1, -1, -1};
+    v.outputs[kRowRe] = {-1, -1, -1, -1, -1, -1};
     v.row_active.fill(false);
-    v.row_active[ROW_RE] = true;  // only the rain row passes the first check
+    v.row_active[kRowRe] = true;  // only the rain row passes the first check
     v.CB_ETNET = false;
     konfig_block_t block{};
     ASSERT_EQ(build_konfig_block(v, block), std::nullopt);
@@ -114,7 +114,7 @@ const MessageCase message_cases[] = {
     {"only RE active passes",
      [](auto& v) {
          v.row_active.fill(false);
-         v.row_active[ROW_RE] = true;
+         v.row_active[kRowRe] = true;
      },
      nullptr},
     {"only WU active passes",
@@ -269,7 +269,7 @@ const MessageCase message_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, KonfigBuildMessages, ::testing::ValuesIn(message_cases));
 
 TEST(KonfigBuild, EveryZoneNamesItselfInEveryZoneMessage) {
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         const QString xx = row_abbreviation(z);
         struct Case {
             std::function<void(KonfigPageValues&)> change;

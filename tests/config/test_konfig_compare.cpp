@@ -136,25 +136,27 @@ TEST(KonfigCompare, TextOfTheDifferences) {
 TEST(KonfigCheckWait, AnswerWithinTheWaitGivesTheComparison) {
     KonfigCheck check;
     check.asked(KonfigCheck::Purpose::Compare, example_block());
-    for (int i = 0; i < KonfigCheck::ANSWER_TICKS - 1; ++i) EXPECT_FALSE(check.tick().has_value());
+    for (int i = 0; i < KonfigCheck::kAnswerTicks - 1; ++i) EXPECT_FALSE(check.tick().has_value());
     konfig_block_t controller = example_block();
     controller[41] = 60;
-    std::optional<KonfigCheck::Outcome> outcome;
-    EXPECT_TRUE(check.take(texts_of(controller), outcome));
+    const KonfigCheck::Taken answer = check.take(texts_of(controller));
+    EXPECT_TRUE(answer.taken);
+    const std::optional<KonfigCheck::Outcome>& outcome = answer.outcome;
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->purpose, KonfigCheck::Purpose::Compare);
     EXPECT_TRUE(outcome->answered);
     ASSERT_EQ(outcome->differences.size(), 1u);
     EXPECT_FALSE(check.waiting());
     // The next configuration is the page's again.
-    EXPECT_FALSE(check.take(texts_of(controller), outcome));
-    EXPECT_FALSE(outcome.has_value());
+    const KonfigCheck::Taken next = check.take(texts_of(controller));
+    EXPECT_FALSE(next.taken);
+    EXPECT_FALSE(next.outcome.has_value());
 }
 
 TEST(KonfigCheckWait, NoAnswerEndsAfterFortyTicks) {
     KonfigCheck check;
     check.asked(KonfigCheck::Purpose::Verify, example_block());
-    for (int i = 0; i < KonfigCheck::ANSWER_TICKS - 1; ++i) ASSERT_FALSE(check.tick());
+    for (int i = 0; i < KonfigCheck::kAnswerTicks - 1; ++i) ASSERT_FALSE(check.tick());
     const auto outcome = check.tick();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->purpose, KonfigCheck::Purpose::Verify);
@@ -167,22 +169,21 @@ TEST(KonfigCheckWait, LateAnswerIsTakenSilentlyForAWhile) {
         int ticks_after_timeout;
         bool taken;
     };
-    for (const Case c : {Case{0, true}, Case{KonfigCheck::ANSWER_TICKS - 1, true},
-                         Case{KonfigCheck::ANSWER_TICKS, false}}) {
+    for (const Case c : {Case{0, true}, Case{KonfigCheck::kAnswerTicks - 1, true},
+                         Case{KonfigCheck::kAnswerTicks, false}}) {
         SCOPED_TRACE(c.ticks_after_timeout);
         KonfigCheck check;
         check.asked(KonfigCheck::Purpose::Compare, example_block());
-        for (int i = 0; i < KonfigCheck::ANSWER_TICKS + c.ticks_after_timeout; ++i) check.tick();
-        std::optional<KonfigCheck::Outcome> outcome;
-        EXPECT_EQ(check.take(texts_of(example_block()), outcome), c.taken);
-        EXPECT_FALSE(outcome.has_value());
+        for (int i = 0; i < KonfigCheck::kAnswerTicks + c.ticks_after_timeout; ++i) check.tick();
+        const KonfigCheck::Taken answer = check.take(texts_of(example_block()));
+        EXPECT_EQ(answer.taken, c.taken);
+        EXPECT_FALSE(answer.outcome.has_value());
     }
 }
 
 TEST(KonfigCheckWait, WithoutARequestEveryConfigurationIsThePages) {
     KonfigCheck check;
-    std::optional<KonfigCheck::Outcome> outcome;
-    EXPECT_FALSE(check.take(texts_of(example_block()), outcome));
+    EXPECT_FALSE(check.take(texts_of(example_block())).taken);
     EXPECT_FALSE(check.tick().has_value());
 }
 
@@ -192,12 +193,13 @@ TEST(KonfigCheckWait, EveryRequestOfACheckHasItsAnswerTaken) {
     KonfigCheck check;
     check.asked(KonfigCheck::Purpose::Compare, example_block());
     check.asked(KonfigCheck::Purpose::Compare, example_block());
-    std::optional<KonfigCheck::Outcome> outcome;
-    EXPECT_TRUE(check.take(texts_of(example_block()), outcome));
-    EXPECT_TRUE(outcome.has_value());
-    EXPECT_TRUE(check.take(texts_of(example_block()), outcome));
-    EXPECT_FALSE(outcome.has_value());
-    EXPECT_FALSE(check.take(texts_of(example_block()), outcome));
+    const KonfigCheck::Taken first = check.take(texts_of(example_block()));
+    EXPECT_TRUE(first.taken);
+    EXPECT_TRUE(first.outcome.has_value());
+    const KonfigCheck::Taken second = check.take(texts_of(example_block()));
+    EXPECT_TRUE(second.taken);
+    EXPECT_FALSE(second.outcome.has_value());
+    EXPECT_FALSE(check.take(texts_of(example_block())).taken);
 }
 
 }  // namespace

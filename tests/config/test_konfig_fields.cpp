@@ -10,7 +10,7 @@ namespace {
 std::array<QString, 96> good_fields() {
     std::array<QString, 96> f;
     f.fill(QStringLiteral("5"));
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+    for (int r = 0; r < kKonfigRows; ++r) {
         f[3 * r] = QStringLiteral("26");
         f[3 * r + 1] = f[3 * r + 2] = QStringLiteral("0");
     }

@@ -25,10 +25,10 @@ std::vector<QWidget*> controls_of_zone(KonfigPage& page, int z) {
 
 std::vector<QWidget*> all_controls(KonfigPage& page) {
     std::vector<QWidget*> out;
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+    for (int r = 0; r < kKonfigRows; ++r) {
         out.insert(out.end(), page.xx_A[r].begin(), page.xx_A[r].end());
         out.push_back(page.xx_CB[r]);
-        if (r == ROW_RE) continue;
+        if (r == kRowRe) continue;
         out.insert(out.end(), {page.SW_xx[r], page.CB_Sonne_xx[r], page.VZ_OUT_xx[r],
                                page.VZ_IN_xx[r], page.SW_WI_xx[r], page.CB_WI_xx[r]});
     }
@@ -105,7 +105,7 @@ TEST(KonfigPageLayout, EveryControlHasItsNameAndIsFoundByIt) {
         EXPECT_EQ(page.findChild<QWidget*>(w->objectName()), w) << w->objectName().toStdString();
     EXPECT_EQ(all_controls(page).size(), 13u * 7 + 12 * 6 + 4);
     EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("SW_RE")), nullptr);
-    EXPECT_EQ(page.xx_CB[ROW_RE]->objectName(), QStringLiteral("RE_CB"));
+    EXPECT_EQ(page.xx_CB[kRowRe]->objectName(), QStringLiteral("RE_CB"));
     EXPECT_EQ(page.VZ_OUT_xx[11]->objectName(), QStringLiteral("VZ_OUT_WU"));
 }
 
@@ -113,7 +113,7 @@ TEST(KonfigPageLayout, AccessibleNamesAreCaptionAndHeader) {
     KonfigPage page;
     EXPECT_EQ(page.SW_xx[0]->accessibleName(), QStringLiteral("Nord Oben SW [klx]"));
     EXPECT_EQ(page.xx_A[6][2]->accessibleName(), QStringLiteral("Süd Oben A3"));
-    EXPECT_EQ(page.xx_CB[ROW_RE]->accessibleName(), QStringLiteral("Regen Extra aktiv"));
+    EXPECT_EQ(page.xx_CB[kRowRe]->accessibleName(), QStringLiteral("Regen Extra aktiv"));
     EXPECT_EQ(page.VZ_OUT_xx[3]->accessibleName(), QStringLiteral("Ost Oben VZ OUT[Min]"));
     EXPECT_EQ(page.VZ_IN_xx[3]->accessibleName(), QStringLiteral("Ost Oben VZ IN[Min]"));
     EXPECT_EQ(page.SW_WI_xx[11]->accessibleName(), QStringLiteral("West Unten SW [km/h]"));
@@ -201,18 +201,18 @@ TEST(KonfigPageLayout, GridHeadersStandAboveTheirColumns) {
     EXPECT_EQ(group(spot(grid, page.CB_WI_xx[0]).column), wind);
 
     // Rows top to bottom, the rain row without thresholds.
-    for (int r = 1; r < KONFIG_ROWS; ++r)
+    for (int r = 1; r < kKonfigRows; ++r)
         EXPECT_EQ(spot(grid, page.xx_A[r][0]).row, spot(grid, page.xx_A[0][0]).row + r);
-    EXPECT_EQ(label_at(grid, spot(grid, page.xx_A[ROW_RE][0]).row, 6)->text(),
+    EXPECT_EQ(label_at(grid, spot(grid, page.xx_A[kRowRe][0]).row, 6)->text(),
               QStringLiteral("Regen Extra"));
     EXPECT_EQ(
-        grid->itemAtPosition(spot(grid, page.xx_CB[ROW_RE]).row, spot(grid, page.SW_xx[0]).column),
+        grid->itemAtPosition(spot(grid, page.xx_CB[kRowRe]).row, spot(grid, page.SW_xx[0]).column),
         nullptr);
 
     // The storm controls stand under the wind columns.
     EXPECT_EQ(spot(grid, page.SW_Sturm).column, spot(grid, page.SW_WI_xx[0]).column);
     EXPECT_EQ(spot(grid, page.CB_Sturm).column, spot(grid, page.CB_WI_xx[0]).column);
-    EXPECT_GT(spot(grid, page.SW_Sturm).row, spot(grid, page.xx_CB[ROW_RE]).row);
+    EXPECT_GT(spot(grid, page.SW_Sturm).row, spot(grid, page.xx_CB[kRowRe]).row);
     EXPECT_NE(page.findChild<QLabel*>(QString(), Qt::FindChildrenRecursively), nullptr);
     QStringList label_texts;
     for (QLabel* l : page.findChildren<QLabel*>()) label_texts << l->text();
@@ -283,7 +283,7 @@ TEST(KonfigPageStart, ControlsAsCreated) {
     }
     for (QCheckBox* box : all_boxes(page)) EXPECT_FALSE(box->isChecked());
     expect_enabled(all_controls(page), true);
-    for (int z = 0; z < KONFIG_ZONES; ++z)
+    for (int z = 0; z < kKonfigZones; ++z)
         for (QLineEdit* e : {page.SW_xx[z], page.VZ_OUT_xx[z], page.VZ_IN_xx[z], page.SW_WI_xx[z]})
             EXPECT_EQ(e->text(), QStringLiteral("0"));
     EXPECT_EQ(page.SW_Sturm->text(), QStringLiteral("0"));
@@ -318,9 +318,9 @@ TEST(KonfigPageStart, TickingTheStartBoxesTicksAllInOrderAndEnablesAll) {
                          [&order, box](bool) { order << box->objectName(); });
     page.tick_start_boxes();
     QStringList expected;
-    for (int r = 0; r < KONFIG_ROWS; ++r) expected << konfig_box_name(KonfigBox::Row, r);
-    for (int z = 0; z < KONFIG_ZONES; ++z) expected << konfig_box_name(KonfigBox::Sonne, z);
-    for (int z = 0; z < KONFIG_ZONES; ++z) expected << konfig_box_name(KonfigBox::Wind, z);
+    for (int r = 0; r < kKonfigRows; ++r) expected << konfig_box_name(KonfigBox::Row, r);
+    for (int z = 0; z < kKonfigZones; ++z) expected << konfig_box_name(KonfigBox::Sonne, z);
+    for (int z = 0; z < kKonfigZones; ++z) expected << konfig_box_name(KonfigBox::Wind, z);
     expected << QStringLiteral("CB_Sturm") << QStringLiteral("CB_ETNET");
     EXPECT_EQ(order, expected);
     for (QCheckBox* box : all_boxes(page)) EXPECT_TRUE(box->isChecked());
@@ -460,7 +460,7 @@ TEST_F(KonfigPageRules, SettingTheSameStateRunsNothing) {
     // Disable by hand what the rules would enable: a rule that ran would show.
     for (QWidget* w : controls_of_zone(page, 0)) w->setEnabled(false);
     page.SW_Sturm->setEnabled(false);
-    for (QComboBox* combo : page.xx_A[ROW_RE]) combo->setEnabled(false);
+    for (QComboBox* combo : page.xx_A[kRowRe]) combo->setEnabled(false);
     const QStringList before = enabled_states(page);
     for (QCheckBox* box : all_boxes(page)) bit_to_checkbox(box, 1);
     page.tick_start_boxes();
@@ -469,14 +469,14 @@ TEST_F(KonfigPageRules, SettingTheSameStateRunsNothing) {
 
 TEST_F(KonfigPageRules, RainSwitchTouchesOnlyItsSelectors) {
     const QStringList before = enabled_states(page);
-    bit_to_checkbox(page.xx_CB[ROW_RE], 0);
-    expect_enabled({page.xx_A[ROW_RE].begin(), page.xx_A[ROW_RE].end()}, false);
-    EXPECT_TRUE(page.xx_CB[ROW_RE]->isEnabled());
+    bit_to_checkbox(page.xx_CB[kRowRe], 0);
+    expect_enabled({page.xx_A[kRowRe].begin(), page.xx_A[kRowRe].end()}, false);
+    EXPECT_TRUE(page.xx_CB[kRowRe]->isEnabled());
     QStringList after = enabled_states(page);
     int changed = 0;
     for (int i = 0; i < before.size(); ++i) changed += before[i] != after[i];
     EXPECT_EQ(changed, 6);
-    bit_to_checkbox(page.xx_CB[ROW_RE], 1);
+    bit_to_checkbox(page.xx_CB[kRowRe], 1);
     EXPECT_EQ(enabled_states(page), before);
 }
 
@@ -515,7 +515,7 @@ TEST_F(KonfigPageRules, StartUpPageFailsAtTheFirstSunThreshold) {
 }
 
 TEST_F(KonfigPageRules, OnlyTheRainRowActiveValidatesOnlyTheWindDelay) {
-    for (int z = 0; z < KONFIG_ZONES; ++z) bit_to_checkbox(page.xx_CB[z], 0);
+    for (int z = 0; z < kKonfigZones; ++z) bit_to_checkbox(page.xx_CB[z], 0);
     bit_to_checkbox(page.CB_Sturm, 0);
     page.VZ_Wind->setText(QStringLiteral("60"));
     konfig_block_t block;
@@ -545,7 +545,7 @@ TEST_F(KonfigPageRules, StormComparisonReachesAZoneThatIsOff) {
 }
 
 TEST_F(KonfigPageRules, EmptyWindDelayIsAConversionError) {
-    for (int z = 0; z < KONFIG_ZONES; ++z) bit_to_checkbox(page.xx_CB[z], 0);
+    for (int z = 0; z < kKonfigZones; ++z) bit_to_checkbox(page.xx_CB[z], 0);
     bit_to_checkbox(page.CB_Sturm, 0);
     page.VZ_Wind->clear();
     konfig_block_t block{};
@@ -582,7 +582,7 @@ TEST(KonfigPageLoad, InactiveRowWithSunFlagEndsWithThreeEditsEnabled) {
     page.tick_start_boxes();
     bit_to_checkbox(page.CB_Sonne_xx[0], 0);  // NO_CB ticked, CB_Sonne_NO clear
     konfig_block_t block{};
-    for (int r = 0; r < KONFIG_ROWS; ++r) block[3 * r] = 26;
+    for (int r = 0; r < kKonfigRows; ++r) block[3 * r] = 26;
     block[39] = 0x7F;  // row NO off
     block[40] = 0xF8;
     block[53] = 0xFF;  // its sun flag set
@@ -602,7 +602,7 @@ TEST(KonfigPageLoad, SameFileOnAStartedPageLeavesTheThreeEditsDisabled) {
     KonfigPage page;
     page.tick_start_boxes();
     konfig_block_t block{};
-    for (int r = 0; r < KONFIG_ROWS; ++r) block[3 * r] = 26;
+    for (int r = 0; r < kKonfigRows; ++r) block[3 * r] = 26;
     block[39] = 0x7F;
     block[40] = 0xF8;
     block[53] = 0xFF;
@@ -622,7 +622,7 @@ TEST(KonfigPageLoad, EveryFlagSetOnAStartedPageRunsNoRule) {
         QObject::connect(box, &QCheckBox::toggled, &page, [&toggles](bool) { ++toggles; });
     page.SW_xx[4]->setEnabled(false);  // a rule that ran would enable it again
     konfig_block_t block{};
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+    for (int r = 0; r < kKonfigRows; ++r) {
         block[3 * r] = 218;
         block[3 * r + 1] = 255;
         block[3 * r + 2] = 3;
@@ -647,7 +647,7 @@ TEST(KonfigPageLoad, ABadFieldChangesNoControl) {
     KonfigPage page;
     page.tick_start_boxes();
     std::array<QString, 96> fields;
-    for (int r = 0; r < KONFIG_ROWS; ++r) {
+    for (int r = 0; r < kKonfigRows; ++r) {
         fields[3 * r] = QStringLiteral("218");
         fields[3 * r + 1] = QStringLiteral("255");
         fields[3 * r + 2] = QStringLiteral("3");
@@ -656,7 +656,7 @@ TEST(KonfigPageLoad, ABadFieldChangesNoControl) {
     fields[40] = QStringLiteral("0");
     EXPECT_THROW(page.load_fields(fields), EConvertError);
     for (const auto& row : page.xx_A)
-        for (QComboBox* combo : row) EXPECT_EQ(combo->currentIndex(), OUTPUT_START_ITEM);
+        for (QComboBox* combo : row) EXPECT_EQ(combo->currentIndex(), kOutputStartItem);
     for (QCheckBox* box : page.xx_CB) EXPECT_TRUE(box->isChecked());
     for (QLineEdit* e : page.SW_xx) EXPECT_EQ(e->text(), QStringLiteral("0"));
     EXPECT_EQ(page.VZ_Wind->text(), QStringLiteral("5"));
@@ -665,9 +665,9 @@ TEST(KonfigPageLoad, ABadFieldChangesNoControl) {
 TEST(KonfigPageLoad, RoundTripGivesBackThePage) {
     KonfigPage page;
     page.tick_start_boxes();
-    for (int r = 0; r < KONFIG_ROWS; ++r)
-        for (int i = 0; i < KONFIG_OUTPUTS; ++i) page.xx_A[r][i]->setCurrentIndex((r + i) % 4);
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int r = 0; r < kKonfigRows; ++r)
+        for (int i = 0; i < kKonfigOutputs; ++i) page.xx_A[r][i]->setCurrentIndex((r + i) % 4);
+    for (int z = 0; z < kKonfigZones; ++z) {
         page.SW_xx[z]->setText(QString::number(10 + z));
         page.VZ_OUT_xx[z]->setText(QString::number(1 + z));
         page.VZ_IN_xx[z]->setText(QString::number(60 - z));
@@ -678,7 +678,7 @@ TEST(KonfigPageLoad, RoundTripGivesBackThePage) {
     bit_to_checkbox(page.CB_Sonne_xx[2], 0);  // disabled: come back as "0"
     bit_to_checkbox(page.CB_WI_xx[7], 0);
     bit_to_checkbox(page.xx_CB[9], 0);
-    bit_to_checkbox(page.xx_CB[ROW_RE], 0);
+    bit_to_checkbox(page.xx_CB[kRowRe], 0);
     bit_to_checkbox(page.CB_ETNET, 0);
 
     konfig_block_t block{};

@@ -32,7 +32,7 @@ std::array<QString, 96> texts_of(const konfig_block_t& block) {
 std::array<QString, 96> all_zero() {
     std::array<QString, 96> texts;
     texts.fill(QStringLiteral("0"));
-    for (int r = 0; r < KONFIG_ROWS; ++r) texts[3 * r] = QStringLiteral("26");
+    for (int r = 0; r < kKonfigRows; ++r) texts[3 * r] = QStringLiteral("26");
     return texts;
 }
 
@@ -45,16 +45,16 @@ QStringList names(const QStringList& calls) {
 // The order in which the controls are written, built from the layout.
 QStringList expected_names() {
     QStringList out;
-    for (int r = 0; r < KONFIG_ROWS; ++r)
+    for (int r = 0; r < kKonfigRows; ++r)
         for (int i = 5; i >= 0; --i) out << konfig_output_name(r, i);
-    for (int r = 0; r < KONFIG_ROWS; ++r) out << konfig_box_name(KonfigBox::Row, r);
-    for (int z = 0; z < KONFIG_ZONES; ++z) out << konfig_edit_name(KonfigEdit::SW, z);
-    for (int z = 0; z < KONFIG_ZONES; ++z) out << konfig_box_name(KonfigBox::Sonne, z);
-    for (int z = 0; z < KONFIG_ZONES; ++z) out << konfig_edit_name(KonfigEdit::SW_WI, z);
+    for (int r = 0; r < kKonfigRows; ++r) out << konfig_box_name(KonfigBox::Row, r);
+    for (int z = 0; z < kKonfigZones; ++z) out << konfig_edit_name(KonfigEdit::SW, z);
+    for (int z = 0; z < kKonfigZones; ++z) out << konfig_box_name(KonfigBox::Sonne, z);
+    for (int z = 0; z < kKonfigZones; ++z) out << konfig_edit_name(KonfigEdit::SW_WI, z);
     out << QStringLiteral("SW_Sturm");
-    for (int z = 0; z < KONFIG_ZONES; ++z) out << konfig_box_name(KonfigBox::Wind, z);
+    for (int z = 0; z < kKonfigZones; ++z) out << konfig_box_name(KonfigBox::Wind, z);
     out << QStringLiteral("CB_Sturm");
-    for (int z = 0; z < KONFIG_ZONES; ++z)
+    for (int z = 0; z < kKonfigZones; ++z)
         out << konfig_edit_name(KonfigEdit::VZ_OUT, z) << konfig_edit_name(KonfigEdit::VZ_IN, z);
     out << QStringLiteral("VZ_Wind") << QStringLiteral("CB_ETNET");
     return out;
@@ -135,7 +135,7 @@ TEST(KonfigSpread, RoundTripOfABuiltBlock) {
     v.zones[4].CB_WI = true;
     v.SW_Sturm.text = QStringLiteral("33");
     v.CB_Sturm = true;
-    for (int z = 0; z < KONFIG_ZONES; ++z) {
+    for (int z = 0; z < kKonfigZones; ++z) {
         if (z == 4) continue;
         v.zones[z].SW.enabled = v.zones[z].VZ_OUT.enabled = v.zones[z].VZ_IN.enabled = false;
         v.zones[z].SW_WI.enabled = false;

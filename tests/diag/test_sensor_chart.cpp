@@ -43,7 +43,7 @@ void fill(SensorSeries& series, int count, int every, F f) {
 
 TEST(SensorSeries, HundredReadingsGoIntoTheChartInOrder) {
     SensorChart chart;
-    std::array<std::vector<double>, SensorSeries::LINES> expected;
+    std::array<std::vector<double>, SensorSeries::kLines> expected;
     std::vector<double> rain_seconds;
     for (int i = 0; i < 100; ++i) {
         for (int t = 0; t < 20; ++t) chart.tick();
@@ -58,7 +58,7 @@ TEST(SensorSeries, HundredReadingsGoIntoTheChartInOrder) {
     ASSERT_EQ(chart.series().readings().size(), 100u);
     EXPECT_EQ(chart.series().readings()[41].tick, 42u * 20);
     chart.redraw();
-    for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
         SCOPED_TRACE(l);
         const QList<QPointF> points = chart.lines[l]->points();
         EXPECT_EQ(ys(points), expected[l]);
@@ -70,14 +70,14 @@ TEST(SensorSeries, HundredReadingsGoIntoTheChartInOrder) {
     ASSERT_EQ(rain.size(), static_cast<qsizetype>(rain_seconds.size()));
     for (qsizetype i = 0; i < rain.size(); ++i)
         EXPECT_DOUBLE_EQ(rain[i].x(), rain_seconds[static_cast<std::size_t>(i)] / 60);
-    for (std::size_t m = 1; m < SensorSeries::MARKS; ++m)
+    for (std::size_t m = 1; m < SensorSeries::kMarks; ++m)
         EXPECT_TRUE(chart.marks[m]->points().isEmpty());
 }
 
 TEST(SensorSeries, ReportBitsBecomeMarksOfTheirOwn) {
     struct Case {
         int report;
-        std::array<bool, SensorSeries::MARKS> marked;  // rain, service N, O, S, W
+        std::array<bool, SensorSeries::kMarks> marked;  // rain, service N, O, S, W
     };
     const Case cases[] = {
         {0x00, {false, false, false, false, false}}, {0x80, {true, false, false, false, false}},
@@ -90,7 +90,7 @@ TEST(SensorSeries, ReportBitsBecomeMarksOfTheirOwn) {
         series.tick();
         series.add(record(1, {1, 2, 3, 4}, c.report));
         const auto drawn = series.draw(0, 100, 50);
-        for (std::size_t m = 0; m < SensorSeries::MARKS; ++m)
+        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
             EXPECT_EQ(drawn.marks[m].size(), c.marked[m] ? 1 : 0) << m;
     }
 }
@@ -100,12 +100,12 @@ TEST(SensorSeries, ReportBitsBecomeMarksOfTheirOwn) {
 TEST(SensorSeries, AFullSeriesKeepsItsNewestReadingsAndGrowsNoMore) {
     SensorSeries series;
     const int more = 1000;
-    fill(series, static_cast<int>(SensorSeries::CAPACITY) + more, 1, [](int i) {
+    fill(series, static_cast<int>(SensorSeries::kCapacity) + more, 1, [](int i) {
         SensorReading r;
         r.wind = static_cast<std::uint8_t>(i % 200);
         return r;
     });
-    ASSERT_EQ(series.readings().size(), SensorSeries::CAPACITY);
+    ASSERT_EQ(series.readings().size(), SensorSeries::kCapacity);
     EXPECT_EQ(series.readings().front().tick, std::uint32_t{more} + 1);
     EXPECT_EQ(series.readings().front().wind, more % 200);
     EXPECT_EQ(series.readings().back().tick, series.now());
@@ -128,7 +128,7 @@ TEST(SensorSeries, DayAtOneSecondIsKeptWholeAndDrawnReduced) {
     EXPECT_EQ(series.readings().back().tick, std::uint32_t{kDay} * 20);
 
     const auto drawn = series.draw(0, series.now(), 800);
-    for (std::size_t l = 0; l < SensorSeries::LINES; ++l) {
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
         SCOPED_TRACE(l);
         EXPECT_LE(drawn.lines[l].size(), 1600);
         EXPECT_GE(drawn.lines[l].size(), 800);  // every bucket holds readings
@@ -222,7 +222,7 @@ TEST(SensorChartView, RedrawsAfterTheTickOnlyWhileShown) {
     EXPECT_EQ(chart.lines[0]->points().size(), 2);
     // Not sooner than a second, nor later than a pixel column of ten minutes.
     EXPECT_GE(ticks, 20);
-    EXPECT_LE(ticks, static_cast<int>(SensorChart::RECENT_TICKS / 200));
+    EXPECT_LE(ticks, static_cast<int>(SensorChart::kRecentTicks / 200));
 }
 
 TEST(SensorChartView, WholeDayRedrawsOncePerPixelColumn) {

@@ -85,7 +85,7 @@ TEST(XcodeCountsTable, FixedSequenceOfCodes) {
     for (int line = 0; line < model.rowCount(); ++line) {
         const QString name = cell(model, line, XcodeCounts::NAME);
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(cell(model, line, XcodeCounts::GROUP), line < XcodeCounts::KINDS
+        EXPECT_EQ(cell(model, line, XcodeCounts::GROUP), line < XcodeCounts::kKinds
                                                              ? QStringLiteral("Befehlsart")
                                                              : QStringLiteral("Zeile"));
         const auto it = expected.find(name);
@@ -93,7 +93,7 @@ TEST(XcodeCountsTable, FixedSequenceOfCodes) {
         EXPECT_EQ(cell(model, line, XcodeCounts::COUNT), want.first);
         EXPECT_EQ(cell(model, line, XcodeCounts::LAST), want.second);
     }
-    EXPECT_EQ(cell(model, XcodeCounts::KINDS + 7, XcodeCounts::NAME), QStringLiteral("Süd Mitte"));
+    EXPECT_EQ(cell(model, XcodeCounts::kKinds + 7, XcodeCounts::NAME), QStringLiteral("Süd Mitte"));
     EXPECT_EQ(cell(model, 21, XcodeCounts::NAME), QStringLiteral("unbekannt"));
     EXPECT_EQ(test.codes_received(), 9u);
     EXPECT_EQ(test.rows_written(), 9u);

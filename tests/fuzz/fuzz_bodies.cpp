@@ -51,14 +51,14 @@ class ReceiverRig : MemoryLink {
   public:
     ReceiverRig() {
         install_hooks();
-        FUZZ_CHECK(uart.uart_open(0) == UART_OK);
+        FUZZ_CHECK(uart.uart_open(0) == kUartOk);
         FUZZ_CHECK(tele.receiver_state().rx_searching);
     }
 
     void feed(const std::uint8_t* bytes, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
             dev->to_pc.push_back(bytes[i]);
-            if (bytes[i] == TELE_START_BYTE) ++start_bytes;
+            if (bytes[i] == kTeleStartByte) ++start_bytes;
         }
     }
     void feed(const std::vector<std::uint8_t>& bytes) { feed(bytes.data(), bytes.size()); }
@@ -99,7 +99,7 @@ class ReceiverRig : MemoryLink {
 
     std::size_t queued() const { return dev->to_pc.size(); }
     bool queued_start_byte() const {
-        return std::find(dev->to_pc.begin(), dev->to_pc.end(), TELE_START_BYTE) != dev->to_pc.end();
+        return std::find(dev->to_pc.begin(), dev->to_pc.end(), kTeleStartByte) != dev->to_pc.end();
     }
 
     std::optional<std::array<QString, 7>> last_sensorstatus;
@@ -209,7 +209,7 @@ std::array<QString, 7> final_texts() {
 // once it has been sent a second time after the frame timeout.
 void check_final_frame(ReceiverRig& rig) {
     const std::vector<std::uint8_t> frame = make_frame(19, kFinalPayload);
-    FUZZ_CHECK(std::count(frame.begin(), frame.end(), TELE_START_BYTE) == 1);
+    FUZZ_CHECK(std::count(frame.begin(), frame.end(), kTeleStartByte) == 1);
     for (int i = 0; i < 11; ++i) rig.tick();
     FUZZ_CHECK(rig.receiver().receiver_state().rx_searching);
     const bool clean = !rig.queued_start_byte();

@@ -28,7 +28,7 @@ const Stream& mixed_stream() {
         while (s.bytes.size() < (1u << 20)) {
             for (std::uint32_t n = rng() % 9; n > 0; --n) {
                 auto b = static_cast<std::uint8_t>(rng());
-                s.bytes.push_back(b == TELE_START_BYTE ? 0 : b);
+                s.bytes.push_back(b == kTeleStartByte ? 0 : b);
             }
             Bytes payload;
             std::uint8_t type = 0;

@@ -32,7 +32,7 @@ TEST(SerialLine, BytesQueuedBeforeAnOpeningAreNotDecoded) {
         ASSERT_TRUE(line.ok());
         SerialRig rig(QByteArray::fromStdString(line.path()));
         if (c.opened_before) {
-            ASSERT_EQ(rig.uart.uart_open(0), UART_OK);
+            ASSERT_EQ(rig.uart.uart_open(0), kUartOk);
             rig.uart.uart_close();
         }
         const auto stale = version_frame("ZK3 stale");
@@ -41,7 +41,7 @@ TEST(SerialLine, BytesQueuedBeforeAnOpeningAreNotDecoded) {
         ASSERT_TRUE(
             rig.run_until([&] { return line.waiting() >= static_cast<int>(stale.size()); }));
 
-        ASSERT_EQ(rig.uart.uart_open(0), UART_OK);
+        ASSERT_EQ(rig.uart.uart_open(0), kUartOk);
         // A frame sent after the opening marks how far the line has been read.
         ASSERT_TRUE(line.send(kAck));
         ASSERT_TRUE(rig.run_until([&] { return rig.acks == 1; }));
@@ -57,19 +57,19 @@ TEST(SerialLine, ALineThatGoesAwayFailsUntilReleasedAndOpensAgainWhenBack) {
     auto line = std::make_unique<PtyLine>();
     ASSERT_TRUE(QFile::link(QString::fromStdString(line->path()), link));
     SerialRig rig(QFile::encodeName(link));
-    ASSERT_EQ(rig.uart.uart_open(0), UART_OK);
+    ASSERT_EQ(rig.uart.uart_open(0), kUartOk);
     EXPECT_FALSE(rig.uart.uart_lost());
 
     line->unplug();
     QFile::remove(link);
     ASSERT_TRUE(rig.run_until([&] { return rig.uart.uart_lost(); }));
     EXPECT_EQ(rig.uart.uart_rxque(), 0);
-    EXPECT_EQ(rig.uart.uart_open(0), UART_OPEN_FAILED);
+    EXPECT_EQ(rig.uart.uart_open(0), kUartOpenFailed);
     EXPECT_FALSE(rig.uart.uart_lost()) << "the failed opening released the dead port";
 
     line = std::make_unique<PtyLine>();
     ASSERT_TRUE(QFile::link(QString::fromStdString(line->path()), link));
-    ASSERT_EQ(rig.uart.uart_open(0), UART_OK);
+    ASSERT_EQ(rig.uart.uart_open(0), kUartOk);
     EXPECT_FALSE(rig.uart.uart_lost());
     ASSERT_TRUE(line->send(version_frame("ZK3 back")));
     ASSERT_TRUE(rig.run_until([&] { return !rig.versions.empty(); }));

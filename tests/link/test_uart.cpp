@@ -50,7 +50,7 @@ TEST(UartOpen, FailureReturnsFiveWithTimersCleared) {
             rig.dev->flow_fails = c.flow_fails;
         }
         rig.timers = Timers{10, 10, 500, 2};
-        EXPECT_EQ(rig.uart.uart_open(0), UART_OPEN_FAILED) << c.name;
+        EXPECT_EQ(rig.uart.uart_open(0), kUartOpenFailed) << c.name;
         EXPECT_EQ(rig.uart.port_nr, 0) << c.name;
         EXPECT_EQ(rig.timers.timer_rs232, 0) << c.name;
         EXPECT_EQ(rig.timers.timer_telegramm, 0) << c.name;
@@ -64,18 +64,18 @@ TEST(UartOpen, FailureReturnsFiveWithTimersCleared) {
 TEST(UartOpen, KeepsThePortNumberAndOpensItOnly) {
     LinkRig rig(false);
     auto second = rig.sio.add_port();
-    EXPECT_EQ(rig.uart.uart_open(1), UART_OK);
+    EXPECT_EQ(rig.uart.uart_open(1), kUartOk);
     EXPECT_EQ(rig.uart.port_nr, 1);
     EXPECT_TRUE(second->is_open);
     EXPECT_FALSE(rig.dev->is_open);
-    EXPECT_EQ(rig.uart.uart_open(7), UART_OPEN_FAILED);
+    EXPECT_EQ(rig.uart.uart_open(7), kUartOpenFailed);
     EXPECT_EQ(rig.uart.port_nr, 7);
 }
 
 TEST(UartOpen, FlushesWhatWasQueuedAndStartsTheSearch) {
     LinkRig rig(false);
     rig.queue({0x11, 0xA5, 0x02, 0x00, 0x7B, 0x6D, 0x22});
-    EXPECT_EQ(rig.uart.uart_open(0), UART_OK);
+    EXPECT_EQ(rig.uart.uart_open(0), kUartOk);
     EXPECT_TRUE(rig.dev->to_pc.empty());
     EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
     rig.tick();

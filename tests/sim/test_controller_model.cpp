@@ -38,7 +38,7 @@ struct Bench : MemoryLink {
             .hook_xcode = [this](T_tele_xcode& r) { xcodes.push_back(r); },
             .hook_fehlermeldung = [this](T_tele_fehlermeldung r) { fehler.push_back(r.code); },
         });
-        EXPECT_EQ(uart.uart_open(0), UART_OK);
+        EXPECT_EQ(uart.uart_open(0), kUartOk);
     }
 
     // The model's time moves with the ticks: 50 ms each.

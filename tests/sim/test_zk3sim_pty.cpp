@@ -37,7 +37,7 @@ TEST(Zk3simPty, VersionRequestThroughAPseudoTerminal) {
     // Twice, closing the port in between: the line must survive the tool's close.
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(uart.uart_open(0), UART_OK);
+        ASSERT_EQ(uart.uart_open(0), kUartOk);
         rig.tele.sender.tele_get_programmversion();
         ASSERT_TRUE(
             wait_until([&] { return versions.size() == static_cast<std::size_t>(round); }, 10000))
@@ -90,19 +90,19 @@ TEST(Zk3simPty, UnplugsItsLineAndPlugsInANewOneBehindTheLink) {
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), QString::fromLatin1(first));
 
     SerialRig tool(link.toLocal8Bit());
-    ASSERT_EQ(tool.uart.uart_open(0), UART_OK);
+    ASSERT_EQ(tool.uart.uart_open(0), kUartOk);
     ASSERT_TRUE(tool.ask_version());
 
     // Unplugged: the open port fails and the device is gone.
     ASSERT_TRUE(tool.run_until([&] { return tool.uart.uart_lost(); }));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(tool.uart.uart_open(0), UART_OPEN_FAILED);
+    EXPECT_EQ(tool.uart.uart_open(0), kUartOpenFailed);
 
     // Plugged in again: the link leads to the new line, which answers.
     ASSERT_TRUE(wait_until([&] { return sim.canReadLine(); }, 10000));
     const QByteArray second = sim.readLine().trimmed();
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), QString::fromLatin1(second));
-    ASSERT_EQ(tool.uart.uart_open(0), UART_OK);
+    ASSERT_EQ(tool.uart.uart_open(0), kUartOk);
     ASSERT_TRUE(tool.ask_version());
     EXPECT_EQ(tool.versions.back(), QStringLiteral("ZK3 V1.07"));
     tool.uart.uart_close();
@@ -122,7 +122,7 @@ TEST(Zk3simPty, NoiseWithStartBytesIsSentAndCounted) {
                         QStringLiteral("--xcode-interval-ms"), QStringLiteral("0")});
     ASSERT_TRUE(path.startsWith("/dev/"));
     SerialRig tool(path);
-    ASSERT_EQ(tool.uart.uart_open(0), UART_OK);
+    ASSERT_EQ(tool.uart.uart_open(0), kUartOk);
     // The noise may swallow an answer: ask until one gets through.
     for (int i = 0; i < 20 && tool.versions.empty(); ++i) {
         tool.tele.sender.tele_get_programmversion();

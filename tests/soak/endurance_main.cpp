@@ -55,6 +55,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(r.xcodes),
                 static_cast<unsigned long long>(r.xcode_rows));
     std::printf("boxes shown: %zu, bytes left on the line: %zu\n", r.boxes, r.pending_bytes);
-    std::printf("RESULT %s\n", r.rows_match() ? "rows match the answers" : "ROWS DO NOT MATCH");
+    std::printf("RESULT %s\n", r.rows_match() ? "rows match the answers" : "kRows DO NOT MATCH");
     return r.rows_match() ? EXIT_SUCCESS : EXIT_FAILURE;
 }

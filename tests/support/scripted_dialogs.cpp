@@ -28,11 +28,11 @@ std::optional<QString> ScriptedDialogs::answer(Kind kind, const FileDialogOption
     return *a;
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(const FileDialogOptions& options) {
+std::optional<QString> ScriptedDialogs::save_file(const FileDialogOptions& options) {
     return answer(Kind::Save, options);
 }
 
-std::optional<QString> ScriptedDialogs::openFile(const FileDialogOptions& options) {
+std::optional<QString> ScriptedDialogs::open_file(const FileDialogOptions& options) {
     return answer(Kind::Open, options);
 }
 

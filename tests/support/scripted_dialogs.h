@@ -31,11 +31,11 @@ class ScriptedDialogs : public Dialogs {
 
     void message(const QString& text) override;
     void error(const QString& text) override;
-    std::optional<QString> saveFile(const FileDialogOptions& options) override;
-    std::optional<QString> openFile(const FileDialogOptions& options) override;
+    std::optional<QString> save_file(const FileDialogOptions& options) override;
+    std::optional<QString> open_file(const FileDialogOptions& options) override;
     void konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
-    void openUrl(const QUrl& url) override { opened.push_back(url); }
+    void open_url(const QUrl& url) override { opened.push_back(url); }
 
     std::vector<QString> messages() const;
     std::vector<QString> errors() const;
