@@ -81,7 +81,8 @@ done
 if command -v lintian >/dev/null; then
   suppress=()
   # The placeholder Maintainer is a packager's to replace.
-  [[ "$maintainer" == *@localhost\> ]] && suppress=(--suppress-tags bogus-mail-host)
+  [[ "$maintainer" == *@localhost\> ]] &&
+    suppress=(--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog)
   tags=$(lintian --pedantic "${suppress[@]}" "$deb" 2>/dev/null) || true
   [ -z "$tags" ] || fail "lintian --pedantic:
 $tags"
