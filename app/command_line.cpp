@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "zk3_version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 

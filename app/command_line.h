@@ -22,7 +22,7 @@ CommandLine parse_command_line(const QStringList& arguments);
 QStringList raw_arguments(int argc, char** argv);
 
 QString command_line_help();
-// "zk3konfig 1.0" and the Qt version, one per line.
+// "zk3konfig <version>" and the Qt version, one per line.
 QString version_text();
 
 // Answers --help, --version or a bad line on the terminal; the exit status.

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the bench need, when it is missing.
+# install-deps.sh [--package]: installs what the build, the tests and the bench
+# need, when it is missing; with --package only what the package build needs.
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
-          qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang
-          dpkg-dev desktop-file-utils file)
+          git dpkg-dev file)
+if [ "${1:-}" != --package ]; then
+  packages+=(qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang
+             desktop-file-utils lintian)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

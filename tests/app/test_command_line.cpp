@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "zk3_version.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -74,7 +76,9 @@ TEST(CommandLine, ParsesGoodAndBadLines) {
 }
 
 TEST(CommandLine, VersionNamesTheProgramAndQt) {
-    EXPECT_EQ(version_text(), QStringLiteral("zk3konfig 1.0\nQt %1\n").arg(qVersion()));
+    EXPECT_EQ(version_text(),
+              QStringLiteral("zk3konfig %1\nQt %2\n")
+                  .arg(QStringLiteral(ZK3_VERSION), QString::fromLatin1(qVersion())));
 }
 
 TEST(CommandLine, HelpListsEveryOption) {

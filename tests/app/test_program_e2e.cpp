@@ -1,6 +1,8 @@
 // End to end: the program itself, offscreen, against zk3sim on a
 // pseudo-terminal. It connects, saves a picture of its window and quits.
 
+#include "zk3_version.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -78,7 +80,8 @@ TEST(ProgramEndToEnd, AnswersOnTheTerminalWithoutADisplay) {
         QString out;               // how stdout begins; empty: stdout is empty
         const char* err_mentions;  // in stderr
     };
-    const QString version = QStringLiteral("zk3konfig 1.0\nQt %1\n").arg(qVersion());
+    const QString version = QStringLiteral("zk3konfig %1\nQt %2\n")
+                                .arg(QStringLiteral(ZK3_VERSION), QString::fromLatin1(qVersion()));
     const Case cases[] = {
         {"version", {"--version"}, "C.UTF-8", 0, version, ""},
         {"version on a German system", {"-v"}, "de_DE.UTF-8", 0, version, ""},
