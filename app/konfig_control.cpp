@@ -44,14 +44,14 @@ void KonfigControl::request_konfig() {
     host_.log_senden(QStringLiteral("Sende Get Konfig ZK3"));
 }
 
-bool KonfigControl::build_block_or_report() {
-    const std::optional<QString> failed = build_konfig_block(page_.values(), konfig_block_);
+bool KonfigControl::build_block_or_report(const KonfigPageValues& values, konfig_block_t& block) {
+    const std::optional<QString> failed = build_konfig_block(values, block);
     if (failed) host_.boxes().message(*failed);
     return !failed;
 }
 
 void KonfigControl::send_konfig() {
-    if (!build_block_or_report()) return;
+    if (!build_block_or_report(page_.values(), konfig_block_)) return;
     link_.sender().tele_set_konfig_ZK3(konfig_block_);
     host_.log_senden(QStringLiteral("Sende Konfiguration an ZK3"));
     if (page_.CB_Pruefen->isChecked())
@@ -62,10 +62,7 @@ void KonfigControl::send_konfig() {
 void KonfigControl::compare_konfig() {
     const KonfigPageValues values = page_.values();
     konfig_block_t block{};
-    if (const std::optional<QString> failed = build_konfig_block(values, block)) {
-        host_.boxes().message(*failed);
-        return;
-    }
+    if (!build_block_or_report(values, block)) return;
     request_konfig_for(KonfigCheck::Purpose::Compare, block, values);
 }
 
@@ -103,7 +100,7 @@ void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
 }
 
 void KonfigControl::save_konfig_to_file() {
-    if (!build_block_or_report()) return;
+    if (!build_block_or_report(page_.values(), konfig_block_)) return;
     const std::optional<QString> chosen =
         host_.ask_file(DialogFolder::Konfig, kKonfigFileDialog, BoxQueue::FileDialog::Save);
     if (!chosen) {

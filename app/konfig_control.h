@@ -44,8 +44,8 @@ class KonfigControl {
     konfig_block_t& block() { return konfig_block_; }
 
   private:
-    // Runs the checks and builds konfig_block; a failed check is shown.
-    bool build_block_or_report();
+    // Runs the checks and builds the block; a failed check is shown.
+    bool build_block_or_report(const KonfigPageValues& values, konfig_block_t& block);
     // Asks for the controller's configuration on behalf of a check.
     void request_konfig_for(KonfigCheck::Purpose purpose, const konfig_block_t& expected,
                             std::optional<KonfigPageValues> page = std::nullopt);
