@@ -14,12 +14,12 @@ deb="$out/zk3konfig_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $deb; made: $(ls "$out")"
 
 listing=$(dpkg-deb -c "$deb")
-for f in usr/bin/zk3konfig usr/bin/zk3sim usr/share/applications/zk3konfig.desktop \
+for f in usr/bin/zk3konfig usr/bin/zk3ctl usr/bin/zk3sim usr/share/applications/zk3konfig.desktop \
          usr/share/icons/hicolor/scalable/apps/zk3konfig.svg; do
   grep -Eq "^-rw[-x]r-[-x]r-[-x] root/root .* \./$f\$" <<<"$listing" || fail "$f missing:
 $listing"
 done
-for f in usr/bin/zk3konfig usr/bin/zk3sim; do
+for f in usr/bin/zk3konfig usr/bin/zk3ctl usr/bin/zk3sim; do
   grep -Eq "^-rwxr-xr-x .* \./$f\$" <<<"$listing" || fail "$f is not executable"
 done
 
@@ -45,4 +45,6 @@ file -b "$root/usr/share/icons/hicolor/scalable/apps/zk3konfig.svg" | grep -q "S
 # The packed program runs and is the version packed.
 [ "$("$root/usr/bin/zk3konfig" --version | head -n 1)" = "zk3konfig $version" ] ||
   fail "the packed zk3konfig does not answer --version"
+[ "$("$root/usr/bin/zk3ctl" --version | head -n 1)" = "zk3ctl $version" ] ||
+  fail "the packed zk3ctl does not answer --version"
 echo "ok: $(basename "$deb"), Depends: $depends"
