@@ -62,9 +62,13 @@ struct Options {
             "  sensor-test --csv DATEI [--interval S] [--duration D]\n"
             "  reception-test --csv DATEI [--duration D]\n"
             "  monitor [--duration D]      jedes gesendete und empfangene Telegramm\n\n"
-            "Exit-Status: 0 erledigt; 1 das ZK3 ist anderer Meinung (Unterschiede, NAK "
-            "oder BUSY); 2 Aufruf falsch; 3 kein ZK3 gefunden, keine Antwort oder "
-            "Verbindung verloren; 4 eine Datei ist nicht les- oder schreibbar."));
+            "Exit-Status:\n"
+            "  0  erledigt\n"
+            "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
+            "  2  Aufruf falsch\n"
+            "  3  kein ZK3 gefunden, keine Antwort, Verbindung verloren oder abgebrochen\n"
+            "  4  eine Datei ist nicht les- oder schreibbar, oder die Prüfungen lehnen "
+            "eine Konfigurationsdatei ab"));
         parser.addOptions(
             {help, version, port, json, trace, force, append, verify, csv, interval, duration});
         parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
