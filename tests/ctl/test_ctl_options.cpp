@@ -99,10 +99,11 @@ TEST(CtlOptions, Durations) {
 TEST(CtlOptions, HelpListsCommandsOptionsAndExitStatuses) {
     const QString help = ctl_help();
     for (const char* word :
-         {"ports", "version", "error-memory", "status", "read-konfig", "send-konfig", "compare",
-          "sensor-test", "reception-test", "monitor", "--port", "--json", "--trace", "--force",
-          "--append", "--verify", "--csv", "--interval", "--duration", "Exit-Status", "  0  ",
-          "  1  ", "  2  ", "  3  ", "  4  "})
+         {"ports",       "version", "error-memory", "status",         "read-konfig",
+          "send-konfig", "compare", "sensor-test",  "reception-test", "monitor",
+          "--port",      "--json",  "--trace",      "--force",        "--append",
+          "--verify",    "--csv",   "--interval",   "--duration",     "Exit-Status",
+          "  0  ",       "  1  ",   "  2  ",        "  3  ",          "  4  "})
         EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
     EXPECT_TRUE(ctl_version_text().startsWith("zk3ctl ")) << ctl_version_text().toStdString();
 }
