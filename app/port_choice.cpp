@@ -1,16 +1,5 @@
 #include "app/port_choice.h"
 
-QString port_entry_text(const PortInfo& port) {
-    QStringList known;
-    for (const QString& s : {port.description, port.manufacturer})
-        if (!s.isEmpty() && !known.contains(s)) known << s;
-    if (!port.serial_number.isEmpty()) known << QStringLiteral("Nr. ") + port.serial_number;
-    QString text = QStringLiteral("COM%1").arg(port.port + 1);
-    if (port.path != text) text += QStringLiteral("  ") + port.path;
-    if (!known.isEmpty()) text += QStringLiteral("  ") + known.join(QStringLiteral(", "));
-    return text;
-}
-
 PortChoice::PortChoice(Wsc32& sio, QWidget* parent) : QComboBox(parent), sio_(sio) {
     setObjectName(QStringLiteral("PortChoice"));
     setAccessibleName(QStringLiteral("Port"));

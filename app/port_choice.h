@@ -3,12 +3,10 @@
 // each serial port by name. The list is read anew each time it is opened,
 // so an adapter plugged in later appears.
 
+#include "link/port_entry.h"
 #include "link/wsc32.h"
 
 #include <QComboBox>
-
-// "COM3  /dev/ttyUSB0  FT232R USB UART, FTDI, Nr. A1B2": what is known of a port.
-QString port_entry_text(const PortInfo& port);
 
 class PortChoice : public QComboBox {
   public:

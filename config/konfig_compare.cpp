@@ -48,31 +48,39 @@ QString edit_meaning(KonfigEdit edit, int index) {
     return {};
 }
 
-// Records what each control would show after a spread.
+// Records what each control would show after a spread; unnamed, only the
+// values, which is all the table of hidden bits needs of its 768 spreads.
 class ShowingSink : public KonfigSink {
   public:
+    explicit ShowingSink(bool named) : named_(named) {}
     std::vector<Shown> shown;
 
     void set_output(int row, int output, int code) override {
-        shown.push_back({konfig_output_name(row, output),
-                         QStringLiteral("%1, Ausgang A%2").arg(row_caption(row)).arg(output + 1),
-                         output_item_text(code_to_item(code)), std::nullopt, row});
+        shown.push_back(
+            {named_ ? konfig_output_name(row, output) : QString(),
+             named_ ? QStringLiteral("%1, Ausgang A%2").arg(row_caption(row)).arg(output + 1)
+                    : QString(),
+             output_item_text(code_to_item(code)), std::nullopt, row});
     }
     void set_box(KonfigBox box, int index, int bit) override {
-        shown.push_back({konfig_box_name(box, index), box_meaning(box, index),
+        shown.push_back({named_ ? konfig_box_name(box, index) : QString(),
+                         named_ ? box_meaning(box, index) : QString(),
                          bit == 1 ? QStringLiteral("aktiv") : QStringLiteral("nicht aktiv"),
                          std::nullopt, index});
     }
     void set_edit(KonfigEdit edit, int index, const QString& text) override {
-        shown.push_back(
-            {konfig_edit_name(edit, index), edit_meaning(edit, index), text, edit, index});
+        shown.push_back({named_ ? konfig_edit_name(edit, index) : QString(),
+                         named_ ? edit_meaning(edit, index) : QString(), text, edit, index});
     }
+
+  private:
+    bool named_;
 };
 
-std::vector<Shown> shown_of(const konfig_block_t& block) {
+std::vector<Shown> shown_of(const konfig_block_t& block, bool named = true) {
     std::array<QString, 96> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(block[i] & 0xFF);
-    ShowingSink sink;
+    ShowingSink sink(named);
     spread_konfig_fields(texts, sink);
     return sink.shown;
 }
@@ -82,11 +90,11 @@ const std::array<int, 96>& hidden_bits() {
     static const std::array<int, 96> masks = [] {
         std::array<int, 96> out{};
         konfig_block_t block{};
-        const std::vector<Shown> base = shown_of(block);
+        const std::vector<Shown> base = shown_of(block, false);
         for (std::size_t i = 0; i < block.size(); ++i) {
             for (int bit = 0; bit < 8; ++bit) {
                 block[i] = 1 << bit;
-                const std::vector<Shown> flipped = shown_of(block);
+                const std::vector<Shown> flipped = shown_of(block, false);
                 bool visible = false;
                 for (std::size_t k = 0; k < base.size(); ++k)
                     visible = visible || flipped[k].value != base[k].value;

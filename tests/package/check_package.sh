@@ -16,13 +16,13 @@ deb="$out/zk3konfig_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $deb; made: $(ls "$out")"
 
 listing=$(dpkg-deb -c "$deb")
-for f in usr/bin/zk3konfig usr/bin/zk3sim usr/share/applications/zk3konfig.desktop \
+for f in usr/bin/zk3konfig usr/bin/zk3ctl usr/bin/zk3sim usr/share/applications/zk3konfig.desktop \
          usr/share/icons/hicolor/scalable/apps/zk3konfig.svg usr/share/doc/zk3konfig/copyright \
          usr/share/doc/zk3konfig/changelog.gz; do
   grep -Eq "^-rw[-x]r-[-x]r-[-x] root/root .* \./$f\$" <<<"$listing" || fail "$f missing:
 $listing"
 done
-for f in usr/bin/zk3konfig usr/bin/zk3sim; do
+for f in usr/bin/zk3konfig usr/bin/zk3ctl usr/bin/zk3sim; do
   grep -Eq "^-rwxr-xr-x .* \./$f\$" <<<"$listing" || fail "$f is not executable"
 done
 
@@ -52,6 +52,8 @@ file -b "$root/usr/share/icons/hicolor/scalable/apps/zk3konfig.svg" | grep -q "S
 # The packed program runs and is the version packed.
 [ "$("$root/usr/bin/zk3konfig" --version | head -n 1)" = "zk3konfig $version" ] ||
   fail "the packed zk3konfig does not answer --version"
+[ "$("$root/usr/bin/zk3ctl" --version | head -n 1)" = "zk3ctl $version" ] ||
+  fail "the packed zk3ctl does not answer --version"
 
 doc=$root/usr/share/doc/zk3konfig
 [ "$(zcat "$doc/changelog.gz" | head -n 1)" = "zk3konfig ($version) unstable; urgency=medium" ] ||

@@ -1,0 +1,245 @@
+#include "ctl/ctl_options.h"
+
+#include "diag/dauertest.h"
+#include "zk3_version.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <array>
+#include <limits>
+#include <utility>
+
+namespace {
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Zeigt diese Hilfe.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Zeigt die Version des Programms und von Qt.")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Fragt nur dieses Gerät (vor ZK3_PORTS); es hat eine "
+                                           "Sekunde für die Antwort."),
+                            QStringLiteral("GERÄT")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("Ein JSON-Objekt je Ergebnis (je Zeile bei den Tests "
+                                           "und bei monitor).")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("Schreibt den Verkehr auf der Leitung in diese Datei."),
+                             QStringLiteral("DATEI")};
+    QCommandLineOption force{QStringLiteral("force"),
+                             QStringLiteral("Ersetzt eine vorhandene Datei.")};
+    QCommandLineOption append{QStringLiteral("append"),
+                              QStringLiteral("Hängt die Zeilen eines Tests an eine vorhandene "
+                                             "CSV-Datei an.")};
+    QCommandLineOption verify{QStringLiteral("verify"),
+                              QStringLiteral("send-konfig: liest die Konfiguration zurück und "
+                                             "vergleicht.")};
+    QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("Die CSV-Datei eines Tests."),
+                           QStringLiteral("DATEI")};
+    QCommandLineOption interval{QStringLiteral("interval"),
+                                QStringLiteral("sensor-test: Abfrageintervall in Sekunden "
+                                               "(0 bis 3276, ohne Angabe 30)."),
+                                QStringLiteral("S")};
+    QCommandLineOption duration{
+        QStringLiteral("duration"),
+        QStringLiteral("Laufzeit der Tests und von monitor, z. B. 90s, 15m, 8h, 1h30m; "
+                       "ohne Angabe bis SIGINT oder SIGTERM."),
+        QStringLiteral("D")};
+
+    void add_to(QCommandLineParser& parser) const {
+        parser.setApplicationDescription(QStringLiteral(
+            "Die Sonnenschutz-Steuerung ZK3 von der Kommandozeile.\n\n"
+            "Befehle:\n"
+            "  ports                       die seriellen Ports wie in der Liste \"Port\"\n"
+            "  version                     die Programmversion des ZK3\n"
+            "  error-memory                der Fehlerspeicher: Code und Text\n"
+            "  status                      ein Sensorstatus: Wind, Richtung, Regen, 12 Werte "
+            "Sonne, Service\n"
+            "  read-konfig DATEI           die Konfiguration des ZK3 in eine "
+            "Konfigurationsdatei\n"
+            "  send-konfig DATEI [--verify]  eine Konfigurationsdatei an das ZK3\n"
+            "  compare DATEI               die Unterschiede zwischen Datei und ZK3\n"
+            "  sensor-test --csv DATEI [--interval S] [--duration D]\n"
+            "  reception-test --csv DATEI [--duration D]\n"
+            "  monitor [--duration D]      jedes gesendete und empfangene Telegramm\n\n"
+            "Exit-Status:\n"
+            "  0  erledigt\n"
+            "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
+            "  2  Aufruf falsch\n"
+            "  3  kein ZK3 gefunden, keine Antwort, Verbindung verloren oder abgebrochen\n"
+            "  4  eine Datei ist nicht les- oder schreibbar, oder die Prüfungen lehnen "
+            "eine Konfigurationsdatei ab"));
+        parser.addOptions(
+            {help, version, port, json, trace, force, append, verify, csv, interval, duration});
+        parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
+        parser.addPositionalArgument(QStringLiteral("DATEI"),
+                                     QStringLiteral("Die Konfigurationsdatei."),
+                                     QStringLiteral("[DATEI]"));
+    }
+};
+
+constexpr std::array<std::pair<const char*, CtlCommand>, 10> kCommands{{
+    {"ports", CtlCommand::Ports},
+    {"version", CtlCommand::Version},
+    {"error-memory", CtlCommand::ErrorMemory},
+    {"status", CtlCommand::Status},
+    {"read-konfig", CtlCommand::ReadKonfig},
+    {"send-konfig", CtlCommand::SendKonfig},
+    {"compare", CtlCommand::Compare},
+    {"sensor-test", CtlCommand::SensorTest},
+    {"reception-test", CtlCommand::ReceptionTest},
+    {"monitor", CtlCommand::Monitor},
+}};
+
+bool takes_file(CtlCommand c) {
+    return c == CtlCommand::ReadKonfig || c == CtlCommand::SendKonfig || c == CtlCommand::Compare;
+}
+
+bool is_test(CtlCommand c) {
+    return c == CtlCommand::SensorTest || c == CtlCommand::ReceptionTest;
+}
+
+// Why an option does not go with the command; empty when it does.
+QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand c,
+                  const QString& name) {
+    struct Rule {
+        const QCommandLineOption* option;
+        bool allowed;
+    };
+    const Rule rules[] = {
+        {&o.verify, c == CtlCommand::SendKonfig},
+        {&o.csv, is_test(c)},
+        {&o.interval, c == CtlCommand::SensorTest},
+        {&o.duration, is_test(c) || c == CtlCommand::Monitor},
+        {&o.append, is_test(c)},
+        {&o.force, is_test(c) || c == CtlCommand::ReadKonfig},
+    };
+    for (const Rule& r : rules)
+        if (parser.isSet(*r.option) && !r.allowed)
+            return QStringLiteral("--%1 gehört nicht zu %2.")
+                .arg(r.option->names().constFirst(), name);
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_duration(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^(?:\\d+[smhd]?)+$"));
+    static const QRegularExpression part(QStringLiteral("(\\d+)([smhd]?)"));
+    if (!whole.match(text).hasMatch()) return std::nullopt;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max() / 40;
+    std::uint64_t total = 0;
+    auto it = part.globalMatch(text);
+    bool bare_seen = false;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        bool ok = false;
+        const std::uint64_t n = m.captured(1).toULongLong(&ok);
+        const QString unit = m.captured(2);
+        // A bare number only stands alone: "1h30" is a typing error.
+        if (unit.isEmpty() && (bare_seen || it.hasNext() || total != 0)) return std::nullopt;
+        bare_seen = unit.isEmpty();
+        const std::uint64_t scale = unit == u'm'   ? 60
+                                    : unit == u'h' ? 3600
+                                    : unit == u'd' ? 86400
+                                                   : 1;
+        if (!ok || n > kMax / scale || total > kMax - n * scale) return std::nullopt;
+        total += n * scale;
+    }
+    return total;
+}
+
+CtlOptions parse_ctl_options(const QStringList& arguments) {
+    const Options o;
+    QCommandLineParser parser;
+    o.add_to(parser);
+    CtlOptions out;
+    if (!parser.parse(arguments)) {
+        out.error = parser.errorText();
+        return out;
+    }
+    out.help = parser.isSet(o.help);
+    out.version = parser.isSet(o.version);
+    if (out.help || out.version) return out;
+    for (const QCommandLineOption* valued : {&o.port, &o.trace, &o.csv, &o.interval, &o.duration}) {
+        if (parser.isSet(*valued) && parser.value(*valued).isEmpty()) {
+            out.error = QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
+                            .arg(valued->names().constFirst());
+            return out;
+        }
+    }
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        out.error = QStringLiteral("Kein Befehl angegeben.");
+        return out;
+    }
+    const QString name = words.constFirst();
+    bool known = false;
+    for (const auto& [text, command] : kCommands) {
+        if (name == QLatin1String(text)) {
+            out.command = command;
+            known = true;
+        }
+    }
+    if (!known) {
+        out.error = QStringLiteral("Unbekannter Befehl: %1").arg(name);
+        return out;
+    }
+    const qsizetype wanted = takes_file(out.command) ? 2 : 1;
+    if (words.size() < wanted) {
+        out.error = QStringLiteral("%1 braucht eine DATEI.").arg(name);
+        return out;
+    }
+    if (words.size() > wanted) {
+        out.error = QStringLiteral("Unerwartetes Argument: %1").arg(words[wanted]);
+        return out;
+    }
+    if (const QString wrong = misplaced(parser, o, out.command, name); !wrong.isEmpty()) {
+        out.error = wrong;
+        return out;
+    }
+    if (parser.isSet(o.force) && parser.isSet(o.append)) {
+        out.error = QStringLiteral("--force und --append schließen einander aus.");
+        return out;
+    }
+    if (is_test(out.command) && !parser.isSet(o.csv)) {
+        out.error = QStringLiteral("%1 braucht --csv DATEI.").arg(name);
+        return out;
+    }
+    if (parser.isSet(o.interval)) {
+        const QString text = parser.value(o.interval);
+        if (const auto refused = SensorDauertest::check_interval(text)) {
+            out.error = QStringLiteral("--interval %1: %2").arg(text, *refused);
+            return out;
+        }
+        out.interval_seconds = text.toInt();
+    }
+    if (parser.isSet(o.duration)) {
+        out.duration_seconds = parse_duration(parser.value(o.duration));
+        if (!out.duration_seconds) {
+            out.error = QStringLiteral("--duration %1: keine Dauer (z. B. 90s, 15m, 8h, 1h30m).")
+                            .arg(parser.value(o.duration));
+            return out;
+        }
+    }
+    out.port = parser.value(o.port);
+    out.trace = parser.value(o.trace);
+    out.json = parser.isSet(o.json);
+    out.force = parser.isSet(o.force);
+    out.append = parser.isSet(o.append);
+    out.verify = parser.isSet(o.verify);
+    out.file = takes_file(out.command) ? words[1] : parser.value(o.csv);
+    return out;
+}
+
+QString ctl_help() {
+    QCommandLineParser parser;
+    Options().add_to(parser);
+    return parser.helpText();
+}
+
+QString ctl_version_text() {
+    return QStringLiteral("zk3ctl %1\nQt %2\n")
+        .arg(QStringLiteral(ZK3_VERSION), QString::fromLatin1(qVersion()));
+}

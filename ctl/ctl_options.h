@@ -1,0 +1,58 @@
+#pragma once
+// The command line of zk3ctl: global options, one command and its own.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// What the program's exit status says.
+namespace ctl_exit {
+constexpr int kDone = 0;
+constexpr int kDisagreed = 1;     // differences, NAK or BUSY
+constexpr int kUsage = 2;         // a bad command line
+constexpr int kNoController = 3;  // none found, no answer, the line lost
+constexpr int kFile = 4;          // a file that cannot be read or written
+}  // namespace ctl_exit
+
+enum class CtlCommand {
+    Ports,
+    Version,
+    ErrorMemory,
+    Status,
+    ReadKonfig,
+    SendKonfig,
+    Compare,
+    SensorTest,
+    ReceptionTest,
+    Monitor,
+};
+
+struct CtlOptions {
+    bool help = false;
+    bool version = false;
+    QString port;   // the only device to ask; empty: the search over the port table
+    QString trace;  // the trace file; empty: none
+    bool json = false;
+    bool force = false;   // an existing file is replaced
+    bool append = false;  // a test's CSV log is appended to
+    bool verify = false;
+    CtlCommand command = CtlCommand::Ports;
+    QString file;  // FILE of the configuration commands, --csv of the tests
+    int interval_seconds = 30;
+    std::optional<std::uint64_t> duration_seconds;
+    QString error;  // why the line cannot be used; empty when it can
+
+    bool runs() const { return error.isEmpty() && !help && !version; }
+};
+
+// arguments[0] is the program.
+CtlOptions parse_ctl_options(const QStringList& arguments);
+
+// "90", "90s", "15m", "8h", "2d" and sums of them ("1h30m"); nothing when it is none.
+std::optional<std::uint64_t> parse_duration(const QString& text);
+
+QString ctl_help();
+// "zk3ctl 1.0" and the Qt version, one per line.
+QString ctl_version_text();

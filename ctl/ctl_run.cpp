@@ -1,0 +1,635 @@
+#include "ctl/ctl_run.h"
+
+#include "config/konfig_compare.h"
+#include "diag/run_figures.h"
+#include "diag/sensor_status.h"
+#include "diag/xcode.h"
+#include "files/konfig_file.h"
+#include "files/text_file.h"
+#include "link/frame_trace.h"
+#include "link/port_entry.h"
+#include "link/wsc32.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+const QString kNoAnswer = QStringLiteral("Das ZK3 hat nicht innerhalb von 1 s geantwortet.");
+const QString kKonfigNotRead = QStringLiteral(
+    "Das ZK3 hat seine Konfiguration nicht innerhalb von 2 s gesendet. Es wurde nichts "
+    "gespeichert.");
+
+QJsonValue number_or_text(const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok ? QJsonValue(n) : QJsonValue(text);
+}
+
+QJsonObject sensor_json(const SensorView& view, const Timestamp& when) {
+    QJsonObject o{{QStringLiteral("date"), when.date},
+                  {QStringLiteral("time"), when.time},
+                  {QStringLiteral("wind_direction"), view.WR},
+                  {QStringLiteral("wind_speed"), number_or_text(view.Windspeed)}};
+    for (int z = 0; z < kKonfigZones; ++z)
+        o.insert(QStringLiteral("sun_") + row_abbreviation(z).toLower(),
+                 number_or_text(view.SO[static_cast<std::size_t>(z)]));
+    static const std::array<const char*, 5> reports = {"rain", "service_north", "service_east",
+                                                       "service_south", "service_west"};
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        o.insert(QLatin1String(reports[i]), view.Meldung[i] == QStringLiteral("Ja"));
+    return o;
+}
+
+const char* event_key(FrameEvent event) {
+    switch (event) {
+        case FrameEvent::Sent:
+            return "sent";
+        case FrameEvent::Received:
+            return "received";
+        case FrameEvent::CrcWrong:
+            return "crc_wrong";
+        case FrameEvent::TooShort:
+            return "too_short";
+        case FrameEvent::CutOff:
+            return "cut_off";
+        case FrameEvent::Skipped:
+            break;
+    }
+    return "skipped";
+}
+
+bool refuses_existing(const QString& path, bool force) {
+    return !force && QFileInfo::exists(path);
+}
+
+}  // namespace
+
+CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
+    : link_(link), options_(std::move(options)), io_(std::move(io)) {
+    const Clock clock = [this] {
+        last_stamp_ = io_.clock();
+        return last_stamp_;
+    };
+    const LogLine nowhere = [](const QString&) {};
+    const LogLine received = [this](const QString& line) {
+        if (!options_.json) io_.out(line);
+    };
+    sensor_test_ =
+        std::make_unique<SensorDauertest>([this] { link_.sender().tele_get_sensorstatus(); },
+                                          nowhere, nowhere, link_.timers(), clock);
+    reception_test_ = std::make_unique<EmpfangsDauertest>(
+        [this] { link_.sender().tele_get_konfig_ZK3(); }, nowhere, received, clock);
+    link_.set_listener(this);
+}
+
+CtlRun::~CtlRun() {
+    link_.set_listener(nullptr);
+}
+
+bool CtlRun::long_run() const {
+    return options_.command == CtlCommand::SensorTest ||
+           options_.command == CtlCommand::ReceptionTest || options_.command == CtlCommand::Monitor;
+}
+
+void CtlRun::emit_json(const QJsonObject& object) const {
+    io_.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+void CtlRun::finish(int code, const QString& message) {
+    if (result_) return;
+    if (!message.isEmpty()) io_.err(message);
+    result_ = code;
+}
+
+QString CtlRun::stamped(const QString& text) const {
+    const Timestamp when = io_.clock();
+    return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
+}
+
+// --- Start ---
+
+std::optional<int> CtlRun::start() {
+    if (options_.command == CtlCommand::Ports) {
+        for (const PortInfo& port : link_.sio().list_ports()) {
+            if (port.port < 0) continue;
+            if (options_.json)
+                emit_json({{QStringLiteral("port"), port.port},
+                           {QStringLiteral("name"), com_name(port.port)},
+                           {QStringLiteral("path"), port.path},
+                           {QStringLiteral("description"), port.description},
+                           {QStringLiteral("manufacturer"), port.manufacturer},
+                           {QStringLiteral("serial_number"), port.serial_number},
+                           {QStringLiteral("text"), port_entry_text(port)}});
+            else
+                io_.out(port_entry_text(port));
+        }
+        finish(ctl_exit::kDone);
+        return result_;
+    }
+    if (const auto refused = prepare()) {
+        finish(*refused);
+        return result_;
+    }
+    install_hooks();
+    link_.start(options_.port);
+    return std::nullopt;
+}
+
+std::optional<int> CtlRun::prepare() {
+    const QString& file = options_.file;
+    const auto refuse = [this](int code, const QString& message) {
+        io_.err(message);
+        return std::optional<int>(code);
+    };
+    if (!options_.trace.isEmpty()) {
+        try {
+            auto trace = std::make_unique<FrameTrace>(options_.trace);
+            trace->on_error([this](int error_number) {
+                io_.err(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));
+            });
+            link_.set_trace(std::move(trace));
+        } catch (const EInOutError& e) {
+            return refuse(ctl_exit::kFile,
+                          QStringLiteral("--trace %1: %2.").arg(options_.trace, e.message()));
+        }
+    }
+    switch (options_.command) {
+        case CtlCommand::ReadKonfig:
+            if (refuses_existing(file, options_.force))
+                return refuse(
+                    ctl_exit::kFile,
+                    QStringLiteral("%1: Die Datei gibt es schon; --force ersetzt sie.").arg(file));
+            break;
+        case CtlCommand::SendKonfig:
+        case CtlCommand::Compare: {
+            auto loaded = load_konfig_source(file);
+            if (const auto* failure = std::get_if<CtlFailure>(&loaded))
+                return refuse(failure->exit_code, failure->message);
+            source_ = std::get<KonfigSource>(loaded);
+            break;
+        }
+        case CtlCommand::SensorTest:
+        case CtlCommand::ReceptionTest:
+            if (!options_.append && refuses_existing(file, options_.force))
+                return refuse(ctl_exit::kFile,
+                              QStringLiteral("%1: Die Datei gibt es schon; --append hängt an, "
+                                             "--force ersetzt sie.")
+                                  .arg(file));
+            break;
+        default:
+            break;
+    }
+    if (!file.isEmpty() && !QFileInfo(file).absoluteDir().exists())
+        return refuse(ctl_exit::kFile, file + QStringLiteral(": ") + io_error_text(ENOTDIR) + u'.');
+    return std::nullopt;
+}
+
+void CtlRun::install_hooks() {
+    link_.install_hooks({
+        .hook_nak =
+            [this](bool) { on_short_reply(QStringLiteral("NAK-Telegramm empfangen."), false); },
+        .hook_ack =
+            [this](bool) { on_short_reply(QStringLiteral("ACK-Telegramm empfangen."), true); },
+        .hook_busy =
+            [this](bool) { on_short_reply(QStringLiteral("BUSY-Telegramm empfangen."), false); },
+        .hook_programmversion = [this](T_tele_programmversion& r) { on_version(r); },
+        .hook_send_konfig = [this](T_tele_get_konfig_ZK3& r) { on_konfig(r); },
+        .hook_send_sensorstatus = [this](T_tele_get_sensorstatus& r) { on_sensor_status(r); },
+        .hook_xcode = [this](T_tele_xcode& r) { on_xcode(r); },
+        .hook_fehlermeldung = [this](T_tele_fehlermeldung r) { on_error_memory(r); },
+    });
+}
+
+// --- Ticks ---
+
+std::optional<int> CtlRun::tick() {
+    if (result_) return result_;
+    link_.receive();
+    if (const auto outcome = konfig_check_.tick()) check_outcome(*outcome);
+    if (long_run() && !result_ && (stop_requested_ || duration_reached())) end_long_run();
+    if (!long_run() && stop_requested_)
+        finish(ctl_exit::kNoController, QStringLiteral("Abgebrochen."));
+    if (result_) return result_;
+    // The step that reaches the duration sends no request the run would not wait for.
+    if (sensor_test_->running() && options_.duration_seconds &&
+        running_ticks() + 1 >= duration_ticks())
+        link_.timers().timer_dauertest = std::max<std::uint16_t>(link_.timers().timer_dauertest, 1);
+    sensor_test_->tick_step();
+    reception_test_->tick_step();
+    if (options_.command == CtlCommand::Monitor) ++monitor_ticks_;
+    if (long_run() && duration_reached()) {
+        end_long_run();
+        return result_;
+    }
+    watch_answer_tick();
+    if (!result_) link_.step();
+    if (long_run() && !result_ && connected_ && running_ticks() > 0 &&
+        running_ticks() % kTicksPerSecond == 0)
+        show_progress();
+    return result_;
+}
+
+std::uint64_t CtlRun::duration_ticks() const {
+    return options_.duration_seconds.value_or(0) * kTicksPerSecond;
+}
+
+bool CtlRun::duration_reached() const {
+    return options_.duration_seconds && connected_ && running_ticks() >= duration_ticks();
+}
+
+std::uint64_t CtlRun::running_ticks() const {
+    switch (options_.command) {
+        case CtlCommand::SensorTest:
+            return sensor_test_->running_ticks();
+        case CtlCommand::ReceptionTest:
+            return reception_test_->running_ticks();
+        default:
+            return monitor_ticks_;
+    }
+}
+
+void CtlRun::watch_answer_tick() {
+    if (!answer_ticks_left_ || result_) return;
+    if (--*answer_ticks_left_ > 0) return;
+    answer_ticks_left_.reset();
+    switch (options_.command) {
+        case CtlCommand::ReadKonfig:
+            fail(ctl_exit::kNoController, kKonfigNotRead);
+            return;
+        case CtlCommand::SendKonfig:
+            fail(ctl_exit::kNoController, meldung_nicht_bestaetigt);
+            return;
+        default:
+            fail(ctl_exit::kNoController, kNoAnswer);
+            return;
+    }
+}
+
+// --- The link's news ---
+
+void CtlRun::connection_step(const ConnectionStep& step) {
+    const auto name = [this](std::int32_t port) {
+        return link_.connection().only_port() ? link_.port_name(port) : com_name(port);
+    };
+    if (step.failed_port)
+        io_.err(QStringLiteral("Connection via ") + name(*step.failed_port) +
+                QStringLiteral(" failed!"));
+    switch (step.kind) {
+        case ConnectionStep::Kind::Connected:
+            connected_ = true;
+            begin();
+            break;
+        case ConnectionStep::Kind::NoPort:
+            fail(ctl_exit::kNoController,
+                 QStringLiteral("Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte "
+                                "erneut versuchen."));
+            break;
+        case ConnectionStep::Kind::OpenFailed:
+            fail(ctl_exit::kNoController,
+                 QStringLiteral("Der Comport konnte nicht geöffnet werden!! Fehler! Das "
+                                "Programm wird beendet"));
+            break;
+        case ConnectionStep::Kind::Probing:
+        case ConnectionStep::Kind::Waiting:
+            break;
+    }
+}
+
+void CtlRun::line_lost() {
+    const QString text = stamped(QStringLiteral("Verbindung unterbrochen: ") +
+                                 link_.port_name(link_.uart().port_nr) + QStringLiteral(": "));
+    if (long_run())
+        io_.err(text);
+    else
+        fail(ctl_exit::kNoController, text);
+}
+
+void CtlRun::line_back() {
+    io_.err(stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
+                    link_.port_name(link_.uart().port_nr) + QStringLiteral(": ")));
+}
+
+void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
+    if (options_.command != CtlCommand::Monitor || event == FrameEvent::Skipped || result_) return;
+    const QDateTime when = io_.now();
+    const QString line = FrameTrace::line(when, event, bytes);
+    if (!options_.json) {
+        io_.out(line);
+        return;
+    }
+    QJsonArray numbers;
+    for (const std::uint8_t b : bytes) numbers.append(b);
+    emit_json({{QStringLiteral("time"), line.section(u' ', 0, 0)},
+               {QStringLiteral("direction"),
+                event == FrameEvent::Sent ? QStringLiteral("tx") : QStringLiteral("rx")},
+               {QStringLiteral("event"), QLatin1String(event_key(event))},
+               {QStringLiteral("bytes"), numbers}});
+}
+
+// --- The command, once the controller answered ---
+
+void CtlRun::begin() {
+    TeleSender& send = link_.sender();
+    switch (options_.command) {
+        case CtlCommand::Version:
+            if (options_.json)
+                emit_json({{QStringLiteral("version"), version_}});
+            else
+                io_.out(version_);
+            finish(ctl_exit::kDone);
+            return;
+        case CtlCommand::ErrorMemory:
+            send.tele_get_fehlerspeicher();
+            answer_ticks_left_ = AnswerWatch::kAnswerTicks;
+            return;
+        case CtlCommand::Status:
+            send.tele_get_sensorstatus();
+            answer_ticks_left_ = AnswerWatch::kAnswerTicks;
+            return;
+        case CtlCommand::ReadKonfig:
+            send.tele_get_konfig_ZK3();
+            answer_ticks_left_ = KonfigCheck::kAnswerTicks;
+            return;
+        case CtlCommand::SendKonfig:
+            send.tele_set_konfig_ZK3(source_.block);
+            if (options_.verify) {
+                send.tele_get_konfig_ZK3();
+                konfig_check_.asked(KonfigCheck::Purpose::Verify, source_.block);
+            } else {
+                answer_ticks_left_ = KonfigCheck::kAnswerTicks;
+            }
+            return;
+        case CtlCommand::Compare:
+            send.tele_get_konfig_ZK3();
+            konfig_check_.asked(KonfigCheck::Purpose::Compare, source_.block, source_.values);
+            return;
+        case CtlCommand::SensorTest:
+        case CtlCommand::ReceptionTest:
+            try {
+                if (options_.force && QFileInfo::exists(options_.file) &&
+                    !QFile::remove(options_.file))
+                    raise_io_error(EACCES);
+                if (options_.command == CtlCommand::SensorTest)
+                    sensor_test_->start(options_.file, options_.interval_seconds);
+                else
+                    reception_test_->start(options_.file);
+            } catch (const EInOutError& e) {
+                fail(ctl_exit::kFile, options_.file + QStringLiteral(": ") + e.message() + u'.');
+            }
+            return;
+        case CtlCommand::Ports:
+        case CtlCommand::Monitor:
+            return;
+    }
+}
+
+void CtlRun::on_version(const T_tele_programmversion& record) {
+    version_ = record.name;
+}
+
+void CtlRun::on_short_reply(const QString& log_line, bool accepted) {
+    if (options_.command != CtlCommand::SendKonfig || !connected_ || result_) return;
+    if (!accepted) {
+        fail(ctl_exit::kDisagreed, log_line);
+        return;
+    }
+    acknowledged_ = true;
+    if (options_.verify) return;  // the read-back decides
+    answer_ticks_left_.reset();
+    if (options_.json)
+        emit_json({{QStringLiteral("acknowledged"), true}, {QStringLiteral("verified"), false}});
+    else
+        io_.out(log_line);
+    finish(ctl_exit::kDone);
+}
+
+void CtlRun::on_error_memory(const T_tele_fehlermeldung& record) {
+    if (options_.command != CtlCommand::ErrorMemory || !answer_ticks_left_ || result_) return;
+    answer_ticks_left_.reset();
+    const std::optional<QString> name = error_code_text(record.code);
+    if (options_.json)
+        emit_json({{QStringLiteral("code"), record.code},
+                   {QStringLiteral("name"), name ? QJsonValue(*name) : QJsonValue()}});
+    else
+        io_.out(QStringLiteral("Code %1").arg(record.code) +
+                (name ? QStringLiteral(": ") + *name : QString()));
+    finish(ctl_exit::kDone);
+}
+
+void CtlRun::on_sensor_status(const T_tele_get_sensorstatus& record) {
+    SensorView view;
+    try {
+        view = make_sensor_view(record);
+    } catch (const EConvertError& e) {
+        io_.err(e.message() + u'.');
+        return;
+    }
+    if (options_.command == CtlCommand::Status && answer_ticks_left_ && !result_) {
+        answer_ticks_left_.reset();
+        const Timestamp when = io_.clock();
+        if (options_.json) {
+            emit_json(sensor_json(view, when));
+        } else {
+            const QStringList names = sensor_csv_header().split(u';');
+            const QStringList values = sensor_csv_row(view, when).split(u';');
+            for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
+                io_.out(names[i] + QStringLiteral(": ") + values[i]);
+        }
+        finish(ctl_exit::kDone);
+        return;
+    }
+    if (!sensor_test_->running() || result_) return;
+    const std::uint64_t rows = sensor_test_->rows_written();
+    try {
+        sensor_test_->log_answer(view);
+    } catch (const EInOutError& e) {
+        io_.err(options_.file + QStringLiteral(": ") + e.message() + u'.');
+        end_long_run();
+        result_ = ctl_exit::kFile;
+        return;
+    }
+    if (sensor_test_->rows_written() == rows) return;
+    if (options_.json)
+        emit_json(sensor_json(view, last_stamp_));
+    else
+        io_.out(sensor_csv_row(view, last_stamp_));
+}
+
+void CtlRun::on_xcode(const T_tele_xcode& record) {
+    if (!reception_test_->running() || result_) return;
+    try {
+        const std::optional<XcodeShown> shown = reception_test_->hook_xcode(record, sensor_codes_);
+        if (shown && options_.json)
+            emit_json({{QStringLiteral("date"), last_stamp_.date},
+                       {QStringLiteral("time"), last_stamp_.time},
+                       {QStringLiteral("outputs"), shown->letters},
+                       {QStringLiteral("kind"), shown->kind},
+                       {QStringLiteral("row_name"), shown->row_name}});
+    } catch (const EConvertError& e) {
+        io_.err(e.message() + u'.');
+    } catch (const EInOutError& e) {
+        io_.err(options_.file + QStringLiteral(": ") + e.message() + u'.');
+        end_long_run();
+        result_ = ctl_exit::kFile;
+    }
+}
+
+void CtlRun::on_konfig(const T_tele_get_konfig_ZK3& record) {
+    const T_tele_get_konfig_ZK3 copy = record;
+    std::optional<KonfigCheck::Outcome> outcome;
+    if (konfig_check_.take(copy.Data, outcome)) {
+        if (outcome) check_outcome(*outcome);
+        return;
+    }
+    reception_test_->konfig_received();
+    try {
+        sensor_codes_ = build_sensor_codes(copy.Data);
+    } catch (const EConvertError& e) {
+        io_.err(e.message() + u'.');
+        if (options_.command == CtlCommand::ReadKonfig) fail(ctl_exit::kNoController, QString());
+        return;
+    }
+    if (options_.command == CtlCommand::ReadKonfig && answer_ticks_left_ && !result_) {
+        answer_ticks_left_.reset();
+        save_konfig(copy.Data);
+    }
+}
+
+void CtlRun::save_konfig(const std::array<QString, 96>& texts) {
+    const QString& file = options_.file;
+    const konfig_block_t block = konfig_block_from_texts(texts);
+    try {
+        if (!options_.force) {
+            save_konfig_file(file, block);
+        } else {
+            // Complete beside the old one first; the rename replaces it at once.
+            const QString part =
+                file + QStringLiteral(".zk3ctl-%1").arg(QCoreApplication::applicationPid());
+            QFile::remove(part);
+            save_konfig_file(part, block);
+            if (std::rename(QFile::encodeName(part).constData(),
+                            QFile::encodeName(file).constData()) != 0) {
+                const int err = errno;
+                QFile::remove(part);
+                raise_io_error(err);
+            }
+        }
+    } catch (const EInOutError& e) {
+        fail(ctl_exit::kFile, file + QStringLiteral(": ") + e.message() + u'.');
+        return;
+    }
+    if (options_.json) {
+        QJsonArray values;
+        for (const std::uint8_t b : block) values.append(b);
+        emit_json({{QStringLiteral("file"), file}, {QStringLiteral("values"), values}});
+    } else {
+        io_.out(QStringLiteral("Es wurde erfolgreich in ") + file +
+                QStringLiteral(" gespeichert!"));
+    }
+    finish(ctl_exit::kDone);
+}
+
+void CtlRun::check_outcome(const KonfigCheck::Outcome& outcome) {
+    if (result_) return;
+    const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
+    if (!outcome.answered) {
+        fail(ctl_exit::kNoController,
+             compare ? meldung_vergleich_ohne_antwort : meldung_nicht_bestaetigt);
+        return;
+    }
+    const bool same = outcome.differences.empty();
+    if (options_.json) {
+        QJsonArray list;
+        const QString page_key =
+            compare ? QStringLiteral("file_value") : QStringLiteral("sent_value");
+        for (const KonfigDifference& d : outcome.differences)
+            list.append(QJsonObject{
+                {QStringLiteral("control"), d.control},
+                {QStringLiteral("meaning"), d.meaning},
+                {page_key, number_or_text(d.page_value)},
+                {QStringLiteral("controller_value"), number_or_text(d.controller_value)}});
+        QJsonObject o{{QStringLiteral("identical"), same}, {QStringLiteral("differences"), list}};
+        if (!compare) {
+            o.insert(QStringLiteral("acknowledged"), acknowledged_);
+            o.insert(QStringLiteral("verified"), true);
+        }
+        emit_json(o);
+    } else if (same) {
+        io_.out(compare ? meldung_keine_unterschiede : meldung_geprueft_identisch);
+    } else {
+        for (const QString& line : konfig_differences_text(outcome.purpose, outcome.differences)
+                                       .split(u'\n', Qt::SkipEmptyParts))
+            io_.out(line);
+    }
+    finish(same ? ctl_exit::kDone : ctl_exit::kDisagreed);
+}
+
+// --- Long runs ---
+
+void CtlRun::show_progress() {
+    if (!io_.progress) return;
+    if (options_.command == CtlCommand::Monitor) {
+        io_.progress(running_time_text(monitor_ticks_) + QStringLiteral("  ") +
+                     link_status_text(link_.figures().counts()));
+        return;
+    }
+    const bool sensor = options_.command == CtlCommand::SensorTest;
+    const QStringList captions = sensor ? sensor_figure_captions() : empfang_figure_captions();
+    const QStringList figures =
+        sensor ? sensor_figures(*sensor_test_) : empfang_figures(*reception_test_);
+    QStringList parts;
+    for (qsizetype i = 0; i + 1 < captions.size(); ++i) parts << captions[i] + u' ' + figures[i];
+    io_.progress(parts.join(QStringLiteral("  ")));
+}
+
+void CtlRun::end_long_run() {
+    if (result_) return;
+    sensor_test_->stop();
+    reception_test_->stop();
+    if (io_.progress) io_.progress(QString());
+    const std::uint64_t ticks = running_ticks();
+    if (options_.command == CtlCommand::Monitor) {
+        const LinkCounts c = link_.figures().counts();
+        if (options_.json)
+            emit_json({{QStringLiteral("summary"), true},
+                       {QStringLiteral("running_time"), running_time_text(ticks)},
+                       {QStringLiteral("running_seconds"),
+                        static_cast<qint64>(ticks / kTicksPerSecond)},
+                       {QStringLiteral("requests"), static_cast<qint64>(c.requests)},
+                       {QStringLiteral("answers"), static_cast<qint64>(c.answers)},
+                       {QStringLiteral("answers_missed"), static_cast<qint64>(c.unanswered)}});
+        else
+            io_.out(QStringLiteral("Laufzeit ") + running_time_text(ticks) + QStringLiteral(" | ") +
+                    link_status_text(c));
+        finish(ctl_exit::kDone);
+        return;
+    }
+    const bool sensor = options_.command == CtlCommand::SensorTest;
+    const QStringList captions = sensor ? sensor_figure_captions() : empfang_figure_captions();
+    const QStringList figures =
+        sensor ? sensor_figures(*sensor_test_) : empfang_figures(*reception_test_);
+    if (options_.json) {
+        QJsonObject o{{QStringLiteral("summary"), true},
+                      {QStringLiteral("running_time"), figures[0]},
+                      {QStringLiteral("running_seconds"),
+                       static_cast<qint64>(ticks / kTicksPerSecond)},
+                      {QStringLiteral("rows"), figures[2].toLongLong()},
+                      {QStringLiteral("answers_missed"), figures[3].toLongLong()},
+                      {QStringLiteral("file"), figures[4]}};
+        o.insert(sensor ? QStringLiteral("requests") : QStringLiteral("codes_received"),
+                 figures[1].toLongLong());
+        emit_json(o);
+    } else {
+        for (qsizetype i = 0; i < captions.size(); ++i)
+            io_.out(captions[i] + QStringLiteral(": ") + figures[i]);
+    }
+    finish(ctl_exit::kDone);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// One zk3ctl command run on a link session, tick by tick. The owner calls
+// start() once and then tick() every 50 ms until it returns the exit status;
+// a test calls tick() by hand.
+
+#include "config/konfig_check.h"
+#include "ctl/ctl_options.h"
+#include "ctl/konfig_source.h"
+#include "diag/dauertest.h"
+#include "link/answer_watch.h"
+#include "link/link_session.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CtlRun : public LinkListener {
+  public:
+    using Line = std::function<void(const QString&)>;
+    struct Io {
+        Line out;                   // a result line for standard output
+        Line err;                   // a message line for standard error
+        Line progress;              // the progress line, redrawn; empty when nobody watches
+        Clock clock = &system_now;  // times of the CSV rows
+        std::function<QDateTime()> now = &QDateTime::currentDateTime;  // times of monitor lines
+    };
+
+    CtlRun(LinkSession& link, CtlOptions options, Io io);
+    ~CtlRun() override;
+    CtlRun(const CtlRun&) = delete;
+    CtlRun& operator=(const CtlRun&) = delete;
+
+    // Checks the files and starts the search; the exit status when the
+    // command ends at once (ports, a bad file).
+    std::optional<int> start();
+    // One main tick; the exit status once the command has ended.
+    std::optional<int> tick();
+    // SIGINT or SIGTERM: a test ends cleanly at the next tick.
+    void request_stop() { stop_requested_ = true; }
+    // The program may rest: nothing left that counts ticks.
+    bool finished() const { return result_.has_value(); }
+
+    const SensorDauertest& sensor_test() const { return *sensor_test_; }
+    const EmpfangsDauertest& reception_test() const { return *reception_test_; }
+
+    // LinkListener
+    void connection_step(const ConnectionStep& step) override;
+    void line_lost() override;
+    void line_back() override;
+    void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
+
+  private:
+    void install_hooks();
+    std::optional<int> prepare();
+    void begin();
+    void finish(int code, const QString& message = QString());
+    void fail(int code, const QString& message) { finish(code, message); }
+    void emit_json(const QJsonObject& object) const;
+    void watch_answer_tick();
+    void end_long_run();
+    void show_progress();
+    bool long_run() const;
+    std::uint64_t running_ticks() const;
+    std::uint64_t duration_ticks() const;
+    bool duration_reached() const;
+    QString stamped(const QString& text) const;
+
+    void on_version(const T_tele_programmversion& record);
+    void on_error_memory(const T_tele_fehlermeldung& record);
+    void on_sensor_status(const T_tele_get_sensorstatus& record);
+    void on_konfig(const T_tele_get_konfig_ZK3& record);
+    void on_xcode(const T_tele_xcode& record);
+    void on_short_reply(const QString& log_line, bool accepted);
+    void check_outcome(const KonfigCheck::Outcome& outcome);
+    void save_konfig(const std::array<QString, 96>& texts);
+    void maybe_done_sending();
+
+    LinkSession& link_;
+    CtlOptions options_;
+    Io io_;
+    std::optional<int> result_;
+    bool connected_ = false;
+    bool stop_requested_ = false;
+    QString version_;
+    Timestamp last_stamp_;  // the time the tests' clock gave last
+    std::unique_ptr<SensorDauertest> sensor_test_;
+    std::unique_ptr<EmpfangsDauertest> reception_test_;
+    sensor_codes_t sensor_codes_{};
+    KonfigSource source_;
+    KonfigCheck konfig_check_;
+    // The single answer a short command waits for.
+    std::optional<int> answer_ticks_left_;
+    bool acknowledged_ = false;
+    std::optional<KonfigCheck::Outcome> verified_;
+    std::uint64_t monitor_ticks_ = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// A configuration file as the window loads it onto its page after start-up,
+// and the block that sending builds from that page; no widget involved.
+
+#include "config/konfig_block.h"
+
+#include <QString>
+
+#include <array>
+#include <variant>
+
+// What ends a command early: the exit status and the message for stderr.
+struct CtlFailure {
+    int exit_code = 0;
+    QString message;
+};
+
+struct KonfigSource {
+    KonfigPageValues values;
+    konfig_block_t block{};
+};
+
+// The page's values after the fields were spread over it, with its enabling
+// rules run as the boxes change.
+KonfigPageValues konfig_values_from_fields(const std::array<QString, 96>& fields);
+
+// Reads the file with the window's reader, runs its all-or-nothing checks
+// and the page's checks; a failure carries the window's message.
+std::variant<KonfigSource, CtlFailure> load_konfig_source(const QString& path);

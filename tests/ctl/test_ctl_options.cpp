@@ -1,0 +1,109 @@
+// zk3ctl's command line: what is taken, and every refusal naming what is wrong.
+
+#include "ctl/ctl_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CtlOptions parse(const QStringList& words) {
+    return parse_ctl_options(QStringList{QStringLiteral("zk3ctl")} + words);
+}
+
+}  // namespace
+
+TEST(CtlOptions, CommandsWithTheirOptionsAnywhereOnTheLine) {
+    const CtlOptions send = parse({"send-konfig", "--port", "/dev/ttyUSB0", "anlage.txt",
+                                   "--verify", "--json", "--trace", "t.log"});
+    ASSERT_TRUE(send.error.isEmpty()) << send.error.toStdString();
+    EXPECT_EQ(send.command, CtlCommand::SendKonfig);
+    EXPECT_EQ(send.port, "/dev/ttyUSB0");
+    EXPECT_EQ(send.file, "anlage.txt");
+    EXPECT_TRUE(send.verify);
+    EXPECT_TRUE(send.json);
+    EXPECT_EQ(send.trace, "t.log");
+
+    const CtlOptions test = parse(
+        {"sensor-test", "--csv", "d.csv", "--interval", "5", "--duration", "1h30m", "--append"});
+    ASSERT_TRUE(test.error.isEmpty()) << test.error.toStdString();
+    EXPECT_EQ(test.command, CtlCommand::SensorTest);
+    EXPECT_EQ(test.file, "d.csv");
+    EXPECT_EQ(test.interval_seconds, 5);
+    EXPECT_EQ(test.duration_seconds, 5400u);
+    EXPECT_TRUE(test.append);
+
+    const CtlOptions defaults = parse({"sensor-test", "--csv", "d.csv"});
+    EXPECT_EQ(defaults.interval_seconds, 30);
+    EXPECT_FALSE(defaults.duration_seconds);
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+}
+
+TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
+    const struct {
+        QStringList words;
+        const char* message;
+    } cases[] = {
+        {{}, "Kein Befehl angegeben."},
+        {{"flash"}, "Unbekannter Befehl: flash"},
+        {{"status", "--colour"}, "colour"},
+        {{"read-konfig"}, "read-konfig braucht eine DATEI."},
+        {{"status", "extra"}, "Unerwartetes Argument: extra"},
+        {{"status", "--port"}, "port"},
+        {{"status", "--port", ""}, "--port braucht einen Wert, keinen leeren."},
+        {{"status", "--verify"}, "--verify gehört nicht zu status."},
+        {{"compare", "a.txt", "--force"}, "--force gehört nicht zu compare."},
+        {{"monitor", "--csv", "x.csv"}, "--csv gehört nicht zu monitor."},
+        {{"reception-test", "--csv", "x.csv", "--interval", "5"},
+         "--interval gehört nicht zu reception-test."},
+        {{"sensor-test"}, "sensor-test braucht --csv DATEI."},
+        {{"sensor-test", "--csv", "x.csv", "--interval", "3277"},
+         "--interval 3277: Das Abfrageintervall muss eine ganze Zahl von 0 bis 3276 Sekunden "
+         "sein!!"},
+        {{"sensor-test", "--csv", "x.csv", "--duration", "8x"}, "--duration 8x: keine Dauer"},
+        {{"sensor-test", "--csv", "x.csv", "--force", "--append"},
+         "--force und --append schließen einander aus."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        const CtlOptions o = parse(c.words);
+        EXPECT_FALSE(o.runs());
+        EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.message))) << o.error.toStdString();
+    }
+}
+
+TEST(CtlOptions, Durations) {
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> seconds;
+    } cases[] = {
+        {"90", 90},
+        {"90s", 90},
+        {"15m", 900},
+        {"8h", 28800},
+        {"2d", 172800},
+        {"1h30m", 5400},
+        {"0", 0},
+        {"", std::nullopt},
+        {"1h30", std::nullopt},
+        {"-5s", std::nullopt},
+        {"h", std::nullopt},
+        {"99999999999999999999d", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_duration(QString::fromLatin1(c.text)), c.seconds);
+    }
+}
+
+TEST(CtlOptions, HelpListsCommandsOptionsAndExitStatuses) {
+    const QString help = ctl_help();
+    for (const char* word :
+         {"ports",       "version", "error-memory", "status",         "read-konfig",
+          "send-konfig", "compare", "sensor-test",  "reception-test", "monitor",
+          "--port",      "--json",  "--trace",      "--force",        "--append",
+          "--verify",    "--csv",   "--interval",   "--duration",     "Exit-Status",
+          "  0  ",       "  1  ",   "  2  ",        "  3  ",          "  4  "})
+        EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+    EXPECT_TRUE(ctl_version_text().startsWith("zk3ctl ")) << ctl_version_text().toStdString();
+}

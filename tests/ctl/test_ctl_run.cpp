@@ -1,0 +1,403 @@
+// Every zk3ctl command on the in-memory line with the controller model,
+// ticked by hand: main paths, exit statuses and --json read back.
+
+#include "config/konfig_check.h"
+#include "ctl_rig.h"
+#include "files/konfig_file.h"
+#include "files/text_file.h"
+#include "support/frames.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+konfig_block_t block_of(const sim_konfig_t& k) {
+    konfig_block_t b{};
+    std::copy(k.begin(), k.end(), b.begin());
+    return b;
+}
+
+class CtlRunTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    CtlRig rig;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // A configuration file: the model's own, with one byte changed if asked.
+    QString konfig_file(const char* name, int at = -1, int value = 0) {
+        konfig_block_t block = block_of(ControllerModel::default_konfig());
+        if (at >= 0) block[static_cast<std::size_t>(at)] = value;
+        save_konfig_file(path(name), block);
+        return path(name);
+    }
+    // The model's answers of one type replaced by a bare frame of another.
+    void answer_instead(TeleType from, TeleType to) {
+        std::weak_ptr<MemoryDevice> weak = rig.device;
+        rig.model.sink = [weak, from, to](const std::vector<std::uint8_t>& bytes) {
+            const auto d = weak.lock();
+            if (!d) return;
+            d->send_to_pc(bytes.size() > 1 && bytes[1] == type_code(from) ? frame(to) : bytes);
+        };
+    }
+};
+
+// Answers the version request and nothing else.
+void version_only(const std::shared_ptr<MemoryDevice>& device) {
+    auto heard = std::make_shared<Bytes>();
+    MemoryDevice* d = device.get();
+    d->on_byte = [d, heard](std::uint8_t b) {
+        heard->push_back(b);
+        const Bytes request = frame(TeleType::GetProgrammversion);
+        if (heard->size() >= request.size() &&
+            std::equal(request.begin(), request.end(),
+                       heard->end() - static_cast<long>(request.size())))
+            d->send_to_pc(frame(TeleType::Programmversion, latin1("ZK3 V2.00")));
+    };
+}
+
+}  // namespace
+
+TEST_F(CtlRunTest, VersionIsTheAnswerOfTheSearch) {
+    EXPECT_EQ(rig.run_command({"version"}), 0);
+    EXPECT_EQ(rig.out, QStringList{"ZK3 V1.07"});
+    EXPECT_TRUE(rig.err.isEmpty()) << rig.err.join(u'\n').toStdString();
+    EXPECT_LE(rig.ticks, 4);
+}
+
+TEST_F(CtlRunTest, VersionAsJson) {
+    EXPECT_EQ(rig.run_command({"--json", "version", "--port", "memory/0"}), 0);
+    ASSERT_EQ(rig.out.size(), 1);
+    EXPECT_EQ(CtlRig::json(rig.out[0])["version"].toString(), "ZK3 V1.07");
+}
+
+TEST_F(CtlRunTest, ErrorMemoryCodeAndName) {
+    const struct {
+        int code;
+        const char* plain;
+        QJsonValue name;
+    } cases[] = {{0, "Code 0: Kein Fehler", QStringLiteral("Kein Fehler")},
+                 {2, "Code 2: Windfahnen Fehler", QStringLiteral("Windfahnen Fehler")},
+                 {7, "Code 7", QJsonValue()}};
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(c.code);
+            CtlRig r;
+            r.model.error_code = static_cast<std::uint8_t>(c.code);
+            QStringList words{"error-memory"};
+            if (json) words << "--json";
+            ASSERT_EQ(r.run_command(words), 0);
+            ASSERT_EQ(r.out.size(), 1);
+            if (!json) {
+                EXPECT_EQ(r.out[0], QString::fromLatin1(c.plain));
+                continue;
+            }
+            const QJsonObject o = CtlRig::json(r.out[0]);
+            EXPECT_EQ(o["code"].toInt(-1), c.code);
+            EXPECT_EQ(o["name"], c.name);
+        }
+    }
+}
+
+TEST_F(CtlRunTest, StatusInTheWindowsWordsAndAsJson) {
+    ASSERT_EQ(rig.run_command({"status"}), 0);
+    ASSERT_EQ(rig.out.size(), 21);
+    EXPECT_TRUE(rig.out[0].startsWith("Windrichtung: ")) << rig.out[0].toStdString();
+    EXPECT_TRUE(rig.out[1].startsWith("Windstärke [km/h]: "));
+    EXPECT_TRUE(rig.out[2].startsWith("Wert Sonne NO [klx]: "));
+    EXPECT_TRUE(rig.out[14].startsWith("Regenmeldung: "));
+    EXPECT_EQ(rig.out[19], "Datum: 16.12.2026");
+
+    CtlRig r;
+    ASSERT_EQ(r.run_command({"status", "--json"}), 0);
+    ASSERT_EQ(r.out.size(), 1);
+    const QJsonObject o = CtlRig::json(r.out[0]);
+    const sim_sensorstatus_t s = r.model.sensor_status();
+    EXPECT_EQ(o["wind_speed"].toInt(-1), s[1]);
+    EXPECT_TRUE(o["wind_direction"].isString());
+    EXPECT_EQ(o["sun_no"].toInt(-1), s[2]);
+    EXPECT_TRUE(o["sun_wu"].isDouble());
+    for (const char* key :
+         {"rain", "service_north", "service_east", "service_south", "service_west"})
+        EXPECT_TRUE(o[QLatin1String(key)].isBool()) << key;
+    EXPECT_EQ(o["date"].toString(), "16.12.2026");
+}
+
+TEST_F(CtlRunTest, ReadKonfigWritesTheWindowsFileAndNeverOverwritesUnasked) {
+    const QString target = path("zk3.txt");
+    ASSERT_EQ(rig.run_command({"read-konfig", target}), 0);
+    EXPECT_EQ(rig.out, QStringList{"Es wurde erfolgreich in " + target + " gespeichert!"});
+    save_konfig_file(path("window.txt"), block_of(rig.model.konfig()));
+    EXPECT_EQ(read_file_bytes(target), read_file_bytes(path("window.txt")));
+
+    // There already: refused before a byte is sent, the file untouched.
+    create_text_file(path("old.txt"), "alt");
+    CtlRig refused;
+    EXPECT_EQ(refused.run_command({"read-konfig", path("old.txt")}), 4);
+    EXPECT_TRUE(refused.err.join(u'\n').contains("--force"))
+        << refused.err.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.device->from_pc.empty());
+    EXPECT_EQ(read_file_bytes(path("old.txt")), "alt\r\n");
+
+    CtlRig forced;
+    ASSERT_EQ(forced.run_command({"read-konfig", path("old.txt"), "--force", "--json"}), 0);
+    EXPECT_EQ(read_file_bytes(path("old.txt")), read_file_bytes(path("window.txt")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "a part file left behind";
+    const QJsonArray values = CtlRig::json(forced.out.value(0))["values"].toArray();
+    ASSERT_EQ(values.size(), 96);
+    EXPECT_EQ(values[41].toInt(), forced.model.konfig()[41]);
+
+    CtlRig no_folder;
+    EXPECT_EQ(no_folder.run_command({"read-konfig", path("fehlt/zk3.txt")}), 4);
+    EXPECT_TRUE(no_folder.err.join(u'\n').contains("Pfad nicht gefunden"));
+}
+
+TEST_F(CtlRunTest, SendKonfigWithVerifyStoresAndChecksTheFile) {
+    const QString file = konfig_file("anlage.txt", 41, 77);
+    ASSERT_EQ(rig.run_command({"--port", "memory/0", "send-konfig", file, "--verify"}), 0)
+        << rig.err.join(u'\n').toStdString();
+    EXPECT_EQ(rig.model.konfig()[41], 77);
+    EXPECT_EQ(rig.out, QStringList{meldung_geprueft_identisch});
+
+    CtlRig plain;
+    ASSERT_EQ(plain.run_command({"send-konfig", file}), 0);
+    EXPECT_EQ(plain.model.konfig()[41], 77);
+    EXPECT_EQ(plain.out, QStringList{"ACK-Telegramm empfangen."});
+}
+
+TEST_F(CtlRunTest, SendKonfigRefusedByTheControllerIsStatusOne) {
+    const QString file = konfig_file("anlage.txt");
+    for (const TeleType reply : {TeleType::Nak, TeleType::Busy}) {
+        CtlRig r;
+        std::weak_ptr<MemoryDevice> weak = r.device;
+        r.model.sink = [weak, reply](const std::vector<std::uint8_t>& bytes) {
+            if (const auto d = weak.lock())
+                d->send_to_pc(bytes[1] == type_code(TeleType::Ack) ? frame(reply) : bytes);
+        };
+        EXPECT_EQ(r.run_command({"send-konfig", file}), 1);
+        EXPECT_EQ(r.err.value(0), reply == TeleType::Nak ? "NAK-Telegramm empfangen."
+                                                         : "BUSY-Telegramm empfangen.");
+    }
+}
+
+TEST_F(CtlRunTest, VerifyThatFindsAnotherConfigurationListsItAndFails) {
+    const QString file = konfig_file("anlage.txt");
+    // The controller takes the block but keeps another.
+    sim_konfig_t other = ControllerModel::default_konfig();
+    other[55] = 33;
+    std::weak_ptr<MemoryDevice> weak = rig.device;
+    ControllerModel& model = rig.model;
+    model.sink = [weak, &model, other](const std::vector<std::uint8_t>& bytes) {
+        if (bytes[1] == type_code(TeleType::Ack)) model.set_konfig(other);
+        if (const auto d = weak.lock()) d->send_to_pc(bytes);
+    };
+    ASSERT_EQ(rig.run_command({"send-konfig", file, "--verify", "--json"}), 1);
+    const QJsonObject o = CtlRig::json(rig.out.value(0));
+    EXPECT_FALSE(o["identical"].toBool(true));
+    EXPECT_TRUE(o["acknowledged"].toBool());
+    const QJsonArray list = o["differences"].toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0]["control"].toString(), "SW_WI_NO");
+    EXPECT_EQ(list[0]["sent_value"].toInt(), 40);
+    EXPECT_EQ(list[0]["controller_value"].toInt(), 33);
+}
+
+TEST_F(CtlRunTest, CompareNamesEveryDifference) {
+    EXPECT_EQ(rig.run_command({"compare", konfig_file("gleich.txt")}), 0);
+    EXPECT_EQ(rig.out, QStringList{meldung_keine_unterschiede});
+
+    const QString file = konfig_file("anders.txt", 41, 60);
+    CtlRig r;
+    ASSERT_EQ(r.run_command({"compare", file}), 1);
+    ASSERT_EQ(r.out.size(), 1);
+    EXPECT_TRUE(r.out[0].startsWith("SW_NO")) << r.out[0].toStdString();
+    EXPECT_EQ(r.model.konfig(), ControllerModel::default_konfig()) << "compare sent a block";
+
+    CtlRig j;
+    ASSERT_EQ(j.run_command({"compare", file, "--json"}), 1);
+    const QJsonArray list = CtlRig::json(j.out.value(0))["differences"].toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0]["file_value"].toInt(), 60);
+    EXPECT_EQ(list[0]["controller_value"].toInt(), 50);
+}
+
+TEST_F(CtlRunTest, ABadFileIsRefusedBeforeAnythingIsSent) {
+    create_text_file(path("kaputt.txt"), "1;2;3");
+    for (const char* command : {"send-konfig", "compare"}) {
+        CtlRig r;
+        EXPECT_EQ(r.run_command({command, path("kaputt.txt")}), 4);
+        EXPECT_TRUE(r.err.join(u'\n').contains("Die Konfiguration wurde nicht geladen"));
+        EXPECT_TRUE(r.device->from_pc.empty());
+    }
+}
+
+TEST_F(CtlRunTest, NoControllerNoAnswerAndInterruptionAreStatusThree) {
+    rig.model.faults.silent = true;
+    EXPECT_EQ(rig.run_command({"status"}), 3);
+    EXPECT_TRUE(rig.err.contains(
+        "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen."));
+
+    CtlRig chosen;
+    chosen.model.faults.silent = true;
+    EXPECT_EQ(chosen.run_command({"version", "--port", "memory/0"}), 3);
+    EXPECT_LE(chosen.ticks, 25) << "a chosen port gets a second";
+    EXPECT_TRUE(chosen.err.contains("Connection via COM1 (memory/0) failed!"))
+        << chosen.err.join(u'\n').toStdString();
+
+    const struct {
+        QStringList words;
+        QString message;
+    } cases[] = {
+        {{"error-memory"}, "Das ZK3 hat nicht innerhalb von 1 s geantwortet."},
+        {{"status"}, "Das ZK3 hat nicht innerhalb von 1 s geantwortet."},
+        {{"read-konfig", path("nie.txt")},
+         "Das ZK3 hat seine Konfiguration nicht innerhalb von 2 s "
+         "gesendet. Es wurde nichts gespeichert."},
+        {{"compare", konfig_file("c.txt")}, meldung_vergleich_ohne_antwort},
+        {{"send-konfig", konfig_file("s1.txt"), "--verify"}, meldung_nicht_bestaetigt},
+        {{"send-konfig", konfig_file("s2.txt")}, meldung_nicht_bestaetigt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        CtlRig r;
+        version_only(r.device);
+        EXPECT_EQ(r.run_command(c.words), 3);
+        EXPECT_EQ(r.err, QStringList{c.message});
+    }
+    EXPECT_FALSE(QFile::exists(path("nie.txt")));
+
+    CtlRig stopped;
+    ASSERT_FALSE(stopped.start({"status"}));
+    stopped.run->request_stop();
+    EXPECT_EQ(stopped.finish(), 3);
+}
+
+TEST_F(CtlRunTest, PortsAsTheWindowListsThem) {
+    rig.device->info.description = "FT232R USB UART";
+    rig.device->info.manufacturer = "FTDI";
+    rig.device->info.serial_number = "A1B2";
+    EXPECT_EQ(rig.run_command({"ports"}), 0);
+    EXPECT_EQ(rig.out, QStringList{"COM1  memory/0  FT232R USB UART, FTDI, Nr. A1B2"});
+    CtlRig j;
+    ASSERT_EQ(j.run_command({"ports", "--json"}), 0);
+    const QJsonObject o = CtlRig::json(j.out.value(0));
+    EXPECT_EQ(o["port"].toInt(-1), 0);
+    EXPECT_EQ(o["name"].toString(), "COM1");
+    EXPECT_EQ(o["path"].toString(), "memory/0");
+}
+
+TEST_F(CtlRunTest, SensorTestRunsForItsDurationAndSumsUp) {
+    const QString csv = path("dauer.csv");
+    ASSERT_EQ(rig.run_command({"sensor-test", "--csv", csv, "--interval", "1", "--duration", "5s"}),
+              0);
+    const QStringList rows =
+        QString::fromLatin1(read_file_bytes(csv)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + 5);
+    EXPECT_EQ(rig.run->sensor_test().requests_sent(), 5u);
+    // A row per answer on stdout, then the summary.
+    ASSERT_EQ(rig.out.size(), 5 + 5);
+    EXPECT_EQ(rig.out[0], rows[1].left(rows[1].size()));
+    EXPECT_EQ(rig.out.mid(5),
+              QStringList({"Laufzeit: 00:00:05", "Anfragen gesendet: 5", "Zeilen geschrieben: 5",
+                           "Antworten ausgeblieben: 0", "Datei: " + csv}));
+}
+
+TEST_F(CtlRunTest, SensorTestRowsAsJsonAndAStopEndsItCleanly) {
+    const QString csv = path("dauer.csv");
+    ASSERT_FALSE(rig.start({"sensor-test", "--csv", csv, "--interval", "0", "--json"}));
+    for (int i = 0; i < 30; ++i) ASSERT_FALSE(rig.tick());
+    rig.run->request_stop();
+    ASSERT_EQ(rig.tick(), 0);
+    const std::uint64_t rows = rig.run->sensor_test().rows_written();
+    EXPECT_GT(rows, 20u);
+    ASSERT_EQ(rig.out.size(), static_cast<qsizetype>(rows) + 1);
+    EXPECT_EQ(CtlRig::json(rig.out[0])["time"].toString(), "08:09:10");
+    const QJsonObject summary = CtlRig::json(rig.out.last());
+    EXPECT_TRUE(summary["summary"].toBool());
+    EXPECT_EQ(summary["rows"].toInteger(), static_cast<qint64>(rows));
+    EXPECT_EQ(summary["file"].toString(), csv);
+    const QByteArray bytes = read_file_bytes(csv);
+    EXPECT_EQ(bytes.count("\r\n"), static_cast<qsizetype>(rows) + 1);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+}
+
+TEST_F(CtlRunTest, AnExistingLogIsAppendedToOnlyWhenAsked) {
+    const QString csv = path("dauer.csv");
+    create_text_file(csv, "alt");
+    EXPECT_EQ(rig.run_command({"sensor-test", "--csv", csv}), 4);
+    EXPECT_TRUE(rig.device->from_pc.empty());
+    EXPECT_EQ(read_file_bytes(csv), "alt\r\n");
+
+    CtlRig appended;
+    ASSERT_EQ(appended.run_command({"sensor-test", "--csv", csv, "--duration", "1", "--append"}),
+              0);
+    QByteArray bytes = read_file_bytes(csv);
+    EXPECT_TRUE(bytes.startsWith("alt\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 2) << "no second header";
+
+    CtlRig forced;
+    ASSERT_EQ(forced.run_command({"sensor-test", "--csv", csv, "--duration", "1", "--force"}), 0);
+    bytes = read_file_bytes(csv);
+    EXPECT_TRUE(bytes.startsWith("Windrichtung;"));
+    EXPECT_EQ(bytes.count("\r\n"), 2);
+}
+
+TEST_F(CtlRunTest, AnUnpluggedControllerIsRetriedAndItsMissesCounted) {
+    const QString csv = path("dauer.csv");
+    ASSERT_FALSE(rig.start({"sensor-test", "--csv", csv, "--interval", "1", "--duration", "10s"}));
+    for (int i = 0; i < 60; ++i) ASSERT_FALSE(rig.tick());
+    rig.device->unplug();
+    for (int i = 0; i < 60; ++i) ASSERT_FALSE(rig.tick());
+    rig.device->replug();
+    ASSERT_EQ(rig.finish(), 0);
+    EXPECT_TRUE(rig.err.value(0).startsWith("Verbindung unterbrochen: COM1"))
+        << rig.err.join(u'\n').toStdString();
+    EXPECT_TRUE(rig.err.value(1).startsWith("Verbindung wiederhergestellt: COM1"));
+    const SensorDauertest& test = rig.run->sensor_test();
+    EXPECT_EQ(test.requests_sent(), 10u);
+    EXPECT_GE(test.answers_missed(), 2u);
+    EXPECT_EQ(test.rows_written() + test.answers_missed(), test.requests_sent());
+}
+
+TEST_F(CtlRunTest, ReceptionTestLogsEveryCode) {
+    rig.model.set_xcode_interval_ms(400);
+    const QString csv = path("empfang.csv");
+    ASSERT_EQ(rig.run_command({"reception-test", "--csv", csv, "--duration", "4s", "--json"}), 0);
+    const std::uint64_t rows = rig.run->reception_test().rows_written();
+    EXPECT_GE(rows, 8u);
+    ASSERT_EQ(rig.out.size(), static_cast<qsizetype>(rows) + 1);
+    const QJsonObject row = CtlRig::json(rig.out[0]);
+    EXPECT_EQ(row["outputs"].toString().size(), 9);
+    EXPECT_NE(row["row_name"].toString(), "unbekannt") << "the configuration was asked first";
+    const QJsonObject summary = CtlRig::json(rig.out.last());
+    EXPECT_EQ(summary["codes_received"].toInteger(), static_cast<qint64>(rows));
+    EXPECT_EQ(summary["answers_missed"].toInteger(), 0);
+    EXPECT_EQ(read_file_bytes(csv).count("\r\n"), static_cast<qsizetype>(rows) + 1);
+}
+
+TEST_F(CtlRunTest, MonitorPrintsFramesAsTheTraceWritesThem) {
+    rig.model.set_xcode_interval_ms(500);
+    const QString trace = path("trace.log");
+    ASSERT_EQ(rig.run_command({"monitor", "--duration", "2", "--trace", trace}), 0);
+    ASSERT_GE(rig.out.size(), 4);
+    EXPECT_EQ(rig.out[0], "2026-12-16T08:09:10.123+01:00 TX A5 81 00 35 A6");
+    EXPECT_TRUE(rig.out[1].startsWith("2026-12-16T08:09:10.123+01:00 RX A5 05 09 5A 4B 33"));
+    EXPECT_TRUE(rig.out.last().startsWith("Laufzeit 00:00:02 | Anfragen 1 |"))
+        << rig.out.last().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read_file_bytes(trace)).count("\r\n"), rig.out.size() - 1);
+
+    CtlRig j;
+    ASSERT_EQ(j.run_command({"monitor", "--duration", "1", "--json"}), 0);
+    const QJsonObject first = CtlRig::json(j.out.value(0));
+    EXPECT_EQ(first["direction"].toString(), "tx");
+    EXPECT_EQ(first["event"].toString(), "sent");
+    EXPECT_EQ(first["bytes"].toArray(), QJsonArray({0xA5, 0x81, 0x00, 0x35, 0xA6}));
+    EXPECT_EQ(first["time"].toString(), "2026-12-16T08:09:10.123+01:00");
+}
+
+TEST_F(CtlRunTest, ATraceThatCannotBeOpenedIsStatusFour) {
+    EXPECT_EQ(rig.run_command({"version", "--trace", path("fehlt/trace.log")}), 4);
+    EXPECT_TRUE(rig.err.value(0).startsWith("--trace ")) << rig.err.join(u'\n').toStdString();
+}

@@ -1,0 +1,162 @@
+// End to end: the zk3ctl program against zk3sim on a pseudo-terminal.
+
+#include "support/wait_until.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class Zk3ctlPty : public ::testing::Test {
+  protected:
+    QProcess sim;
+    QString line;
+    QTemporaryDir dir;
+
+    void start_sim(const QStringList& options = {}) {
+        sim.start(
+            QStringLiteral(ZK3SIM_PATH),
+            QStringList{QStringLiteral("--xcode-interval-ms"), QStringLiteral("0")} + options);
+        ASSERT_TRUE(
+            wait_until([&] { return sim.canReadLine() || sim.state() == QProcess::NotRunning; }));
+        line = QString::fromLocal8Bit(sim.readLine().trimmed());
+        ASSERT_TRUE(line.startsWith("/dev/")) << sim.readAllStandardError().toStdString();
+    }
+    void TearDown() override {
+        if (sim.state() == QProcess::NotRunning) return;
+        sim.terminate();
+        sim.waitForFinished(10000);
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    Ran ctl(const QStringList& words) const {
+        QProcess p;
+        p.start(QStringLiteral(ZK3CTL_PATH), QStringList{QStringLiteral("--port"), line} + words);
+        Ran r;
+        if (!p.waitForFinished(30000)) return r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(Zk3ctlPty, ShortCommandsAgainstTheSimulator) {
+    start_sim({QStringLiteral("--version-text"), QStringLiteral("ZK3 V9.99"),
+               QStringLiteral("--error-code"), QStringLiteral("2")});
+    const Ran version = ctl({"version"});
+    EXPECT_EQ(version.code, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, "ZK3 V9.99\n");
+    EXPECT_EQ(version.err, "");
+
+    EXPECT_EQ(ctl({"error-memory"}).out, "Code 2: Windfahnen Fehler\n");
+
+    const Ran status = ctl({"status", "--json"});
+    EXPECT_EQ(status.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(status.out.toUtf8()).object();
+    EXPECT_TRUE(o["wind_speed"].isDouble()) << status.out.toStdString();
+    EXPECT_TRUE(o["rain"].isBool());
+
+    // Read it, send it back with a check, compare; then change one value.
+    const QString file = path("anlage.txt");
+    const Ran read = ctl({"read-konfig", file});
+    ASSERT_EQ(read.code, 0) << read.err.toStdString();
+    EXPECT_EQ(ctl({"read-konfig", file}).code, 4);
+    const Ran sent = ctl({"send-konfig", file, "--verify"});
+    EXPECT_EQ(sent.code, 0) << sent.err.toStdString();
+    EXPECT_EQ(sent.out, "Konfiguration im ZK3 geprüft: identisch.\n");
+    EXPECT_EQ(ctl({"compare", file}).out, "Keine Unterschiede.\n");
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> fields = f.readAll().trimmed().split(';');
+    f.close();
+    ASSERT_EQ(fields.size(), 96);
+    fields[41] = "99";
+    const QString changed = path("geaendert.txt");
+    QFile g(changed);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(fields.join(';') + "\r\n");
+    g.close();
+    const Ran compare = ctl({"compare", changed});
+    EXPECT_EQ(compare.code, 1);
+    EXPECT_TRUE(compare.out.startsWith("SW_NO")) << compare.out.toStdString();
+
+    const Ran usage = ctl({"flash"});
+    EXPECT_EQ(usage.code, 2);
+    EXPECT_TRUE(usage.err.contains("Unbekannter Befehl: flash"));
+    EXPECT_EQ(usage.out, "");
+}
+
+TEST_F(Zk3ctlPty, ASilentControllerIsStatusThree) {
+    start_sim({QStringLiteral("--silent")});
+    const Ran r = ctl({"version"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(r.err.contains("Es konnte keine Verbindung zur ZK3 hergestellt werden!!"))
+        << r.err.toStdString();
+}
+
+TEST_F(Zk3ctlPty, SigintEndsASensorTestWithCompleteRowsAndASummary) {
+    start_sim();
+    const QString csv = path("dauer.csv");
+    const QString trace = path("trace.log");
+    QProcess p;
+    p.start(QStringLiteral(ZK3CTL_PATH),
+            {QStringLiteral("--port"), line, QStringLiteral("--trace"), trace,
+             QStringLiteral("sensor-test"), QStringLiteral("--csv"), csv,
+             QStringLiteral("--interval"), QStringLiteral("0")});
+    // Rows come every 50 ms; stop once a few are there.
+    ASSERT_TRUE(wait_until([&] {
+        QFile f(csv);
+        return (f.open(QIODevice::ReadOnly) && f.readAll().count('\n') >= 6) ||
+               p.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGINT), 0);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    const QStringList rows = QString::fromLatin1(bytes.left(bytes.size() - 2)).split("\r\n");
+    for (const QString& row : rows) {
+        EXPECT_FALSE(row.contains(u'\n')) << row.toStdString();
+        EXPECT_EQ(row.count(u';'), 20) << row.toStdString();
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Zeilen geschrieben: %1\n").arg(rows.size() - 1)))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Laufzeit: 00:00:"));
+    EXPECT_TRUE(out.contains("Datei: " + csv));
+    QFile t(trace);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(t.readAll().contains(" TX A5 98 00 "));
+}
+
+TEST_F(Zk3ctlPty, MonitorForASecond) {
+    start_sim({QStringLiteral("--xcode-interval-ms"), QStringLiteral("200")});
+    const Ran r = ctl({"monitor", "--duration", "1s", "--json"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0].toUtf8()).object()["direction"].toString(), "tx");
+    EXPECT_TRUE(QJsonDocument::fromJson(lines.last().toUtf8()).object()["summary"].toBool());
+}
