@@ -484,9 +484,8 @@ void CtlRun::on_xcode(const T_tele_xcode& record) {
 
 void CtlRun::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const T_tele_get_konfig_ZK3 copy = record;
-    std::optional<KonfigCheck::Outcome> outcome;
-    if (konfig_check_.take(copy.Data, outcome)) {
-        if (outcome) check_outcome(*outcome);
+    if (const KonfigCheck::Taken answer = konfig_check_.take(copy.Data); answer.taken) {
+        if (answer.outcome) check_outcome(*answer.outcome);
         return;
     }
     reception_test_->konfig_received();
@@ -599,13 +598,13 @@ void CtlRun::end_long_run() {
     if (options_.command == CtlCommand::Monitor) {
         const LinkCounts c = link_.figures().counts();
         if (options_.json)
-            emit_json({{QStringLiteral("summary"), true},
-                       {QStringLiteral("running_time"), running_time_text(ticks)},
-                       {QStringLiteral("running_seconds"),
-                        static_cast<qint64>(ticks / kTicksPerSecond)},
-                       {QStringLiteral("requests"), static_cast<qint64>(c.requests)},
-                       {QStringLiteral("answers"), static_cast<qint64>(c.answers)},
-                       {QStringLiteral("answers_missed"), static_cast<qint64>(c.unanswered)}});
+            emit_json(
+                {{QStringLiteral("summary"), true},
+                 {QStringLiteral("running_time"), running_time_text(ticks)},
+                 {QStringLiteral("running_seconds"), static_cast<qint64>(ticks / kTicksPerSecond)},
+                 {QStringLiteral("requests"), static_cast<qint64>(c.requests)},
+                 {QStringLiteral("answers"), static_cast<qint64>(c.answers)},
+                 {QStringLiteral("answers_missed"), static_cast<qint64>(c.unanswered)}});
         else
             io_.out(QStringLiteral("Laufzeit ") + running_time_text(ticks) + QStringLiteral(" | ") +
                     link_status_text(c));
@@ -617,13 +616,13 @@ void CtlRun::end_long_run() {
     const QStringList figures =
         sensor ? sensor_figures(*sensor_test_) : empfang_figures(*reception_test_);
     if (options_.json) {
-        QJsonObject o{{QStringLiteral("summary"), true},
-                      {QStringLiteral("running_time"), figures[0]},
-                      {QStringLiteral("running_seconds"),
-                       static_cast<qint64>(ticks / kTicksPerSecond)},
-                      {QStringLiteral("rows"), figures[2].toLongLong()},
-                      {QStringLiteral("answers_missed"), figures[3].toLongLong()},
-                      {QStringLiteral("file"), figures[4]}};
+        QJsonObject o{
+            {QStringLiteral("summary"), true},
+            {QStringLiteral("running_time"), figures[0]},
+            {QStringLiteral("running_seconds"), static_cast<qint64>(ticks / kTicksPerSecond)},
+            {QStringLiteral("rows"), figures[2].toLongLong()},
+            {QStringLiteral("answers_missed"), figures[3].toLongLong()},
+            {QStringLiteral("file"), figures[4]}};
         o.insert(sensor ? QStringLiteral("requests") : QStringLiteral("codes_received"),
                  figures[1].toLongLong());
         emit_json(o);
