@@ -32,6 +32,7 @@ class BoxQueue {
     void enter_tick() { in_tick_ = true; }
     void leave_tick() { in_tick_ = false; }
     void show_pending();
+    bool has_pending() const { return !pending_.empty(); }
 
   private:
     struct PendingBox {

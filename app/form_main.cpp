@@ -82,7 +82,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     main_timer->setObjectName(QStringLiteral("TimerMain"));
     main_timer->setInterval(kTickMs);
     main_timer->setTimerType(Qt::PreciseTimer);
-    connect(main_timer, &QTimer::timeout, this, &TFormMain::tick);
+    connect(main_timer, &QTimer::timeout, this, &TFormMain::timer_fired);
     link_.sio().on_line_event([this] { wake(); });
 }
 
@@ -296,6 +296,17 @@ void TFormMain::tick() {
     main_tick();
     boxes_.show_pending();
     rest_or_wake();
+}
+
+// Qt does not fire a timer again while its slot runs: a box opened in here
+// would stop the tick until it is closed. The boxes open from the event loop
+// once the slot has returned, and the timer goes on meanwhile.
+void TFormMain::timer_fired() {
+    main_tick();
+    rest_or_wake();
+    if (boxes_.has_pending())
+        QMetaObject::invokeMethod(
+            this, [this] { boxes_.show_pending(); }, Qt::QueuedConnection);
 }
 
 bool TFormMain::tick_needed() const {

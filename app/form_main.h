@@ -55,7 +55,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void use_settings(Settings& settings);
     // Start-up, once, when the window is first activated.
     void FormActivate();
-    // One main tick, then the boxes it asked for.
+    // One main tick, then the boxes it asked for (tests drive the ticks
+    // through it; the window's own timer opens the boxes after its slot).
     void tick();
     // The window's own timer rests while nothing needs a tick (the program
     // turns this on; tests that drive the ticks themselves need not).
@@ -83,6 +84,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void register_hooks();
     // The main tick itself: timers, receiver, lamp, tests, connection.
     void main_tick();
+    // The slot of TimerMain.
+    void timer_fired();
     // Whether a timer, the search, a test or a check needs the next tick.
     bool tick_needed() const;
     void rest_or_wake();

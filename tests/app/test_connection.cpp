@@ -3,6 +3,7 @@
 #include "diag/empfang_page.h"
 #include "diag/sensor_page.h"
 #include "form_fixture.h"
+#include "support/wait_until.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -374,3 +375,26 @@ TEST_F(ConnectedFormTest, TheMainTimerRunsWhileASearchATestACheckOrAnOutageIsUnd
 }
 
 }  // namespace
+
+// On the window's own timer, a box that a hook asks for opens after the
+// timer's slot has returned, so the tick goes on while it is open: the
+// sensor test keeps asking and writing rows behind it.
+TEST_F(ConnectedFormTest, TheOwnTimerGoesOnWhileABoxFromAHookIsOpen) {
+    QTemporaryDir dir;
+    peer(form).sensor_page()->Edit_AInt->setText("0");
+    dialogs.answers.push_back(dir.filePath("sensor.csv"));
+    peer(form).sensor_page()->bt_ZK3_DT->click();
+    ASSERT_TRUE(peer(form).sensor_test()->running());
+    const auto rows = [&] { return peer(form).sensor_test()->rows_written(); };
+    std::uint64_t rows_at_open = 0;
+    bool went_on = false;
+    dialogs.while_open = [&] {
+        rows_at_open = rows();
+        went_on = wait_until([&] { return rows() >= rows_at_open + 10; }, 10000);
+    };
+    peer(form).konfig_page()->bt_get_KonfigZK3->click();  // its answer's box comes from a hook
+    ASSERT_TRUE(peer(form).main_timer()->isActive());
+    ASSERT_TRUE(wait_until([&] { return !dialogs.messages().empty(); }, 10000));
+    EXPECT_EQ(dialogs.messages().front(), QStringLiteral("Daten erfolgreich geladen!"));
+    EXPECT_TRUE(went_on) << "rows written while the box was open: " << rows() - rows_at_open;
+}
