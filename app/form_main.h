@@ -65,6 +65,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // What the connection label shows, and whether the search has ended.
     QString connection_text() const;
     bool connection_ended() const { return link_.connection().done(); }
+    bool connected() const { return link_.connected(); }
 
     void log_senden(const QString& text) override;
     void log_empfang(const QString& text) override;

@@ -16,18 +16,23 @@
 namespace {
 
 // --snapshot / ZK3_SNAPSHOT: once the connection sequence has ended (or after
-// 15 s), save a picture of the window, print the connection state and quit.
-// Used for the end-to-end check and the screenshot of the documentation.
+// 15 s), save a picture of the window, print the connection state and quit:
+// 0 connected, 1 no controller, 4 the picture could not be written. Used for
+// the end-to-end check and the screenshot of the documentation.
 void arm_snapshot(TFormMain& form, const QString& path) {
     auto* poll = new QTimer(&form);
     auto* deadline = new QTimer(&form);
     deadline->setSingleShot(true);
     auto finish = [&form, path, poll] {
         poll->stop();
-        form.grab().save(path);
+        const bool saved = form.grab().save(path);
         std::printf("%s\n", form.connection_text().toUtf8().constData());
         std::fflush(stdout);
-        QApplication::exit(form.connection_ended() ? 0 : 1);
+        if (!saved)
+            std::fprintf(stderr,
+                         "zk3konfig: --snapshot %s: Das Bild konnte nicht gespeichert werden.\n",
+                         qPrintable(path));
+        QApplication::exit(!saved ? 4 : form.connected() ? 0 : 1);
     };
     QObject::connect(poll, &QTimer::timeout, &form, [&form, finish] {
         if (form.connection_ended()) finish();

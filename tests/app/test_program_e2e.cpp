@@ -15,9 +15,9 @@
 namespace {
 
 // Starts zk3sim; the path of its end of the line, empty when it did not start.
-QString start_simulator(QProcess& sim) {
-    sim.start(QStringLiteral(ZK3SIM_PATH),
-              {QStringLiteral("--xcode-interval-ms"), QStringLiteral("0")});
+QString start_simulator(QProcess& sim, QStringList options = {}) {
+    options << QStringLiteral("--xcode-interval-ms") << QStringLiteral("0");
+    sim.start(QStringLiteral(ZK3SIM_PATH), options);
     if (!sim.waitForStarted(10000)) return {};
     // The simulator's first line is the path of its end of the line.
     while (!sim.canReadLine() && sim.state() == QProcess::Running) sim.waitForReadyRead(10000);
@@ -66,6 +66,43 @@ TEST(ProgramEndToEnd, ConnectsToTheSimulator) {
         // The simulator heard the version request and answered it.
         const QByteArray log = sim.readAllStandardError();
         EXPECT_TRUE(log.contains("A5 81 00 35 A6")) << log.toStdString();
+    }
+}
+
+// A snapshot says by its exit status whether the controller was reached and
+// whether the picture was written.
+TEST(ProgramEndToEnd, SnapshotExitStatusTellsTheOutcome) {
+    struct Case {
+        const char* name;
+        bool silent;
+        bool writable;
+        int exit_code;
+    } cases[] = {
+        {"connected", false, true, 0},
+        {"silent controller", true, true, 1},
+        {"picture not written", false, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess sim;
+        const QString path = start_simulator(
+            sim, c.silent ? QStringList{QStringLiteral("--silent")} : QStringList{});
+        ASSERT_FALSE(path.isEmpty()) << sim.readAllStandardError().toStdString();
+        QTemporaryDir dir;
+        const QString picture = c.writable ? dir.filePath(QStringLiteral("window.png"))
+                                           : dir.filePath(QStringLiteral("gone/window.png"));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZK3KONFIG_PATH),
+                      {QStringLiteral("--port"), path, QStringLiteral("--snapshot"), picture});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), c.exit_code) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(QFile::exists(picture), c.writable);
+        sim.terminate();
+        ASSERT_TRUE(sim.waitForFinished(10000));
     }
 }
 
