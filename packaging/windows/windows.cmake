@@ -18,7 +18,10 @@ if(NOT EXISTS ${ZK3_ICO} OR ${zk3_svg} IS_NEWER_THAN ${ZK3_ICO})
                     COMMAND_ERROR_IS_FATAL ANY)
     list(APPEND zk3_pngs ${png})
   endforeach()
-  execute_process(COMMAND ${ZK3_ICOTOOL} -c -o ${ZK3_ICO} ${zk3_pngs} COMMAND_ERROR_IS_FATAL ANY)
+  # The largest stays PNG inside the icon, as Windows allows, to keep it small.
+  list(POP_BACK zk3_pngs zk3_png_256)
+  execute_process(COMMAND ${ZK3_ICOTOOL} -c -o ${ZK3_ICO} ${zk3_pngs} --raw=${zk3_png_256}
+                  COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
 # The version resource takes four numbers; the text versions are PROJECT_VERSION as it is.

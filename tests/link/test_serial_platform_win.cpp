@@ -17,7 +17,9 @@ TEST(WindowsPorts, PortNIsComNPlusOne) {
          {Case{0, "COM1"}, Case{2, "COM3"}, Case{255, "COM256"}, Case{256, ""}, Case{-1, ""}}) {
         SCOPED_TRACE(c.port);
         EXPECT_EQ(sio->port_path(c.port), c.path);
-        if (!c.path.isEmpty()) EXPECT_EQ(sio->port_number(c.path), c.port);
+        if (!c.path.isEmpty()) {
+            EXPECT_EQ(sio->port_number(c.path), c.port);
+        }
     }
 }
 

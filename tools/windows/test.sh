@@ -19,24 +19,40 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko download prompts
 log() { printf '%s %s\n' "$(date +%H:%M:%S)" "$*"; }
 fail() { log "FAILED: $*"; exit 1; }
 
+# Wine gives the machine's serial ports COM numbers, and the search probes
+# every COM port: in a mount namespace of its own, /dev/null stands in for
+# each of them, so no test ever reaches a real port (which may be a console).
+hide_serial_ports() {
+  local d
+  for d in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
+    [ -e "$d" ] && mount --bind /dev/null "$d"
+  done
+  return 0
+}
+# COM1 is the given device; Wine reads its ports when its server starts.
+set_com1() {
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$1" /f > /dev/null
+  wineserver -k 2> /dev/null || true
+  wineserver -w
+}
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$out/CPackConfig.cmake")
 [ -n "$version" ] || fail "no Windows build in $out (tools/windows/build.sh)"
 qt_prefix=$(echo "$cache"/qt-*)
 portable="$out/zip-check/zk3konfig-$version-win64"
 mingw_dll_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 
+if [ -z "${ZK3_PORTS_HIDDEN:-}" ]; then
+  exec unshare --mount --propagation private env ZK3_PORTS_HIDDEN=1 "$0" "$@" ||
+    fail "needs a mount namespace of its own (unshare, as root)"
+fi
+
 rm -rf "$work" && mkdir -p "$work"
 log "making a Wine prefix in $WINEPREFIX"
+hide_serial_ports
 wineboot -i > "$work/wineboot.log" 2>&1
 wineserver -w
 
-# Only COM1 exists, and only while the simulator runs: the search must never
-# reach a serial port of this machine (Wine would map COMn to /dev/ttyS<n-1>).
-no_ports() {
-  rm -f "$WINEPREFIX"/dosdevices/com*
-  for n in $(seq 1 256); do ln -s /nonexistent/zk3-no-port "$WINEPREFIX/dosdevices/com$n"; done
-}
-no_ports
+set_com1 /nonexistent/zk3-no-port
 
 winpath() { winepath -w "$1" 2>/dev/null; }
 
@@ -102,13 +118,12 @@ log "against zk3sim on COM1"
 coproc SIM { exec "$linux/sim/zk3sim" 2> "$work/zk3sim.log"; }
 sim_pid=$SIM_PID
 read -r pty <&"${SIM[0]}"
-rm -f "$WINEPREFIX/dosdevices/com1"
-ln -s "$pty" "$WINEPREFIX/dosdevices/com1"
+set_com1 "$pty"
 log "  COM1 is $pty"
 status=0
 run_window "$work/windows.png" "$work/window-sim.log" || status=$?
 stop_sim
-no_ports
+set_com1 /nonexistent/zk3-no-port
 tr -d '\r' < "$work/window-sim.log" | tee "$work/window-sim.txt" | tail -n 5
 if grep -q "Connected" "$work/window-sim.txt" && [ $status -eq 0 ]; then
   cp "$work/windows.png" "$root/docs/windows.png"
