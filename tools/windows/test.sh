@@ -119,7 +119,9 @@ coproc SIM { exec "$linux/sim/zk3sim" 2> "$work/zk3sim.log"; }
 sim_pid=$SIM_PID
 read -r pty <&"${SIM[0]}"
 set_com1 "$pty"
-log "  COM1 is $pty"
+log "  COM1 is $pty; Wine's serial calls alone:"
+x86_64-w64-mingw32-gcc-posix -O1 -o "$work/com_probe.exe" "$root/tools/windows/com_probe.c"
+wine "$work/com_probe.exe" | tr -d '\r' | sed 's/^/    /' || log "  Wine's serial emulation did not get the answer"
 status=0
 run_window "$work/windows.png" "$work/window-sim.log" || status=$?
 stop_sim
