@@ -136,6 +136,10 @@ else
   sim_failed=1
 fi
 
+wine reg query 'HKCU\Software\ZK3\zk3konfig' /s > "$work/settings.txt" 2>&1 ||
+  fail "no settings in the registry"
+log "  settings in the registry: $(grep -c REG_ "$work/settings.txt") values under HKCU\Software\ZK3\zk3konfig"
+
 log "with no controller on any port"
 status=0
 run_window "$work/no-controller.png" "$work/window-none.log" || status=$?
