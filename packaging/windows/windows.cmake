@@ -61,7 +61,10 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
               NO_DEFAULT_PATH REQUIRED)
     set(zk3_dll ${zk3_dll_${dll}})
   endif()
-  install(FILES ${zk3_dll} DESTINATION .)
+  # Debian's copies carry their symbols; the package takes them stripped.
+  execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${CMAKE_CURRENT_BINARY_DIR}/${dll}
+                          ${zk3_dll} COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${dll} DESTINATION .)
 endforeach()
 
 # Qt's own texts in German; the .qm files are the same on every system.
@@ -84,6 +87,8 @@ set(CPACK_PACKAGE_EXECUTABLES zk3konfig "ZK3 Konfig")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_NSIS_PACKAGE_NAME "ZK3 Konfig")
 set(CPACK_NSIS_DISPLAY_NAME "ZK3 Konfig")
+# A 64-bit installer for a 64-bit program: Program Files and the registry's 64-bit view.
+set(CPACK_NSIS_EXECUTABLE ${zk3_windows_dir}/makensis-amd64)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${ZK3_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${ZK3_ICO})
