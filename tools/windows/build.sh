@@ -84,6 +84,8 @@ build_qt_module() {
   } > "$build.log" 2>&1 || { tail -n 40 "$build.log"; log "building $package failed"; exit 1; }
   echo "$package $version $((SECONDS - start)) s" >> "$cache/timings"
   touch "$stamp"
+  # Installed; the objects are not needed again (the log stays).
+  rm -rf "$build"
 }
 
 build_qt() {
@@ -124,6 +126,7 @@ build_gtest() {
       nice -n 10 cmake --build "$build" -j "$jobs" && cmake --install "$build"
   } > "$build.log" 2>&1 || { tail -n 40 "$build.log"; log "building GoogleTest failed"; exit 1; }
   touch "$stamp"
+  rm -rf "$build"
 }
 
 # Every DLL a packed binary needs is packed beside it or is part of Windows.
