@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/dialogs.h"
 #include "app/form_main.h"
 #include "app/qt_translation.h"
@@ -46,7 +47,9 @@ void arm_snapshot(TFormMain& form, const QString& path) {
 
 int main(int argc, char** argv) {
     // --help, --version and a bad line need no display.
-    const bool window = parse_command_line(raw_arguments(argc, argv)).runs_window();
+    const CommandLine raw_line = parse_command_line(raw_arguments(argc, argv));
+    const bool window = raw_line.runs_window();
+    if (!window || !raw_line.snapshot.isEmpty()) attach_parent_console();
     const std::unique_ptr<QCoreApplication> app =
         window ? std::make_unique<QApplication>(argc, argv)
                : std::make_unique<QCoreApplication>(argc, argv);

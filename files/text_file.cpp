@@ -1,13 +1,10 @@
 #include "files/text_file.h"
 
-#include <QDir>
+#include "files/file_io.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <array>
 #include <cerrno>
 
@@ -26,46 +23,13 @@ char encode_char(char16_t c) {
     return '?';
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closing can report a late write failure, so it is checked.
-    int close() {
-        const int r = ::close(fd_);
-        fd_ = -1;
-        return r;
-    }
-
-  private:
-    int fd_;
-};
-
-int write_all(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += n;
-    }
-    return 0;
-}
-
 QByteArray encoded_line(const QString& line) {
     return to_windows1252(line) + "\r\n";
 }
 
-// Opening for writing: a missing folder is named as such, not as a missing file.
-[[noreturn]] void raise_open_error(int err, const QString& path) {
-    if (err == ENOENT && !QFileInfo(path).absoluteDir().exists()) err = ENOTDIR;
-    raise_io_error(err);
+int last_failure() {
+    const int err = file_io::last_error();
+    return err != 0 ? err : EIO;
 }
 
 }  // namespace
@@ -89,64 +53,55 @@ QString from_windows1252(const QByteArray& bytes) {
 }
 
 bool file_exists(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return file_io::is_file(path);
 }
 
 void create_text_file(const QString& path, const QString& line) {
     // Written beside the target and renamed when complete, so that a crash
     // or a full disk never leaves a cut-off file; like O_EXCL, an existing
     // name is refused.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) raise_io_error(EEXIST);
+    if (file_io::name_taken(path)) raise_io_error(EEXIST);
     QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) raise_open_error(errno != 0 ? errno : EIO, path);
-    int err = write_all(file.handle(), encoded_line(line));
+    file_io::clear_last_error();
+    if (!file.open(QIODevice::WriteOnly))
+        raise_io_error(file_io::open_failure(last_failure(), path));
+    const int err = file_io::write_all(file, encoded_line(line));
     if (err != 0) {
         file.cancelWriting();
         raise_io_error(err);
     }
-    errno = 0;
-    if (!file.commit()) raise_io_error(errno != 0 ? errno : EIO);
+    file_io::clear_last_error();
+    if (!file.commit()) raise_io_error(last_failure());
 }
 
 void append_text_line(const QString& path, const QString& line) {
-    const QByteArray name = QFile::encodeName(path);
-    Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND, 0666));
-    if (fd.get() < 0) raise_open_error(errno, path);
-    const off_t size_before = ::lseek(fd.get(), 0, SEEK_END);
-    int err = write_all(fd.get(), encoded_line(line));
-    if (err != 0 && size_before >= 0) {
-        if (::ftruncate(fd.get(), size_before) != 0) { /* the row is reported lost either way */
-        }
-    }
-    if (fd.close() != 0 && err == 0) err = errno;
+    file_io::OutFile file(path, file_io::OutFile::Mode::Append);
+    if (!file.is_open()) raise_io_error(file.open_error());
+    int err = file.append_whole(encoded_line(line));
+    const int close_err = file.close();
+    if (err == 0) err = close_err;
     if (err != 0) raise_io_error(err);
 }
 
 void write_file(const QString& path, const std::function<bool(QByteArray& piece)>& next) {
-    const QByteArray name = QFile::encodeName(path);
-    Fd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-    if (fd.get() < 0) raise_open_error(errno, path);
+    file_io::OutFile file(path, file_io::OutFile::Mode::Replace);
+    if (!file.is_open()) raise_io_error(file.open_error());
     int err = 0;
     QByteArray piece;
-    while (err == 0 && next(piece)) err = write_all(fd.get(), piece);
-    struct stat st {};
-    const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
-    if (fd.close() != 0 && err == 0) err = errno;
+    while (err == 0 && next(piece)) err = file.write_all(piece);
+    const bool regular = file.is_regular_file();
+    const int close_err = file.close();
+    if (err == 0) err = close_err;
     if (err != 0) {
-        // Never unlink a device such as /dev/full.
-        if (regular) ::unlink(name.constData());
+        // Never remove a device such as /dev/full.
+        if (regular) file_io::remove_file(path);
         raise_io_error(err);
     }
 }
 
 QByteArray read_file_bytes(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        const int err = errno;
-        raise_io_error(err != 0 ? err : EIO);
-    }
+    file_io::clear_last_error();
+    if (!f.open(QIODevice::ReadOnly)) raise_io_error(last_failure());
     return f.readAll();
 }

@@ -1,27 +1,15 @@
 #include "link/frame_trace.h"
 
+#include "files/file_io.h"
 #include "link/konvert.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-
-FrameTrace::FrameTrace(const QString& path, Clock clock) : clock_(std::move(clock)) {
-    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-    if (fd_ < 0) {
-        const int err = errno;
-        // A missing folder is named as such, as for every file the program writes.
-        raise_io_error(err == ENOENT && !QFileInfo(path).absoluteDir().exists() ? ENOTDIR : err);
-    }
+FrameTrace::FrameTrace(const QString& path, Clock clock)
+    : file_(std::make_unique<file_io::OutFile>(path, file_io::OutFile::Mode::Append)),
+      clock_(std::move(clock)) {
+    if (!file_->is_open()) raise_io_error(file_->open_error());
 }
 
-FrameTrace::~FrameTrace() {
-    ::close(fd_);
-}
+FrameTrace::~FrameTrace() = default;
 
 namespace {
 
@@ -54,17 +42,8 @@ QString FrameTrace::line(const QDateTime& when, FrameEvent event,
 void FrameTrace::record(FrameEvent event, std::span<const std::uint8_t> frame) {
     if (event == FrameEvent::Skipped) return;  // noise between frames, not a frame
     const QByteArray text = (line(clock_(), event, frame) + QStringLiteral("\r\n")).toUtf8();
-    int err = 0;
-    for (qsizetype done = 0; done < text.size();) {
-        const ssize_t n =
-            ::write(fd_, text.constData() + done, static_cast<size_t>(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += n;
-    }
+    // A line that cannot be written whole is not written at all.
+    const int err = file_->append_whole(text);
     if (err == 0) {
         failing_ = false;
         return;

@@ -13,7 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+
+namespace file_io {
+class OutFile;
+}
 
 class FrameTrace {
   public:
@@ -33,7 +38,7 @@ class FrameTrace {
                         std::span<const std::uint8_t> frame);
 
   private:
-    int fd_ = -1;
+    std::unique_ptr<file_io::OutFile> file_;
     Clock clock_;
     std::function<void(int)> report_;
     bool failing_ = false;

@@ -1,11 +1,9 @@
 #include "link/wsc32.h"
 
+#include "link/serial_platform.h"
+
 #include <QSerialPort>
 #include <QSerialPortInfo>
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#endif
 
 #include <algorithm>
 #include <map>
@@ -47,16 +45,6 @@ PortInfo info_of(const QSerialPortInfo& info, const QString& path) {
     return {-1, path, info.description(), info.manufacturer(), info.serialNumber()};
 }
 
-#ifdef Q_OS_WIN
-// COMn is port n-1; other names have no number.
-int com_number(const QString& name) {
-    if (!name.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) return -1;
-    bool ok = false;
-    const int n = name.mid(3).toInt(&ok);
-    return ok && n >= 1 && n <= 256 ? n - 1 : -1;
-}
-#endif
-
 }  // namespace
 
 std::vector<PortInfo> system_ports() {
@@ -74,12 +62,8 @@ std::vector<PortInfo> system_ports() {
         return out;
     }
     for (const QSerialPortInfo& info : listed) {
-#ifdef Q_OS_WIN
-        if (com_number(info.portName()) < 0) continue;
-        out.push_back(info_of(info, info.portName()));
-#else
-        out.push_back(info_of(info, info.systemLocation()));
-#endif
+        const QString name = serial_platform::listed_port_name(info);
+        if (!name.isEmpty()) out.push_back(info_of(info, name));
     }
     std::sort(out.begin(), out.end(),
               [](const PortInfo& a, const PortInfo& b) { return natural_less(a.path, b.path); });
@@ -213,37 +197,25 @@ class SerialWsc32 : public Wsc32 {
     // A resource error, or a read error on a line that has hung up.
     static bool device_gone(QSerialPort& serial, QSerialPort::SerialPortError e) {
         if (e == QSerialPort::ResourceError) return true;
-        if (e != QSerialPort::ReadError) return false;
-#ifdef Q_OS_UNIX
-        pollfd pfd{static_cast<int>(serial.handle()), POLLIN, 0};
-        return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-        Q_UNUSED(serial);
-        return true;
-#endif
+        return e == QSerialPort::ReadError && serial_platform::line_hung_up(serial);
     }
 
+    // Without a table the system's numbering holds.
     QStringList table() const {
         if (only_) return *only_;
-#ifdef Q_OS_WIN
-        return {};  // port n is COMn+1
-#else
-        return port_table();
-#endif
+        return serial_platform::system_numbers_ports() ? QStringList() : port_table();
     }
+
+    bool numbered_by_system() const { return !only_ && serial_platform::system_numbers_ports(); }
 
     QString path_of(int port) const {
         if (port < 0 || port > 255) return {};
-#ifdef Q_OS_WIN
-        if (table_.isEmpty()) return QStringLiteral("COM%1").arg(port + 1);
-#endif
+        if (numbered_by_system()) return serial_platform::numbered_port_name(port);
         return port < table_.size() ? table_[port] : QString();
     }
 
     int number_of(const QString& path) {
-#ifdef Q_OS_WIN
-        if (table_.isEmpty()) return com_number(path);
-#endif
+        if (numbered_by_system()) return serial_platform::port_number_of(path);
         qsizetype n = table_.indexOf(path);
         if (n < 0) {
             if (table_.size() > 255) return -1;

@@ -1,0 +1,22 @@
+#include "files/file_io.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace file_io {
+
+int open_failure(int error_number, const QString& path) {
+    if (error_number == ENOENT && !QFileInfo(path).absoluteDir().exists()) return ENOTDIR;
+    return error_number;
+}
+
+int OutFile::append_whole(const QByteArray& bytes) {
+    const qint64 size_before = size();
+    const int err = write_all(bytes);
+    if (err != 0 && size_before >= 0) cut_to(size_before);
+    return err;
+}
+
+}  // namespace file_io

@@ -1,0 +1,58 @@
+#pragma once
+// The file calls that differ between the systems: POSIX on Unix
+// (file_io_unix.cpp), the C runtime and Win32 on Windows (file_io_win.cpp).
+// Failures are errno values on both, so they get the same German texts.
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+
+namespace file_io {
+
+// A file open for writing, at its end or emptied.
+class OutFile {
+  public:
+    enum class Mode { Append, Replace };
+    OutFile(const QString& path, Mode mode);
+    ~OutFile();
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    // Why opening failed (see open_failure).
+    int open_error() const { return open_error_; }
+    // Appends the bytes whole or not at all: a write that fails half-way is
+    // cut back off. 0 or the failure.
+    int append_whole(const QByteArray& bytes);
+    // 0 or the failure.
+    int write_all(const QByteArray& bytes);
+    bool is_regular_file() const;
+    // Closing can report a late write failure. 0 or the failure.
+    int close();
+
+  private:
+    qint64 size() const;  // -1 when unknown
+    void cut_to(qint64 size);
+
+    int fd_ = -1;
+    int open_error_ = 0;
+};
+
+// Why opening PATH for writing failed: a missing folder is named as such
+// (ENOTDIR), not as a missing file.
+int open_failure(int error_number, const QString& path);
+
+// Exists and is not a folder.
+bool is_file(const QString& path);
+// Anything by this name, a dangling link included.
+bool name_taken(const QString& path);
+void remove_file(const QString& path);
+
+// Why the last failed call of a QFileDevice failed; 0 when it was not told.
+int last_error();
+void clear_last_error();
+// Writes the bytes to a file open through Qt. 0 or the failure.
+int write_all(QFileDevice& file, const QByteArray& bytes);
+
+}  // namespace file_io

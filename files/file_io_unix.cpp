@@ -1,0 +1,89 @@
+#include "files/file_io.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace file_io {
+
+namespace {
+
+int write_fd(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+OutFile::OutFile(const QString& path, Mode mode) {
+    const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    fd_ = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (fd_ < 0) open_error_ = open_failure(errno, path);
+}
+
+OutFile::~OutFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+qint64 OutFile::size() const {
+    return ::lseek(fd_, 0, SEEK_END);
+}
+
+void OutFile::cut_to(qint64 size) {
+    if (::ftruncate(fd_, size) != 0) { /* the bytes are reported lost either way */
+    }
+}
+
+int OutFile::write_all(const QByteArray& bytes) {
+    return write_fd(fd_, bytes);
+}
+
+bool OutFile::is_regular_file() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int OutFile::close() {
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+}
+
+bool is_file(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool name_taken(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void remove_file(const QString& path) {
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+int last_error() {
+    return errno;
+}
+
+void clear_last_error() {
+    errno = 0;
+}
+
+int write_all(QFileDevice& file, const QByteArray& bytes) {
+    return write_fd(file.handle(), bytes);
+}
+
+}  // namespace file_io

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Cross-builds ZK3 Konfig for 64-bit Windows on Debian 12: Qt from Debian's
+# own sources (cached), the program and its tests, an NSIS installer and a ZIP.
+#   tools/windows/build.sh            everything
+#   tools/windows/build.sh --qt-only  only the cached Qt
+# ZK3_WIN_CACHE  where Qt is kept (default ~/.cache/zk3konfig-windows)
+# ZK3_WIN_JOBS   parallel jobs (default 2)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cache="${ZK3_WIN_CACHE:-$HOME/.cache/zk3konfig-windows}"
+jobs="${ZK3_WIN_JOBS:-2}"
+toolchain="$root/tools/windows/mingw-w64-x86_64.cmake"
+qt_only=0
+[ "${1:-}" = "--qt-only" ] && qt_only=1
+
+log() { printf '%s %s\n' "$(date +%H:%M:%S)" "$*"; }
+
+install_deps() {
+  local packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64 icoutils librsvg2-bin
+                  dpkg-dev cmake ninja-build qt6-base-dev qt6-base-private-dev qt6-serialport-dev
+                  qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgtest-dev xvfb xauth socat unzip)
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}"
+}
+
+# Source packages through private deb-src entries of the system's archives;
+# nothing under /etc changes.
+fetch_source() {
+  local package=$1 version=$2 dir="$cache/src" apt_dir="$cache/apt"
+  local stamp="$cache/stamps/source-$package-$version"
+  [ -f "$stamp" ] && return 0
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$dir" "$cache/stamps"
+  local apt=(-o Dir::Etc::sourcelist="$apt_dir/empty.list" -o Dir::Etc::sourceparts="$apt_dir/parts"
+             -o Dir::State::Lists="$apt_dir/lists")
+  if [ ! -f "$apt_dir/updated" ]; then
+    : > "$apt_dir/empty.list"
+    local list
+    : > "$apt_dir/parts/src.sources"
+    : > "$apt_dir/parts/src.list"
+    for list in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$list" ] || continue
+      sed 's/^Types: deb$/Types: deb-src/' "$list" >> "$apt_dir/parts/src.sources"
+      echo >> "$apt_dir/parts/src.sources"
+    done
+    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$list" ] || continue
+      sed -n 's/^deb /deb-src /p' "$list" >> "$apt_dir/parts/src.list"
+    done
+    apt-get "${apt[@]}" update -qq
+    touch "$apt_dir/updated"
+  fi
+  log "fetching the source of $package $version"
+  (cd "$dir" && apt-get "${apt[@]}" source --download-only "$package=$version" &&
+     rm -rf "$package-src" && dpkg-source -x "${package}_${version#*:}.dsc" "$package-src")
+  touch "$stamp"
+}
+
+installed_version() { dpkg-query -W -f='${Version}' "$1"; }
+
+# Builds one Qt module from its Debian source into the cached prefix.
+build_qt_module() {
+  local package=$1 version=$2
+  shift 2
+  local stamp="$cache/stamps/built-$package-$version"
+  [ -f "$stamp" ] && return 0
+  fetch_source "$package" "$version"
+  local build="$cache/build/$package"
+  log "building $package for Windows (log: $build.log)"
+  local start=$SECONDS
+  # An interrupted build goes on where it stopped.
+  {
+    cmake -S "$cache/src/$package-src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@" &&
+      nice -n 10 cmake --build "$build" -j "$jobs" && cmake --install "$build"
+  } > "$build.log" 2>&1 || { tail -n 40 "$build.log"; log "building $package failed"; exit 1; }
+  echo "$package $version $((SECONDS - start)) s" >> "$cache/timings"
+  touch "$stamp"
+  # Installed; the objects are not needed again (the log stays).
+  rm -rf "$build"
+}
+
+build_qt() {
+  local base_version serial_version charts_version
+  base_version=$(installed_version qt6-base-dev)
+  serial_version=$(installed_version qt6-serialport-dev)
+  charts_version=$(installed_version qt6-charts-dev)
+  prefix="$cache/qt-${base_version%%+*}"
+  mkdir -p "$cache/build" "$cache/stamps"
+  # Debian's +dfsg source has no wintab, hence no tablet events.
+  build_qt_module qt6-base "$base_version" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF \
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
+    -DFEATURE_tabletevent=OFF -DINPUT_opengl=desktop
+  local qt_toolchain="$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+  build_qt_module qt6-serialport "$serial_version" -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain"
+  build_qt_module qt6-charts "$charts_version" -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain"
+}
+
+total_start=$SECONDS
+install_deps
+build_qt
+log "Qt for Windows is in $prefix"
+[ $qt_only -eq 1 ] && exit 0
+
+# GoogleTest from Debian's source package of it (libgtest-dev), for the test programs.
+build_gtest() {
+  gtest_prefix="$cache/googletest-$(installed_version libgtest-dev)"
+  local stamp="$cache/stamps/built-googletest-$(installed_version libgtest-dev)"
+  [ -f "$stamp" ] && return 0
+  local build="$cache/build/googletest"
+  log "building GoogleTest for Windows"
+  {
+    cmake -S /usr/src/googletest -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=OFF &&
+      nice -n 10 cmake --build "$build" -j "$jobs" && cmake --install "$build"
+  } > "$build.log" 2>&1 || { tail -n 40 "$build.log"; log "building GoogleTest failed"; exit 1; }
+  touch "$stamp"
+  rm -rf "$build"
+}
+
+# Every DLL a packed binary needs is packed beside it or is part of Windows.
+check_dlls() {
+  local dir=$1 missing=0 file dll
+  for file in "$dir"/*.exe "$dir"/*.dll "$dir"/*/*.dll; do
+    while read -r dll; do
+      [ -e "$dir/$dll" ] && continue
+      case "${dll,,}" in
+        api-ms-win-*|kernel32.dll|user32.dll|gdi32.dll|shell32.dll|ole32.dll|oleaut32.dll|advapi32.dll|\
+        comdlg32.dll|winmm.dll|ws2_32.dll|imm32.dll|dwmapi.dll|uxtheme.dll|version.dll|netapi32.dll|\
+        userenv.dll|setupapi.dll|shlwapi.dll|mpr.dll|msvcrt.dll|d3d9.dll|d3d11.dll|d3d12.dll|dxgi.dll|\
+        dwrite.dll|d2d1.dll|opengl32.dll|uiautomationcore.dll|wtsapi32.dll|authz.dll|ntdll.dll|\
+        winspool.drv|comctl32.dll|crypt32.dll|bcrypt.dll|secur32.dll|iphlpapi.dll|dnsapi.dll|\
+        shcore.dll|cfgmgr32.dll|rpcrt4.dll|glu32.dll) ;;
+        *) echo "$(basename "$file") needs $dll, which is not packed"; missing=1 ;;
+      esac
+    done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+  done
+  return $missing
+}
+
+build_gtest
+app_start=$SECONDS
+out="$root/build-windows"
+log "building ZK3 Konfig for Windows into $out"
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZK3_WERROR=ON \
+  -DZK3_BENCHMARKS=OFF -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" > "$out.configure.log" 2>&1 ||
+  { cat "$out.configure.log"; exit 1; }
+cmake --build "$out" -j "$jobs"
+(cd "$out" && cpack -G NSIS && cpack -G ZIP) > "$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$out/CPackConfig.cmake")
+zip="$out/zk3konfig-$version-win64.zip"
+rm -rf "$out/zip-check" && mkdir -p "$out/zip-check"
+(cd "$out/zip-check" && unzip -q "$zip")
+check_dlls "$out/zip-check/zk3konfig-$version-win64"
+log "program and packages built in $((SECONDS - app_start)) s (all: $((SECONDS - total_start)) s)"
+ls -l "$out/zk3konfig-$version-win64.exe" "$zip"
