@@ -3,41 +3,16 @@
 
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_run.h"
+#include "ctl/stop_signals.h"
 #include "link/link_session.h"
 #include "link/wsc32.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-int signal_pipe[2] = {-1, -1};
-
-// Only a byte into the pipe: the event loop does the rest.
-void on_signal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signal_pipe[1], &byte, 1);
-    errno = saved;
-}
-
-bool catch_stop_signals() {
-    if (::pipe(signal_pipe) != 0) return false;
-    for (const int fd : signal_pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 &&
-           ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
 
 void write_to(FILE* stream, const QString& text) {
     std::fputs(text.toUtf8().constData(), stream);
@@ -62,7 +37,7 @@ int main(int argc, char** argv) {
         return ctl_exit::kDone;
     }
 
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const bool terminal = stderr_is_terminal();
     bool progress_shown = false;
     CtlRun::Io io;
     io.out = [](const QString& line) { write_to(stdout, line + u'\n'); };
@@ -83,21 +58,11 @@ int main(int argc, char** argv) {
     CtlRun run(link, options, io);
     if (const auto done = run.start()) return *done;
 
-    if (!catch_stop_signals()) {
+    if (!catch_stop_signals(&app, [&run] { run.request_stop(); })) {
         write_to(stderr,
                  QStringLiteral("zk3ctl: SIGINT und SIGTERM können nicht abgefangen werden.\n"));
         return ctl_exit::kUsage;
     }
-    QSocketNotifier stop(signal_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, &app, [&run] {
-        char bytes[16];
-        while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
-        }
-        run.request_stop();
-        // A second signal ends the program at once.
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-    });
 
     QTimer main_tick;
     main_tick.setInterval(50);
