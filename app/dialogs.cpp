@@ -18,8 +18,9 @@ std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, const FileDialogO
         parent, QString(), dialog_start_folder(options.initial_dir), options.filter);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setDefaultSuffix(options.default_ext);
-    // The save never replaces a file: an existing name gets a numbered sibling.
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Most saves never replace a file (an existing name gets a numbered
+    // sibling, a CSV log is appended to), so only those that do ask.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !options.confirm_overwrite);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     return dialog;
 }

@@ -22,6 +22,8 @@ struct FileDialogOptions {
     QString initial_dir;  // used when it exists, else the user's home
     QString filter;       // "Text - Dateien (*.txt)"
     int filter_index = 1;
+    // A save asks before it replaces a file (the dialog's own question).
+    bool confirm_overwrite = false;
 };
 
 class Dialogs {

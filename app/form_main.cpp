@@ -443,16 +443,20 @@ void TFormMain::frame(FrameEvent event, std::span<const std::uint8_t> frame) {
 }
 
 void TFormMain::set_trace(std::unique_ptr<FrameTrace> trace) {
-    if (trace)
+    if (trace) {
         trace->on_error([this](int error_number) {
             boxes_.error(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));
         });
+        trace->on_resumed([this](std::uint64_t lost) {
+            log_empfang(QStringLiteral("Trace-Datei: %1 Zeilen nicht geschrieben").arg(lost));
+        });
+    }
     link_.set_trace(std::move(trace));
 }
 
 void TFormMain::save_log(const LogView& pane) {
     static const FileDialogOptions text_dialog{QStringLiteral("txt"), QStringLiteral("C:"),
-                                               QStringLiteral("Text - Dateien (*.txt)"), 1};
+                                               QStringLiteral("Text - Dateien (*.txt)"), 1, true};
     const std::optional<QString> chosen =
         boxes_.ask_file_name(text_dialog, BoxQueue::FileDialog::Save);
     if (!chosen) return;

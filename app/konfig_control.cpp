@@ -23,9 +23,9 @@ const FileDialogOptions kKonfigFileDialog{QStringLiteral("txt"), QStringLiteral(
 KonfigControl::KonfigControl(KonfigPage& page, LinkSession& link, PageHost& host,
                              EmpfangControl& reception)
     : page_(page), link_(link), host_(host), reception_(reception) {
-    on_click(host_, page_.bt_get_KonfigZK3, [this] { request_konfig(); });
-    on_click(host_, page_.bt_konfig_senden, [this] { send_konfig(); });
-    on_click(host_, page_.bt_vergleich, [this] { compare_konfig(); });
+    on_send_click(host_, link_, page_.bt_get_KonfigZK3, [this] { request_konfig(); });
+    on_send_click(host_, link_, page_.bt_konfig_senden, [this] { send_konfig(); });
+    on_send_click(host_, link_, page_.bt_vergleich, [this] { compare_konfig(); });
     on_click(host_, page_.Button_SP_KONFIG, [this] { save_konfig_to_file(); });
     on_click(host_, page_.Button_LADE_KONFIG, [this] { load_konfig_from_file(); });
 }
@@ -126,7 +126,7 @@ void KonfigControl::load_konfig_from_file() {
     }
     reader_->setCommaSeparator(u';');
     reader_->setGrid(grid_.get());
-    reader_->LoadFromFilename(*chosen);
+    load_konfig_file(*reader_, *chosen);
     const KonfigFileLine line = konfig_file_line(*reader_, *grid_);
     if (const auto fault = check_konfig_fields(line.fields, line.field_count)) {
         host_.boxes().error(konfig_load_fault_message(*chosen, line.line, *fault));

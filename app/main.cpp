@@ -5,6 +5,7 @@
 #include "app/qt_translation.h"
 #include "app/settings.h"
 #include "link/frame_trace.h"
+#include "link/stop_signals.h"
 #include "link/wsc32.h"
 
 #include <QApplication>
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     const QString snapshot =
         line.snapshot.isEmpty() ? qEnvironmentVariable("ZK3_SNAPSHOT") : line.snapshot;
     if (!snapshot.isEmpty()) arm_snapshot(form, snapshot);
+    // Ended from outside as by closing the window: port released, settings
+    // written, exit status 0.
+    catch_stop_signals(&form, [&form] { form.close(); });
     form.show();
     return QCoreApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "app/page_host.h"
 
+#include "link/link_session.h"
+
 #include <QPushButton>
 
 std::optional<QString> PageHost::ask_log_file() {
@@ -15,4 +17,14 @@ std::optional<QString> PageHost::ask_log_file() {
 void on_click(PageHost& host, QPushButton* button, std::function<void()> handler) {
     QObject::connect(button, &QPushButton::clicked, button,
                      [&host, handler = std::move(handler)] { host.guarded(handler); });
+}
+
+void on_send_click(PageHost& host, const LinkSession& link, QPushButton* button,
+                   std::function<void()> handler) {
+    on_click(host, button, [&host, &link, handler = std::move(handler)] {
+        if (link.line_guard().interrupted())
+            host.boxes().error(kNichtsGesendet);
+        else
+            handler();
+    });
 }

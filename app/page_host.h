@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class LinkSession;
 class QPushButton;
 
 class PageHost {
@@ -32,3 +33,13 @@ class PageHost {
 
 // A click on the button runs the handler through the host's error display.
 void on_click(PageHost& host, QPushButton* button, std::function<void()> handler);
+
+// Shown instead of sending while the line is interrupted.
+inline const QString kNichtsGesendet =
+    QStringLiteral("Die Verbindung zum ZK3 ist unterbrochen, es wurde nichts gesendet.");
+
+// As on_click, for a button that sends: while the line is interrupted nothing
+// goes to a port that is not there, the handler does not run and the user is
+// told that nothing was sent.
+void on_send_click(PageHost& host, const LinkSession& link, QPushButton* button,
+                   std::function<void()> handler);

@@ -17,9 +17,9 @@ SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host
                                               [this](const QString& t) { host_.log_senden(t); },
                                               [this](const QString& t) { host_.log_empfang(t); },
                                               link_.timers(), std::move(clock));
-    on_click(host_, page_.bt_get_prg_version, [this] { request_version(); });
-    on_click(host_, page_.error_memory_button, [this] { request_error_memory(); });
-    on_click(host_, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
+    on_send_click(host_, link_, page_.bt_get_prg_version, [this] { request_version(); });
+    on_send_click(host_, link_, page_.error_memory_button, [this] { request_error_memory(); });
+    on_send_click(host_, link_, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
     on_click(host_, page_.bt_ZK3_DT, [this] { toggle_sensor_test(); });
     QObject::connect(page_.chart, &SensorChart::save_requested, page_.chart,
                      [this] { host_.guarded([this] { save_chart(); }); });
@@ -118,6 +118,7 @@ void SensorControl::tick_step() {
 
 void SensorControl::show_figures() {
     page_.figures->show_figures(sensor_figures(*test_));
+    page_.figures->mark_file_failing(test_->rows().failing());
 }
 
 void SensorControl::stop() {

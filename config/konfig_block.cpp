@@ -376,6 +376,13 @@ class NamingSink : public KonfigSink {
 
 // Notes the first threshold or delay text that its digits-only edit would
 // not take.
+// A field in a message: at most its first 40 characters, so a file of one
+// huge field gives a box that can be read.
+QString field_quote(const QString& text) {
+    constexpr qsizetype kShown = 40;
+    return text.size() <= kShown ? text : text.left(kShown) + u'…';
+}
+
 class CheckingSink : public KonfigSink {
   public:
     int field = 0;
@@ -388,8 +395,8 @@ class CheckingSink : public KonfigSink {
         for (const QChar c : text)
             if (c < u'0' || c > u'9') {
                 not_digits = KonfigFieldFault{
-                    field,
-                    QStringLiteral("'%1' ist keine Zahl, das Feld nimmt nur Ziffern").arg(text)};
+                    field, QStringLiteral("'%1' ist keine Zahl, das Feld nimmt nur Ziffern")
+                               .arg(field_quote(text))};
                 return;
             }
     }
@@ -421,7 +428,10 @@ std::optional<KonfigFieldFault> check_konfig_fields(const std::array<QString, 96
     try {
         walk_konfig_fields(fields, sink);
     } catch (const EConvertError& e) {
-        fault = KonfigFieldFault{sink.field, e.message()};
+        const QString& text = fields[static_cast<std::size_t>(sink.field)];
+        fault = KonfigFieldFault{sink.field, field_quote(text) == text
+                                                 ? e.message()
+                                                 : EConvertError(field_quote(text)).message()};
     }
     // The first fault in the order of the fields is the one reported.
     if (sink.not_digits && (!fault || sink.not_digits->field <= fault->field))

@@ -155,6 +155,9 @@ std::optional<int> CtlRun::prepare() {
             trace->on_error([this](int error_number) {
                 io_.err(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));
             });
+            trace->on_resumed([this](std::uint64_t lost) {
+                io_.err(QStringLiteral("Trace-Datei: %1 Zeilen nicht geschrieben").arg(lost));
+            });
             link_.set_trace(std::move(trace));
         } catch (const EInOutError& e) {
             return refuse(ctl_exit::kFile,
@@ -622,7 +625,8 @@ void CtlRun::end_long_run() {
             {QStringLiteral("running_seconds"), static_cast<qint64>(ticks / kTicksPerSecond)},
             {QStringLiteral("rows"), figures[2].toLongLong()},
             {QStringLiteral("answers_missed"), figures[3].toLongLong()},
-            {QStringLiteral("file"), figures[4]}};
+            {QStringLiteral("rows_not_written"), figures[4].toLongLong()},
+            {QStringLiteral("file"), figures[5]}};
         o.insert(sensor ? QStringLiteral("requests") : QStringLiteral("codes_received"),
                  figures[1].toLongLong());
         emit_json(o);

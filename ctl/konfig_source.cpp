@@ -6,6 +6,8 @@
 #include "files/string_grid.h"
 #include "link/konvert.h"
 
+#include <QDir>
+
 #include <utility>
 
 namespace {
@@ -109,7 +111,7 @@ std::variant<KonfigSource, CtlFailure> load_konfig_source(const QString& path) {
         TCSVReader reader(nullptr);
         reader.setCommaSeparator(u';');
         reader.setGrid(&grid);
-        reader.LoadFromFilename(path);
+        load_konfig_file(reader, path);
         const KonfigFileLine line = konfig_file_line(reader, grid);
         if (const auto fault = check_konfig_fields(line.fields, line.field_count))
             return CtlFailure{ctl_exit::kFile, konfig_load_fault_message(path, line.line, *fault)};
@@ -119,7 +121,11 @@ std::variant<KonfigSource, CtlFailure> load_konfig_source(const QString& path) {
             return CtlFailure{ctl_exit::kFile, path + QStringLiteral(": ") + *failed};
         return source;
     } catch (const EInOutError& e) {
-        return CtlFailure{ctl_exit::kFile, path + QStringLiteral(": ") + e.message() + u'.'};
+        // Some messages name the file themselves.
+        const QString message = e.message().endsWith(QDir::toNativeSeparators(path))
+                                    ? e.message()
+                                    : path + QStringLiteral(": ") + e.message();
+        return CtlFailure{ctl_exit::kFile, message + u'.'};
     } catch (const EConvertError& e) {
         return CtlFailure{ctl_exit::kFile, path + QStringLiteral(": ") + e.message() + u'.'};
     }

@@ -3,8 +3,8 @@
 
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_run.h"
-#include "ctl/stop_signals.h"
 #include "link/link_session.h"
+#include "link/stop_signals.h"
 #include "link/wsc32.h"
 
 #include <QCoreApplication>

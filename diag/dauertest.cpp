@@ -8,10 +8,6 @@
 
 namespace {
 
-void ensure_header(const QString& path, const QString& header) {
-    if (!file_exists(path)) create_text_file(path, header);
-}
-
 // A file deleted during the run comes back whole: header and row in one
 // write. Anything else in its place (a folder) fails as an append does.
 void append_row(const QString& path, const QString& header, const QString& row) {
@@ -22,6 +18,30 @@ void append_row(const QString& path, const QString& header, const QString& row) 
 }
 
 }  // namespace
+
+void CsvRows::open(const QString& path, const QString& header) {
+    refuse_special_file(path);
+    if (!file_exists(path)) create_text_file(path, header);
+    path_ = path;
+    header_ = header;
+    written_ = 0;
+    not_written_ = 0;
+    failing_ = false;
+}
+
+bool CsvRows::append(const QString& row) {
+    try {
+        append_row(path_, header_, row);
+    } catch (const EInOutError&) {
+        ++not_written_;
+        if (failing_) return false;
+        failing_ = true;
+        throw;
+    }
+    ++written_;
+    failing_ = false;
+    return true;
+}
 
 SensorDauertest::SensorDauertest(std::function<void()> send_request, LogLine log_senden,
                                  LogLine log_empfang, Timers& timers, Clock clock)
@@ -47,13 +67,11 @@ std::optional<QString> SensorDauertest::check_interval(const QString& text) {
 void SensorDauertest::start(const QString& log_file, int interval_seconds) {
     if (interval_seconds < 0 || interval_seconds > kMaxIntervalSeconds)
         throw std::invalid_argument("interval outside 0..3276 s");
-    ensure_header(log_file, sensor_csv_header());
-    log_file_ = log_file;
+    rows_.open(log_file, sensor_csv_header());
     running_ = true;
     interval_ticks_ = interval_seconds * kTicksPerSecond;
     running_ticks_ = 0;
     requests_sent_ = 0;
-    rows_written_ = 0;
     watch_.reset();
     send();
 }
@@ -81,8 +99,7 @@ void SensorDauertest::log_answer(const SensorView& view) {
     if (!running_) return;
     watch_.answered();
     const Timestamp when = clock_();
-    append_row(log_file_, sensor_csv_header(), sensor_csv_row(view, when));
-    ++rows_written_;
+    if (!rows_.append(sensor_csv_row(view, when))) return;
     log_empfang_(stamped(QStringLiteral("tele_send_sensorstatus empfangen: "), when));
 }
 
@@ -96,12 +113,10 @@ EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine
       show_(std::move(show)) {}
 
 void EmpfangsDauertest::start(const QString& log_file) {
-    ensure_header(log_file, xcode_csv_header());
-    log_file_ = log_file;
+    rows_.open(log_file, xcode_csv_header());
     running_ = true;
     running_ticks_ = 0;
     codes_received_ = 0;
-    rows_written_ = 0;
     counts_.clear();
     konfig_answer_.reset();
     konfig_answer_.sent();
@@ -124,7 +139,6 @@ std::optional<XcodeShown> EmpfangsDauertest::hook_xcode(const T_tele_xcode& reco
     ++codes_received_;
     counts_.add(shown, when);
     log_empfang_(xcode_log_line(shown, when));
-    append_row(log_file_, xcode_csv_header(), xcode_csv_row(shown, when));
-    ++rows_written_;
+    rows_.append(xcode_csv_row(shown, when));
     return shown;
 }

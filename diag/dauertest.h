@@ -20,6 +20,30 @@
 
 using LogLine = std::function<void(const QString&)>;
 
+// The rows of one test's CSV file. A row that cannot be written is counted;
+// only the first failure of a run of them raises EInOutError, so a full disk
+// shows one box, not one per row, until a row is written again.
+class CsvRows {
+  public:
+    // Writes the header into a new file; raises EInOutError when it cannot.
+    void open(const QString& path, const QString& header);
+    // True when the row is in the file.
+    bool append(const QString& row);
+
+    const QString& path() const { return path_; }
+    std::uint64_t written() const { return written_; }
+    std::uint64_t not_written() const { return not_written_; }
+    // The last row could not be written.
+    bool failing() const { return failing_; }
+
+  private:
+    QString path_;
+    QString header_;
+    std::uint64_t written_ = 0;
+    std::uint64_t not_written_ = 0;
+    bool failing_ = false;
+};
+
 class SensorDauertest {
   public:
     static constexpr int kMaxIntervalSeconds = 3276;  // 65520 ticks fill timer_dauertest
@@ -38,17 +62,19 @@ class SensorDauertest {
     // Once per main tick, after the timers were counted down.
     void tick_step();
     // One answer while running: the row into the file, then the log line.
-    // A failed write raises EInOutError; the row is lost, the test goes on.
-    // A file that went away is created again with its header.
+    // A row that cannot be written is lost and counted, the test goes on;
+    // the first of a run of failures raises EInOutError. A file that went
+    // away is created again with its header.
     void log_answer(const SensorView& view);
 
     bool running() const { return running_; }
-    QString log_file() const { return log_file_; }
+    QString log_file() const { return rows_.path(); }
+    const CsvRows& rows() const { return rows_; }
 
     // Figures of the current or last run, counted from its start.
     std::uint64_t running_ticks() const { return running_ticks_; }
     std::uint64_t requests_sent() const { return requests_sent_; }
-    std::uint64_t rows_written() const { return rows_written_; }
+    std::uint64_t rows_written() const { return rows_.written(); }
     // Requests of the run left without an answer within a second or before
     // the next one went out; corrupted answers never arrive, so they count.
     std::uint64_t answers_missed() const { return watch_.missed(); }
@@ -62,11 +88,10 @@ class SensorDauertest {
     Timers& timers_;
     Clock clock_;
     bool running_ = false;
-    QString log_file_;
+    CsvRows rows_;
     int interval_ticks_ = 0;
     std::uint64_t running_ticks_ = 0;
     std::uint64_t requests_sent_ = 0;
-    std::uint64_t rows_written_ = 0;
     AnswerWatch watch_;
 };
 
@@ -94,18 +119,20 @@ class EmpfangsDauertest {
 
     // Nothing while off. Otherwise logs the code in MemoEmpfang, appends its
     // row and returns what the page shows. When the row cannot be written the
-    // log line has already been written and EInOutError is raised. A file
-    // that went away is created again with its header.
+    // log line has already been written; the first of a run of failures
+    // raises EInOutError. A file that went away is created again with its
+    // header.
     std::optional<XcodeShown> hook_xcode(const T_tele_xcode& record,
                                          const sensor_codes_t& sensor_codes);
 
     bool running() const { return running_; }
-    QString log_file() const { return log_file_; }
+    QString log_file() const { return rows_.path(); }
+    const CsvRows& rows() const { return rows_; }
 
     // Figures of the current or last run, counted from its start.
     std::uint64_t running_ticks() const { return running_ticks_; }
     std::uint64_t codes_received() const { return codes_received_; }
-    std::uint64_t rows_written() const { return rows_written_; }
+    std::uint64_t rows_written() const { return rows_.written(); }
     XcodeCounts& counts() { return counts_; }
     // Its request for the configuration, when left without an answer.
     std::uint64_t answers_missed() const { return konfig_answer_.missed(); }
@@ -117,10 +144,9 @@ class EmpfangsDauertest {
     Clock clock_;
     std::function<void(const XcodeShown&)> show_;
     bool running_ = false;
-    QString log_file_;
+    CsvRows rows_;
     std::uint64_t running_ticks_ = 0;
     std::uint64_t codes_received_ = 0;
-    std::uint64_t rows_written_ = 0;
     XcodeCounts counts_;
     AnswerWatch konfig_answer_;
 };

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 
+using diag_style::kRed;
 using diag_style::name;
+using diag_style::set_text_colour;
 
 FiguresBox::FiguresBox(const QString& object_name, const QString& title,
                        const QStringList& captions, const QString& open_folder_name, int rows,
@@ -54,7 +56,25 @@ void FiguresBox::show_figures(const QStringList& values) {
         if (values_[i]->text() != value) values_[i]->setText(value);
     }
     path_ = QDir::fromNativeSeparators(values.value(values.size() - 1));
-    if (values_.back()->toolTip() != values_.back()->text())
-        values_.back()->setToolTip(values_.back()->text());
+    show_file_tooltip();
     if (open_folder != nullptr) open_folder->setEnabled(!path_.isEmpty());
+}
+
+void FiguresBox::mark_file_failing(bool failing) {
+    if (failing == file_failing_) return;
+    file_failing_ = failing;
+    if (failing)
+        set_text_colour(values_.back(), kRed);
+    else
+        values_.back()->setPalette(QPalette());  // inherits the box's again
+    show_file_tooltip();
+}
+
+void FiguresBox::show_file_tooltip() {
+    QLabel* file = values_.back();
+    const QString tip =
+        file_failing_ ? QStringLiteral("Zeilen können nicht in diese Datei geschrieben werden: ") +
+                            file->text()
+                      : file->text();
+    if (file->toolTip() != tip) file->setToolTip(tip);
 }

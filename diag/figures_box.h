@@ -20,6 +20,8 @@ class FiguresBox : public QGroupBox {
 
     // As many texts as captions; the last is the file's path.
     void show_figures(const QStringList& values);
+    // The file's path in red while rows cannot be written into it.
+    void mark_file_failing(bool failing);
     const std::vector<QLabel*>& values() const { return values_; }
 
     QPushButton* open_folder = nullptr;
@@ -28,6 +30,9 @@ class FiguresBox : public QGroupBox {
     void open_folder_requested(const QUrl& folder);
 
   private:
+    void show_file_tooltip();
+
     std::vector<QLabel*> values_;
     QString path_;
+    bool file_failing_ = false;
 };

@@ -11,25 +11,31 @@ QString running_time_text(std::uint64_t ticks) {
 }
 
 QStringList sensor_figures(const SensorDauertest& test) {
-    return {running_time_text(test.running_ticks()), QString::number(test.requests_sent()),
-            QString::number(test.rows_written()), QString::number(test.answers_missed()),
-            QDir::toNativeSeparators(test.log_file())};
+    return {running_time_text(test.running_ticks()),    QString::number(test.requests_sent()),
+            QString::number(test.rows_written()),       QString::number(test.answers_missed()),
+            QString::number(test.rows().not_written()), QDir::toNativeSeparators(test.log_file())};
 }
 
 QStringList sensor_figure_captions() {
-    return {QStringLiteral("Laufzeit"), QStringLiteral("Anfragen gesendet"),
-            QStringLiteral("Zeilen geschrieben"), QStringLiteral("Antworten ausgeblieben"),
+    return {QStringLiteral("Laufzeit"),
+            QStringLiteral("Anfragen gesendet"),
+            QStringLiteral("Zeilen geschrieben"),
+            QStringLiteral("Antworten ausgeblieben"),
+            QStringLiteral("Zeilen nicht geschrieben"),
             QStringLiteral("Datei")};
 }
 
 QStringList empfang_figures(const EmpfangsDauertest& test) {
-    return {running_time_text(test.running_ticks()), QString::number(test.codes_received()),
-            QString::number(test.rows_written()), QString::number(test.answers_missed()),
-            QDir::toNativeSeparators(test.log_file())};
+    return {running_time_text(test.running_ticks()),    QString::number(test.codes_received()),
+            QString::number(test.rows_written()),       QString::number(test.answers_missed()),
+            QString::number(test.rows().not_written()), QDir::toNativeSeparators(test.log_file())};
 }
 
 QStringList empfang_figure_captions() {
-    return {QStringLiteral("Laufzeit"), QStringLiteral("Codes empfangen"),
-            QStringLiteral("Zeilen geschrieben"), QStringLiteral("Antworten ausgeblieben"),
+    return {QStringLiteral("Laufzeit"),
+            QStringLiteral("Codes empfangen"),
+            QStringLiteral("Zeilen geschrieben"),
+            QStringLiteral("Antworten ausgeblieben"),
+            QStringLiteral("Zeilen nicht geschrieben"),
             QStringLiteral("Datei")};
 }

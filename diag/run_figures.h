@@ -11,10 +11,12 @@
 // "hh:mm:ss" of a number of 50 ms ticks; the hours go on past 99.
 QString running_time_text(std::uint64_t ticks);
 
-// Running time, requests sent, rows written, answers missed, file path.
+// Running time, requests sent, rows written, answers missed, rows not
+// written, file path.
 QStringList sensor_figures(const SensorDauertest& test);
 QStringList sensor_figure_captions();
 
-// Running time, codes received, rows written, file path.
+// Running time, codes received, rows written, answers missed, rows not
+// written, file path.
 QStringList empfang_figures(const EmpfangsDauertest& test);
 QStringList empfang_figure_captions();

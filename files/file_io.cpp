@@ -7,6 +7,18 @@
 
 namespace file_io {
 
+namespace {
+int injected_write_failure = 0;
+}
+
+void set_write_failure(int error_number) {
+    injected_write_failure = error_number;
+}
+
+int write_failure() {
+    return injected_write_failure;
+}
+
 int open_failure(int error_number, const QString& path) {
     if (error_number == ENOENT && !QFileInfo(path).absoluteDir().exists()) return ENOTDIR;
     return error_number;

@@ -3,6 +3,8 @@
 // (file_io_unix.cpp), the C runtime and Win32 on Windows (file_io_win.cpp).
 // Failures are errno values on both, so they get the same German texts.
 
+#include "link/konvert.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,7 +12,9 @@ class QFileDevice;
 
 namespace file_io {
 
-// A file open for writing, at its end or emptied.
+// A file open for writing, at its end or emptied. Only a regular file (or a
+// new one) is opened: anything else fails with kNotRegularFile, so a FIFO
+// never blocks the program and nothing is written into a device.
 class OutFile {
   public:
     enum class Mode { Append, Replace };
@@ -45,6 +49,8 @@ int open_failure(int error_number, const QString& path);
 
 // Exists and is not a folder.
 bool is_file(const QString& path);
+// Exists and is something other than a regular file or a folder.
+bool is_special(const QString& path);
 // Anything by this name, a dangling link included.
 bool name_taken(const QString& path);
 void remove_file(const QString& path);
@@ -54,5 +60,10 @@ int last_error();
 void clear_last_error();
 // Writes the bytes to a file open through Qt. 0 or the failure.
 int write_all(QFileDevice& file, const QByteArray& bytes);
+
+// For tests: while not 0, every write through these helpers fails with this
+// error, as on a full disk, without filling one.
+void set_write_failure(int error_number);
+int write_failure();
 
 }  // namespace file_io

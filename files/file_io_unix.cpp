@@ -13,6 +13,7 @@ namespace file_io {
 namespace {
 
 int write_fd(int fd, const QByteArray& bytes) {
+    if (write_failure() != 0) return write_failure();
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -27,9 +28,30 @@ int write_fd(int fd, const QByteArray& bytes) {
 }  // namespace
 
 OutFile::OutFile(const QString& path, Mode mode) {
-    const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    if (is_special(path)) {
+        open_error_ = kNotRegularFile;
+        return;
+    }
+    // Not blocking, in case a FIFO took the name meanwhile (ENXIO without a
+    // reader); a truncation waits until the file is known to be regular.
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : 0);
     fd_ = ::open(QFile::encodeName(path).constData(), flags, 0666);
-    if (fd_ < 0) open_error_ = open_failure(errno, path);
+    if (fd_ < 0) {
+        open_error_ = errno == ENXIO ? kNotRegularFile : open_failure(errno, path);
+        return;
+    }
+    if (!is_regular_file()) {
+        ::close(fd_);
+        fd_ = -1;
+        open_error_ = kNotRegularFile;
+        return;
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) {
+        open_error_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 OutFile::~OutFile() {
@@ -63,6 +85,12 @@ int OutFile::close() {
 bool is_file(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool is_special(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+           !S_ISREG(st.st_mode);
 }
 
 bool name_taken(const QString& path) {

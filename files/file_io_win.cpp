@@ -20,6 +20,7 @@ std::wstring native(const QString& path) {
 }
 
 int write_fd(int fd, const QByteArray& bytes) {
+    if (write_failure() != 0) return write_failure();
     qsizetype done = 0;
     while (done < bytes.size()) {
         const auto chunk = static_cast<unsigned>(std::min<qsizetype>(bytes.size() - done, 1 << 30));
@@ -35,8 +36,18 @@ int write_fd(int fd, const QByteArray& bytes) {
 OutFile::OutFile(const QString& path, Mode mode) {
     const int flags =
         _O_WRONLY | _O_CREAT | _O_BINARY | (mode == Mode::Append ? _O_APPEND : _O_TRUNC);
+    if (is_special(path)) {
+        open_error_ = kNotRegularFile;
+        return;
+    }
     fd_ = ::_wopen(native(path).c_str(), flags, _S_IREAD | _S_IWRITE);
-    if (fd_ < 0) open_error_ = open_failure(errno, path);
+    if (fd_ < 0) {
+        open_error_ = open_failure(errno, path);
+    } else if (!is_regular_file()) {
+        ::_close(fd_);
+        fd_ = -1;
+        open_error_ = kNotRegularFile;
+    }
 }
 
 OutFile::~OutFile() {
@@ -70,6 +81,16 @@ int OutFile::close() {
 bool is_file(const QString& path) {
     const DWORD attributes = ::GetFileAttributesW(native(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Device names such as NUL, CON or COM1 are no files.
+bool is_special(const QString& path) {
+    const HANDLE h = ::CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = ::GetFileType(h);
+    ::CloseHandle(h);
+    return type != FILE_TYPE_DISK;
 }
 
 bool name_taken(const QString& path) {
@@ -112,6 +133,7 @@ void clear_last_error() {
 }
 
 int write_all(QFileDevice& file, const QByteArray& bytes) {
+    if (write_failure() != 0) return write_failure();
     clear_last_error();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const int err = last_error();

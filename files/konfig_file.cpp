@@ -2,7 +2,11 @@
 
 #include "files/text_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cerrno>
 
 QString konfig_line(const konfig_block_t& block) {
     QString line;
@@ -29,6 +33,16 @@ std::optional<QString> konfig_target_path(const QString& chosen,
 
 void save_konfig_file(const QString& path, const konfig_block_t& block) {
     create_text_file(path, konfig_line(block));
+}
+
+void load_konfig_file(TCSVReader& reader, const QString& path) {
+    refuse_special_file(path);
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > kKonfigFileMaxBytes)
+        throw EInOutError(EFBIG, QStringLiteral("Zu groß für eine Konfigurationsdatei "
+                                                "(mehr als 1 MiB): ") +
+                                     QDir::toNativeSeparators(path));
+    reader.LoadFromFilename(path);
 }
 
 std::array<QString, 96> konfig_fields(const StringGrid& grid) {

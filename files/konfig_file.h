@@ -31,6 +31,13 @@ std::optional<QString> konfig_target_path(const QString& chosen,
 // Creates the file (it must not exist yet) with the line; raises EInOutError.
 void save_konfig_file(const QString& path, const konfig_block_t& block);
 
+// Far larger than any configuration file there is (one line of 96 numbers).
+inline constexpr qint64 kKonfigFileMaxBytes = 1024 * 1024;
+
+// Reads the file into the reader; raises EInOutError naming the file when it
+// is no regular file or larger than kKonfigFileMaxBytes, before reading it.
+void load_konfig_file(TCSVReader& reader, const QString& path);
+
 // Fields 0..95 of a loaded file: row 0 of the reader's grid, empty where missing.
 std::array<QString, 96> konfig_fields(const StringGrid& grid);
 

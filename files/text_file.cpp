@@ -3,6 +3,7 @@
 #include "files/file_io.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <array>
@@ -56,27 +57,25 @@ bool file_exists(const QString& path) {
     return file_io::is_file(path);
 }
 
+void refuse_special_file(const QString& path) {
+    if (file_io::is_special(path)) raise_file_error(kNotRegularFile, path);
+}
+
 void create_text_file(const QString& path, const QString& line) {
-    // Written beside the target and renamed when complete, so that a crash
-    // or a full disk never leaves a cut-off file; like O_EXCL, an existing
-    // name is refused.
+    // Like O_EXCL, an existing name is refused.
     if (file_io::name_taken(path)) raise_io_error(EEXIST);
-    QSaveFile file(path);
-    file_io::clear_last_error();
-    if (!file.open(QIODevice::WriteOnly))
-        raise_io_error(file_io::open_failure(last_failure(), path));
-    const int err = file_io::write_all(file, encoded_line(line));
-    if (err != 0) {
-        file.cancelWriting();
-        raise_io_error(err);
-    }
-    file_io::clear_last_error();
-    if (!file.commit()) raise_io_error(last_failure());
+    bool written = false;
+    write_file(path, [&](QByteArray& piece) {
+        if (written) return false;
+        piece = encoded_line(line);
+        written = true;
+        return true;
+    });
 }
 
 void append_text_line(const QString& path, const QString& line) {
     file_io::OutFile file(path, file_io::OutFile::Mode::Append);
-    if (!file.is_open()) raise_io_error(file.open_error());
+    if (!file.is_open()) raise_file_error(file.open_error(), path);
     int err = file.append_whole(encoded_line(line));
     const int close_err = file.close();
     if (err == 0) err = close_err;
@@ -84,19 +83,23 @@ void append_text_line(const QString& path, const QString& line) {
 }
 
 void write_file(const QString& path, const std::function<bool(QByteArray& piece)>& next) {
-    file_io::OutFile file(path, file_io::OutFile::Mode::Replace);
-    if (!file.is_open()) raise_io_error(file.open_error());
+    // Written beside the target and renamed over it when complete, so a crash
+    // or a full disk leaves the old file as it was and no cut-off one.
+    refuse_special_file(path);
+    if (QFileInfo(path).isDir()) raise_io_error(EISDIR);
+    QSaveFile file(path);
+    file_io::clear_last_error();
+    if (!file.open(QIODevice::WriteOnly))
+        raise_io_error(file_io::open_failure(last_failure(), path));
     int err = 0;
     QByteArray piece;
-    while (err == 0 && next(piece)) err = file.write_all(piece);
-    const bool regular = file.is_regular_file();
-    const int close_err = file.close();
-    if (err == 0) err = close_err;
+    while (err == 0 && next(piece)) err = file_io::write_all(file, piece);
     if (err != 0) {
-        // Never remove a device such as /dev/full.
-        if (regular) file_io::remove_file(path);
+        file.cancelWriting();
         raise_io_error(err);
     }
+    file_io::clear_last_error();
+    if (!file.commit()) raise_io_error(last_failure());
 }
 
 QByteArray read_file_bytes(const QString& path) {

@@ -15,6 +15,9 @@ QByteArray to_windows1252(const QString& text);
 QString from_windows1252(const QByteArray& bytes);
 
 bool file_exists(const QString& path);
+// Raises EInOutError naming the path when something other than a regular
+// file or a folder has the name (a FIFO, a device); a new name passes.
+void refuse_special_file(const QString& path);
 
 // Creates the file (it must not exist yet) with one line.
 void create_text_file(const QString& path, const QString& line);
@@ -24,8 +27,9 @@ void create_text_file(const QString& path, const QString& line);
 void append_text_line(const QString& path, const QString& line);
 
 // Writes the file whole, replacing what it held, from the pieces that next
-// hands out until it returns false. A regular file that cannot be written
-// whole is removed again.
+// hands out until it returns false. It is written beside and renamed over
+// the old one: a failure leaves the old file as it was. Only a regular file
+// is replaced.
 void write_file(const QString& path, const std::function<bool(QByteArray& piece)>& next);
 
 // The whole file as bytes.

@@ -6,7 +6,7 @@
 FrameTrace::FrameTrace(const QString& path, Clock clock)
     : file_(std::make_unique<file_io::OutFile>(path, file_io::OutFile::Mode::Append)),
       clock_(std::move(clock)) {
-    if (!file_->is_open()) raise_io_error(file_->open_error());
+    if (!file_->is_open()) raise_file_error(file_->open_error(), path);
 }
 
 FrameTrace::~FrameTrace() = default;
@@ -45,9 +45,13 @@ void FrameTrace::record(FrameEvent event, std::span<const std::uint8_t> frame) {
     // A line that cannot be written whole is not written at all.
     const int err = file_->append_whole(text);
     if (err == 0) {
+        if (failing_ && resumed_) resumed_(lost_in_a_row_);
         failing_ = false;
+        lost_in_a_row_ = 0;
         return;
     }
+    ++lost_;
+    ++lost_in_a_row_;
     if (!failing_ && report_) report_(err);
     failing_ = true;
 }

@@ -33,6 +33,12 @@ class FrameTrace {
     // Told the error number when a line cannot be written, once until a line
     // is written again.
     void on_error(std::function<void(int error_number)> report) { report_ = std::move(report); }
+    // Told how many lines were lost when a line is written again after a
+    // failure; those lines are missing whole, never half.
+    void on_resumed(std::function<void(std::uint64_t lost)> report) {
+        resumed_ = std::move(report);
+    }
+    std::uint64_t lines_lost() const { return lost_; }
 
     static QString line(const QDateTime& when, FrameEvent event,
                         std::span<const std::uint8_t> frame);
@@ -41,5 +47,8 @@ class FrameTrace {
     std::unique_ptr<file_io::OutFile> file_;
     Clock clock_;
     std::function<void(int)> report_;
+    std::function<void(std::uint64_t)> resumed_;
     bool failing_ = false;
+    std::uint64_t lost_ = 0;           // since the trace was opened
+    std::uint64_t lost_in_a_row_ = 0;  // of the current failure
 };

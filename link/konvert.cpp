@@ -1,6 +1,7 @@
 #include "link/konvert.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
 
 #include <cerrno>
@@ -28,6 +29,8 @@ QString io_error_text(int error_number) {
             return QStringLiteral("Disk voll");
         case EISDIR:
             return QStringLiteral("Ungültiger Dateiname");
+        case kNotRegularFile:
+            return QStringLiteral("Keine gewöhnliche Datei");
         default:
             return QStringLiteral("E/A-Fehler %1").arg(error_number);
     }
@@ -35,6 +38,12 @@ QString io_error_text(int error_number) {
 
 void raise_io_error(int error_number) {
     throw EInOutError(error_number, io_error_text(error_number));
+}
+
+void raise_file_error(int error_number, const QString& path) {
+    if (error_number != kNotRegularFile) raise_io_error(error_number);
+    throw EInOutError(error_number, io_error_text(error_number) + QStringLiteral(": ") +
+                                        QDir::toNativeSeparators(path));
 }
 
 int StrToInt(const QString& text) {

@@ -30,10 +30,16 @@ class EInOutError : public std::runtime_error {
     QString message_;
 };
 
+// Not an errno value: the name is a folder's sibling that is no regular
+// file (a FIFO, a device), which the program neither reads nor writes.
+inline constexpr int kNotRegularFile = 0x10001;
+
 // The German text for an errno value: the common causes by name, the rest
 // as "E/A-Fehler <n>".
 QString io_error_text(int error_number);
 [[noreturn]] void raise_io_error(int error_number);
+// As raise_io_error; a file that is no regular file is named in the text.
+[[noreturn]] void raise_file_error(int error_number, const QString& path);
 
 // Decimal text to a signed 32-bit number: optional leading blanks, an optional
 // sign, then digits only. Anything else throws EConvertError.

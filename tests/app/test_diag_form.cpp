@@ -6,12 +6,18 @@
 #include "diag/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "support/full_disk.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -202,13 +208,17 @@ TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
 }
 
 TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
-    dialogs.answers.push_back(QStringLiteral("/dev/full"));
+    QTemporaryDir dir;
+    dialogs.answers.push_back(dir.filePath("x.csv"));
     ep().reception_test_button->click();
     ASSERT_TRUE(peer(form).empfang_test()->running());
     device->send_to_pc(frame(12, {1, 86, 0, 1}));
     device->send_to_pc(frame(12, {2, 0x5D, 0, 1}));
+    const FullDisk full;
     ticks(1);
-    EXPECT_EQ(dialogs.errors(), std::vector<QString>(2, "Disk voll."));
+    // One box for the run of failures, both rows counted as not written.
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>(1, "Disk voll."));
+    EXPECT_EQ(peer(form).empfang_test()->rows().not_written(), 2u);
     EXPECT_EQ(ep().Edit_empfangX->text(), "u----uu+u");
     EXPECT_EQ(ep().Edit_befehl->text(), "Kein Regen");
     EXPECT_EQ(empfang(),
@@ -216,6 +226,27 @@ TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
                            "Protkoll empfangen: |u----uu+u| ,unbekannt,Kein Regen," + kStamp}));
     EXPECT_TRUE(peer(form).empfang_test()->running());
 }
+
+#ifndef Q_OS_WIN
+// A FIFO or a device as the CSV file of a test is refused at once with a
+// message naming it: nothing blocks and the test stays off.
+TEST_F(DiagFormTest, AFifoOrADeviceIsNoLogFileAndNothingBlocks) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& target : {fifo, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(target.toStdString());
+        dialogs.answers.push_back(target);
+        ep().reception_test_button->click();
+        EXPECT_FALSE(peer(form).empfang_test()->running());
+        EXPECT_EQ(dialogs.errors().back(), "Keine gewöhnliche Datei: " + target + ".");
+        dialogs.answers.push_back(target);
+        peer(form).sensor_page()->bt_ZK3_DT->click();
+        EXPECT_FALSE(peer(form).sensor_test()->running());
+        EXPECT_EQ(dialogs.errors().back(), "Keine gewöhnliche Datei: " + target + ".");
+    }
+}
+#endif
 
 TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFile) {
     QTemporaryDir dir;

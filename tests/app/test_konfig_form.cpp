@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 #include <functional>
 
 namespace {
@@ -273,11 +277,11 @@ TEST_F(KonfigFileTest, FilesThatCannotBeWrittenOrReadAreReported) {
     EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
 }
 
-QString load_fault(const QString& file, const char* where) {
+QString load_fault(const QString& file, const QString& where) {
     return QStringLiteral(
                "Die Konfiguration wurde nicht geladen, keine Einstellung wurde "
                "geändert.\nDatei ") +
-           file + QStringLiteral(", ") + QString::fromUtf8(where) + u'.';
+           file + QStringLiteral(", ") + where + u'.';
 }
 
 QByteArray with_field(int field, const QByteArray& text) {
@@ -350,6 +354,45 @@ TEST_F(KonfigFileTest, AnEmptyFileAfterAGoodOneChangesNoControl) {
         std::vector<QString>{load_fault(
             path("leer.txt"), "Zeile 1, Feld 1 (NO_A6): fehlt, die Datei enthält keine Daten")});
     EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
+}
+
+// Files no configuration can be: refused with a message naming them, before
+// they are read, the page as it was and nothing blocking.
+TEST_F(KonfigFileTest, AHugeFileOrAFifoIsRefusedUnreadAndTheHugeFieldQuotedShort) {
+    start();
+    fill_valid_page(*peer(form).konfig_page());
+    const PageState before = page_state(*peer(form).konfig_page());
+    QFile huge(path("gross.txt"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(100 * 1024 * 1024));
+    huge.close();
+    QFile field(path("feld.txt"));
+    ASSERT_TRUE(field.open(QIODevice::WriteOnly));
+    field.write(QByteArray(500 * 1024, 'x') + "\r\n");
+    field.close();
+    struct Case {
+        QString file;
+        QString error;
+    };
+    std::vector<Case> cases = {
+        {path("gross.txt"), "Zu groß für eine Konfigurationsdatei (mehr als 1 MiB): " +
+                                QDir::toNativeSeparators(path("gross.txt")) + "."},
+        {path("feld.txt"),
+         load_fault(path("feld.txt"), "Zeile 1, Feld 1 (NO_A6): '" + QString(40, u'x') +
+                                          "…' ist kein gültiger Integerwert")},
+    };
+#ifndef Q_OS_WIN
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0600), 0);
+    cases.push_back({path("fifo.txt"), "Keine gewöhnliche Datei: " + path("fifo.txt") + "."});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        dialogs.shown.clear();
+        dialogs.answers.push_back(c.file);
+        peer(form).konfig_page()->Button_LADE_KONFIG->click();
+        EXPECT_EQ(dialogs.errors(), std::vector<QString>{c.error});
+        EXPECT_EQ(page_state(*peer(form).konfig_page()), before);
+    }
 }
 
 TEST_F(KonfigFileTest, LoadReadsTheFirstNonEmptyLineOnly) {

@@ -3,6 +3,7 @@
 
 #include "app/lamp.h"
 #include "app/port_choice.h"
+#include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/sensor_page.h"
 #include "files/text_file.h"
@@ -104,6 +105,43 @@ TEST_F(LineFormTest, SensorTestRunsThroughAnOutageWithoutInventingRows) {
     EXPECT_EQ(empfang().back(), "Verbindung wiederhergestellt: COM1 (memory/0): " + kStamp);
     run(100);
     EXPECT_GE(rows_in(file), before + 4) << "rows resume by themselves";
+}
+
+// While the line is interrupted a button that sends writes nothing, the sent
+// pane does not claim it did, and the user is told; once the line is back the
+// same button sends again.
+TEST_F(LineFormTest, WhileTheLineIsInterruptedAButtonSendsNothingAndSaysSo) {
+    auto& sp = *peer(form).sensor_page();
+    auto& kp = *peer(form).konfig_page();
+    device->unplug();
+    run(1);
+    ASSERT_EQ(peer(form).connection_label()->text(), "Verbindung unterbrochen");
+    peer(form).MemoSenden()->clear();
+    dialogs.shown.clear();
+    const std::vector<QPushButton*> senders = {sp.bt_get_prg_version, sp.error_memory_button,
+                                               sp.Bt_get_sensordaten, kp.bt_get_KonfigZK3,
+                                               kp.bt_konfig_senden,   kp.bt_vergleich};
+    for (QPushButton* button : senders) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        device->from_pc.clear();
+        const std::size_t boxes = dialogs.shown.size();
+        button->click();
+        EXPECT_TRUE(device->from_pc.empty());
+        ASSERT_FALSE(dialogs.errors().empty());
+        EXPECT_EQ(dialogs.errors().back(),
+                  "Die Verbindung zum ZK3 ist unterbrochen, es wurde nichts gesendet.");
+        EXPECT_EQ(dialogs.shown.size(), boxes + 1);
+    }
+    EXPECT_TRUE(senden().isEmpty());
+
+    device->replug();
+    for (int i = 0; i < 40 && peer(form).connection_label()->text() != "  Connected"; ++i) run(1);
+    ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
+    device->from_pc.clear();
+    sp.Bt_get_sensordaten->click();
+    EXPECT_FALSE(device->from_pc.empty());
+    ASSERT_FALSE(senden().isEmpty());
+    EXPECT_EQ(senden().back(), "Sende Get Sensorstatus");
 }
 
 TEST_F(LineFormTest, AGoodLineStaysConnectedAndQuiet) {

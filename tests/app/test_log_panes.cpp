@@ -6,12 +6,15 @@
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "link/frame_trace.h"
+#include "support/full_disk.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -117,11 +120,21 @@ TEST_F(LogPanesTest, SaveWritesEveryLineOfItsPaneWithItsTime) {
     EXPECT_TRUE(dialogs.errors().empty());
 }
 
+// The dialog asks before a file is replaced; a save that fails leaves the
+// old file as it was.
 TEST_F(LogPanesTest, ASaveThatFailsIsShownAsAFileErrorAndACancelSavesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("senden.txt");
+    create_text_file(path, QStringLiteral("alt"));
     talk();
-    dialogs.answers.push_back(QStringLiteral("/dev/full"));
-    control<QPushButton>("SaveSenden")->click();
+    dialogs.answers.push_back(path);
+    {
+        const FullDisk full;
+        control<QPushButton>("SaveSenden")->click();
+    }
+    EXPECT_TRUE(dialogs.asked.back().confirm_overwrite);
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Disk voll."});
+    EXPECT_EQ(read_file_bytes(path), QByteArray("alt\r\n"));
     dialogs.answers.push_back(std::nullopt);
     control<QPushButton>("SaveSenden")->click();
     EXPECT_EQ(dialogs.errors().size(), 1u);
@@ -164,8 +177,18 @@ TEST_F(LogPanesTest, TheTraceHoldsEveryFrameOfTheConversationInOrder) {
 }
 
 TEST_F(LogPanesTest, ATraceThatCannotBeWrittenIsShownOnce) {
-    form->set_trace(std::make_unique<FrameTrace>(QStringLiteral("/dev/full")));
+    QTemporaryDir dir;
+    form->set_trace(std::make_unique<FrameTrace>(dir.filePath("trace.txt")));
+    std::optional<FullDisk> full(std::in_place);
     talk();
+    full.reset();
+    // Written again: the received pane says how many lines are missing.
+    peer(form).sensor_page()->Bt_get_sensordaten->click();
+    run(2);
+    EXPECT_TRUE(empfang()
+                    .filter(QStringLiteral("Trace-Datei:"))
+                    .value(0)
+                    .contains(QStringLiteral(" Zeilen nicht geschrieben")));
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Trace-Datei: Disk voll."});
 }
 

@@ -7,12 +7,14 @@
 #include "files/text_file.h"
 #include "link/konvert.h"
 #include "support/frames.h"
+#include "support/full_disk.h"
 #include "support/qt_print.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -227,29 +230,41 @@ TEST_F(LogSaveTest, AFullPaneIsWrittenWhole) {
     EXPECT_TRUE(lines[99999].endsWith(" Zeile 99999\r"));
 }
 
-TEST_F(LogSaveTest, FailuresAreRaisedAsFileErrors) {
+TEST_F(LogSaveTest, FailuresAreRaisedAsFileErrorsAndTheOldFileStays) {
     fill();
+    const QString old_file = dir.filePath("alt.txt");
+    create_text_file(old_file, QStringLiteral("alt"));
     struct Case {
         const char* name;
         QString path;
+        bool full;
         QString message;
     };
     const std::vector<Case> cases = {
-        {"disk full", QStringLiteral("/dev/full"), QStringLiteral("Disk voll")},
-        {"missing folder", dir.filePath("fehlt/log.txt"), QStringLiteral("Pfad nicht gefunden")},
-        {"a folder", dir.path(), QStringLiteral("Ungültiger Dateiname")},
+        {"disk full", old_file, true, QStringLiteral("Disk voll")},
+        {"missing folder", dir.filePath("fehlt/log.txt"), false,
+         QStringLiteral("Pfad nicht gefunden")},
+        {"a folder", dir.path(), false, QStringLiteral("Ungültiger Dateiname")},
+#ifndef Q_OS_WIN
+        {"a device", QStringLiteral("/dev/full"), false,
+         QStringLiteral("Keine gewöhnliche Datei: /dev/full")},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString message;
         try {
+            std::optional<FullDisk> full;
+            if (c.full) full.emplace();
             model.save(c.path);
         } catch (const EInOutError& e) {
             message = e.message();
         }
         EXPECT_EQ(message, c.message);
     }
-    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+    EXPECT_EQ(read_file_bytes(old_file), QByteArray("alt\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("alt.txt")});
 }
 
 // --- View ---

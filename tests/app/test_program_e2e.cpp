@@ -1,6 +1,7 @@
 // End to end: the program itself, offscreen, against zk3sim on a
 // pseudo-terminal. It connects, saves a picture of its window and quits.
 
+#include "support/wait_until.h"
 #include "zk3_version.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -23,6 +26,15 @@ QString start_simulator(QProcess& sim, QStringList options = {}) {
     while (!sim.canReadLine() && sim.state() == QProcess::Running) sim.waitForReadyRead(10000);
     if (!sim.canReadLine()) return {};
     return QString::fromLocal8Bit(sim.readLine().trimmed());
+}
+
+// The program offscreen, with settings of its own under config_home.
+void start_program(QProcess& program, const QString& config_home, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_home);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZK3KONFIG_PATH), args);
 }
 
 // By the variables, and by the options, which win over the variables and
@@ -92,15 +104,54 @@ TEST(ProgramEndToEnd, SnapshotExitStatusTellsTheOutcome) {
         const QString picture = c.writable ? dir.filePath(QStringLiteral("window.png"))
                                            : dir.filePath(QStringLiteral("gone/window.png"));
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(ZK3KONFIG_PATH),
+        start_program(program, dir.path(),
                       {QStringLiteral("--port"), path, QStringLiteral("--snapshot"), picture});
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitCode(), c.exit_code) << program.readAllStandardError().toStdString();
         EXPECT_EQ(QFile::exists(picture), c.writable);
+        sim.terminate();
+        ASSERT_TRUE(sim.waitForFinished(10000));
+    }
+}
+
+// Qt's lock file of a serial port, in the first lock folder it finds.
+QString lock_file_of(const QString& port) {
+    QString name = port;
+    name.remove(QStringLiteral("/dev/")).replace(u'/', u'_');
+    for (const char* folder : {"/var/lock", "/run/lock", "/tmp"}) {
+        const QString lock = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
+        if (QFile::exists(lock)) return lock;
+    }
+    return {};
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as closing its window does:
+// exit status 0, the port's lock file gone, the settings written.
+TEST(ProgramEndToEnd, AStopSignalEndsItAsClosingTheWindowDoes) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess sim;
+        const QString path = start_simulator(sim);
+        ASSERT_FALSE(path.isEmpty()) << sim.readAllStandardError().toStdString();
+        QTemporaryDir dir;
+        const QString trace = dir.filePath(QStringLiteral("trace.txt"));
+        QProcess program;
+        start_program(program, dir.path(),
+                      {QStringLiteral("--port"), path, QStringLiteral("--trace"), trace});
+        // Connected once the controller's version answer is in the trace.
+        QString lock;
+        ASSERT_TRUE(wait_until([&] {
+            QFile f(trace);
+            lock = lock_file_of(path);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(" RX ") && !lock.isEmpty();
+        })) << program.readAllStandardError().toStdString();
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(lock)) << lock.toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ZK3/zk3konfig.conf"))));
         sim.terminate();
         ASSERT_TRUE(sim.waitForFinished(10000));
     }

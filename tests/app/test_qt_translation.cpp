@@ -65,4 +65,14 @@ TEST_F(QtTranslation, ALanguageQtHasNoTranslationForLoadsNothing) {
     EXPECT_EQ(dialog_texts(true).accept, "Save");
 }
 
+// Only a save that replaces the file it names asks before it does.
+TEST(FileDialog, AsksBeforeReplacingOnlyWhenTheSaveReplaces) {
+    FileDialogOptions options{QStringLiteral("txt"), QString(), QStringLiteral("Text (*.txt)")};
+    EXPECT_TRUE(
+        make_file_dialog(nullptr, options, true)->testOption(QFileDialog::DontConfirmOverwrite));
+    options.confirm_overwrite = true;
+    EXPECT_FALSE(
+        make_file_dialog(nullptr, options, true)->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
 }  // namespace

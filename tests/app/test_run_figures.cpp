@@ -94,7 +94,7 @@ TEST_F(RunFiguresTest, FiguresCountRequestsRowsAndMissesAlsoWithCorruptedAnswers
     const QList<QByteArray> rows = read_file_bytes(path("sensor.csv")).split('\n');
     EXPECT_EQ(static_cast<std::uint64_t>(rows.size()) - 2, intact);  // header, last line end
     EXPECT_EQ(figures(sp().figures),
-              (QStringList{"00:01:00", "61", QString::number(intact), QString::number(missed),
+              (QStringList{"00:01:00", "61", QString::number(intact), QString::number(missed), "0",
                            QDir::toNativeSeparators(path("sensor.csv"))}));
     EXPECT_EQ(sp().chart->series().readings().size(), intact);
 }
@@ -120,7 +120,7 @@ TEST_F(RunFiguresTest, ReceptionFiguresAndCountsTableAddUp) {
     const EmpfangsDauertest& test = *peer(form).empfang_test();
     EXPECT_EQ(test.codes_received(), 150u);
     EXPECT_EQ(test.rows_written(), 150u);
-    EXPECT_EQ(figures(ep().figures), (QStringList{"00:00:30", "150", "150", "0",
+    EXPECT_EQ(figures(ep().figures), (QStringList{"00:00:30", "150", "150", "0", "0",
                                                   QDir::toNativeSeparators(path("empfang.csv"))}));
     const QAbstractItemModel* table = ep().counts_view->model();
     ASSERT_NE(table, nullptr);
@@ -151,6 +151,35 @@ TEST_F(RunFiguresTest, HandReadingsGoIntoTheChartAndANewRunStartsEmpty) {
     sp().Bt_get_sensordaten->click();  // by hand during the run
     run(2);
     EXPECT_EQ(sp().chart->series().readings().size(), 2u);
+}
+
+// A file that cannot be written during a test at 0 s: one box, not one per
+// answer, so "Dauertest beenden" stays in reach; the figures count the rows
+// lost and show the file in red until a row is written again.
+TEST_F(RunFiguresTest, AFileThatCannotBeWrittenShowsOneBoxAndTheFiguresNameIt) {
+    start_sensor_test("0", "sensor.csv");
+    run(4);
+    ASSERT_TRUE(QFile::remove(path("sensor.csv")));
+    ASSERT_TRUE(QDir().mkdir(path("sensor.csv")));
+    dialogs.shown.clear();
+    run(40);
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    const QStringList lost = figures(sp().figures);
+    EXPECT_GT(lost[4].toInt(), 0);
+    EXPECT_EQ(sp().figures->values().back()->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
+    EXPECT_TRUE(sp().figures->values().back()->toolTip().contains(lost[5]));
+
+    ASSERT_TRUE(QDir(path("sensor.csv")).removeRecursively());
+    run(40);
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    const std::uint64_t not_written = peer(form).sensor_test()->rows().not_written();
+    EXPECT_GT(not_written, 30u);
+    EXPECT_EQ(figures(sp().figures)[4], QString::number(not_written));
+    EXPECT_NE(sp().figures->values().back()->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
+    sp().bt_ZK3_DT->click();
+    EXPECT_FALSE(peer(form).sensor_test()->running());
 }
 
 TEST_F(RunFiguresTest, OpenFolderHandsTheFilesFolderToTheSystem) {

@@ -69,6 +69,15 @@ TEST(KonfigFieldCheck, FaultsOfAFileLine) {
         {"threshold out of range", 96, -1, "200", ""},
         {"long digits in a threshold", 96, -1, "99999999999", ""},
         {"flag above 255", 96, -1, "300", ""},
+        // A huge field is quoted by its first 40 characters only.
+        {"huge field in a row code", 96, 4,
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+         "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…' ist kein gültiger Integerwert"},
+        {"huge field in a threshold", 96, 41, "1234567890123456789012345678901234567890z",
+         "'1234567890123456789012345678901234567890…' ist keine Zahl, das Feld nimmt nur "
+         "Ziffern"},
+        {"40 characters are quoted whole", 96, 41, "123456789012345678901234567890123456789z",
+         "'123456789012345678901234567890123456789z' ist keine Zahl, das Feld nimmt nur Ziffern"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

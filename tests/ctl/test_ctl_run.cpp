@@ -297,11 +297,11 @@ TEST_F(CtlRunTest, SensorTestRunsForItsDurationAndSumsUp) {
     ASSERT_EQ(rows.size(), 1 + 5);
     EXPECT_EQ(rig.run->sensor_test().requests_sent(), 5u);
     // A row per answer on stdout, then the summary.
-    ASSERT_EQ(rig.out.size(), 5 + 5);
+    ASSERT_EQ(rig.out.size(), 5 + 6);
     EXPECT_EQ(rig.out[0], rows[1].left(rows[1].size()));
-    EXPECT_EQ(rig.out.mid(5),
-              QStringList({"Laufzeit: 00:00:05", "Anfragen gesendet: 5", "Zeilen geschrieben: 5",
-                           "Antworten ausgeblieben: 0", "Datei: " + csv}));
+    EXPECT_EQ(rig.out.mid(5), QStringList({"Laufzeit: 00:00:05", "Anfragen gesendet: 5",
+                                           "Zeilen geschrieben: 5", "Antworten ausgeblieben: 0",
+                                           "Zeilen nicht geschrieben: 0", "Datei: " + csv}));
 }
 
 TEST_F(CtlRunTest, SensorTestRowsAsJsonAndAStopEndsItCleanly) {

@@ -1,6 +1,7 @@
 #include "diag/dauertest.h"
 
 #include "files/text_file.h"
+#include "support/full_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,65 @@ TEST_F(DauertestFiles, FolderInPlaceOfDeletedFileLosesRowWithoutHeader) {
     EXPECT_EQ(rig.test.rows_written(), 0u);
 }
 
+// A full disk shows one failure, not one per row, until a row is written
+// again; every row lost is counted.
+TEST_F(DauertestFiles, ARunOfFailedRowsRaisesOnceAndIsCounted) {
+    SensorRig sensor;
+    EmpfangRig empfang;
+    sensor.test.start(path("a.csv"), 30);
+    empfang.test.start(path("x.csv"));
+    const auto block = [&](bool blocked) {
+        for (const char* name : {"a.csv", "x.csv"}) {
+            QFile::remove(path(name));
+            if (blocked)
+                ASSERT_TRUE(QDir().mkdir(path(name)));
+            else
+                QDir(path(name)).removeRecursively();
+        }
+    };
+    const auto rows = [&] {
+        int raised = 0;
+        try {
+            sensor.test.log_answer(sample_view());
+        } catch (const EInOutError&) {
+            ++raised;
+        }
+        try {
+            empfang.test.hook_xcode(xcode("86", "0", "1"), {});
+        } catch (const EInOutError&) {
+            ++raised;
+        }
+        return raised;
+    };
+
+    block(true);
+    EXPECT_EQ(rows(), 2);  // one box for each test's file
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(sensor.test.rows().failing());
+    EXPECT_EQ(sensor.test.rows().not_written(), 3u);
+    EXPECT_EQ(empfang.test.rows().not_written(), 3u);
+    EXPECT_TRUE(sensor.empfang.empty());  // no pane line for a row not written
+    EXPECT_EQ(empfang.test.codes_received(), 3u);
+
+    block(false);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(sensor.test.rows().failing());
+    EXPECT_EQ(sensor.test.rows_written(), 1u);
+    EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader + kSensorRow);
+
+    block(true);
+    EXPECT_EQ(rows(), 2);  // failing again after a row was written
+    EXPECT_EQ(sensor.test.rows().not_written(), 4u);
+
+    // A new run counts from zero.
+    block(false);
+    sensor.test.stop();
+    sensor.test.start(path("a.csv"), 30);
+    EXPECT_EQ(sensor.test.rows().not_written(), 0u);
+    EXPECT_FALSE(sensor.test.rows().failing());
+}
+
 // --- Figures of a run ---
 
 TEST_F(DauertestFiles, SensorFiguresCountTicksRequestsAndRows) {
@@ -239,8 +299,9 @@ TEST_F(DauertestFiles, SensorFiguresCountTicksRequestsAndRows) {
 TEST_F(DauertestFiles, LostRowsAreNotCountedAsWritten) {
     SensorRig sensor;
     EmpfangRig empfang;
-    sensor.test.start(QStringLiteral("/dev/full"), 0);
-    empfang.test.start(QStringLiteral("/dev/full"));
+    sensor.test.start(path("a.csv"), 0);
+    empfang.test.start(path("x.csv"));
+    const FullDisk full;
     EXPECT_THROW(sensor.test.log_answer(sample_view()), EInOutError);
     EXPECT_THROW(empfang.test.hook_xcode(xcode("86", "0", "1"), {}), EInOutError);
     EXPECT_EQ(sensor.test.rows_written(), 0u);
@@ -292,14 +353,16 @@ TEST_F(DauertestFiles, SensorHeaderFailureLeavesTestOff) {
 
 TEST_F(DauertestFiles, SensorRowFailureKeepsTestRunning) {
     SensorRig rig;
-    // /dev/full exists, so no header is written; every write to it fails.
-    rig.test.start(QStringLiteral("/dev/full"), 0);
+    rig.test.start(path("full.csv"), 0);
     ASSERT_TRUE(rig.test.running());
-    try {
-        rig.test.log_answer(sample_view());
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Disk voll"));
+    {
+        const FullDisk full;
+        try {
+            rig.test.log_answer(sample_view());
+            FAIL() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Disk voll"));
+        }
     }
     EXPECT_TRUE(rig.empfang.empty());
     EXPECT_TRUE(rig.test.running());
@@ -391,12 +454,15 @@ TEST_F(DauertestFiles, EmpfangHeaderFailureLeavesTestOff) {
 
 TEST_F(DauertestFiles, EmpfangRowFailureLogsCodeAndKeepsRunning) {
     EmpfangRig rig;
-    rig.test.start(QStringLiteral("/dev/full"));
-    try {
-        rig.test.hook_xcode(xcode("86", "0", "1"), {});
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Disk voll"));
+    rig.test.start(path("full.csv"));
+    {
+        const FullDisk full;
+        try {
+            rig.test.hook_xcode(xcode("86", "0", "1"), {});
+            FAIL() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Disk voll"));
+        }
     }
     // The code is not lost: its line is in the pane.
     EXPECT_EQ(rig.empfang, (std::vector<QString>{QStringLiteral(

@@ -148,12 +148,12 @@ TEST(RunFigureTexts, FiguresOfBothTests) {
     sensor.log_answer(SensorView{});
     // 25 requests after the first had no answer: each missed when the next went out.
     EXPECT_EQ(sensor_figures(sensor),
-              (QStringList{"00:00:01", "26", "1", "25", QDir::toNativeSeparators(file)}));
-    EXPECT_EQ(sensor_figure_captions().size(), 5);
+              (QStringList{"00:00:01", "26", "1", "25", "0", QDir::toNativeSeparators(file)}));
+    EXPECT_EQ(sensor_figure_captions().size(), 6);
 
     EmpfangsDauertest empfang([] {}, [](const QString&) {}, [](const QString&) {}, clock);
-    EXPECT_EQ(empfang_figures(empfang), (QStringList{"00:00:00", "0", "0", "0", ""}));
-    EXPECT_EQ(empfang_figure_captions().size(), 5);
+    EXPECT_EQ(empfang_figures(empfang), (QStringList{"00:00:00", "0", "0", "0", "0", ""}));
+    EXPECT_EQ(empfang_figure_captions().size(), 6);
 }
 
 TEST(FiguresBoxWidget, ShowsFiguresAndAsksToOpenTheFolder) {
@@ -167,7 +167,7 @@ TEST(FiguresBoxWidget, ShowsFiguresAndAsksToOpenTheFolder) {
     std::vector<QUrl> asked;
     QObject::connect(&box, &FiguresBox::open_folder_requested,
                      [&](const QUrl& url) { asked.push_back(url); });
-    box.show_figures({"01:02:03", "7", "6", "1", QStringLiteral("/tmp/logs/s.csv")});
+    box.show_figures({"01:02:03", "7", "6", "1", "0", QStringLiteral("/tmp/logs/s.csv")});
     EXPECT_EQ(box.values()[0]->text(), QStringLiteral("01:02:03"));
     EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("DT_Figures_3"))->text(), QStringLiteral("1"));
     EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("DT_Figures_3"))->accessibleName(),
@@ -179,5 +179,5 @@ TEST(FiguresBoxWidget, ShowsFiguresAndAsksToOpenTheFolder) {
     FiguresBox plain(QStringLiteral("EM_Figures"), QStringLiteral("Lauf"),
                      empfang_figure_captions());
     EXPECT_EQ(plain.open_folder, nullptr);
-    EXPECT_EQ(plain.values().size(), 5u);
+    EXPECT_EQ(plain.values().size(), 6u);
 }

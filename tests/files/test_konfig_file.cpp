@@ -231,6 +231,34 @@ TEST(KonfigFile, NoFreeNameMessage) {
                              "wurde nicht gespeichert!! Bitte einen anderen Namen wählen."));
 }
 
+// A file larger than any configuration is refused before it is read; one at
+// the limit is read.
+TEST_F(KonfigFileDir, AFileLargerThanAnyConfigurationIsRefusedUnread) {
+    const QString big = path("gross.txt");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kKonfigFileMaxBytes + 1));
+    }
+    TCSVReader reader(nullptr);
+    try {
+        load_konfig_file(reader, big);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Zu groß für eine Konfigurationsdatei (mehr als 1 MiB): ") +
+                      QDir::toNativeSeparators(big));
+    }
+    EXPECT_EQ(reader.Linescount(), 0);
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.resize(kKonfigFileMaxBytes));
+    }
+    StringGrid grid;
+    reader.setGrid(&grid);
+    EXPECT_NO_THROW(load_konfig_file(reader, big));
+}
+
 // What the load reads back from a file, through the reader and its grid.
 std::array<QString, 96> load_fields(const QString& file) {
     TCSVReader reader(nullptr);

@@ -1,4 +1,5 @@
 #include "files/text_file.h"
+#include "support/full_disk.h"
 #include "support/qt_print.h"
 #include "text_file_fixture.h"
 
@@ -70,6 +71,34 @@ TEST_F(TextFileDir, CreateNeverReplaces) {
     create_text_file(file, QStringLiteral("eins"));
     EXPECT_THROW(create_text_file(file, QStringLiteral("zwei")), EInOutError);
     EXPECT_EQ(read_file_bytes(file), QByteArray("eins\r\n"));
+}
+
+// On a full disk a replaced file keeps what it held, a new one never
+// appears, an appended row is not written at all.
+TEST_F(TextFileDir, AFullDiskLeavesEveryFileAsItWas) {
+    const QString old_file = path("alt.txt");
+    create_text_file(old_file, QStringLiteral("alt"));
+    const auto replace = [&] {
+        write_file(old_file, [done = false](QByteArray& piece) mutable {
+            if (done) return false;
+            piece = "neu";
+            done = true;
+            return true;
+        });
+    };
+    {
+        const FullDisk full;
+        EXPECT_EQ(error_text_of(replace), QStringLiteral("Disk voll"));
+        EXPECT_EQ(error_text_of([&] { create_text_file(path("neu.txt"), "x"); }),
+                  QStringLiteral("Disk voll"));
+        EXPECT_EQ(error_text_of([&] { append_text_line(old_file, "x"); }),
+                  QStringLiteral("Disk voll"));
+    }
+    EXPECT_EQ(read_file_bytes(old_file), QByteArray("alt\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("alt.txt")});
+    replace();
+    EXPECT_EQ(read_file_bytes(old_file), QByteArray("neu"));
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
-// What only Unix can arrange: a folder without write access, /dev/full and a
-// file size limit.
+// What only Unix can arrange: a folder without write access, a FIFO, devices
+// and a file size limit.
+#include "files/csv_reader.h"
+#include "files/konfig_file.h"
 #include "files/text_file.h"
+#include "link/frame_trace.h"
 #include "support/qt_print.h"
 #include "text_file_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+
 #include <unistd.h>
 #include <csignal>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -30,15 +37,36 @@ TEST_F(TextFileDir, FolderWithoutWriteAccess) {
     ::chmod(QFile::encodeName(locked).constData(), 0755);
 }
 
-TEST(TextFile, FullDiskRaises) {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    try {
-        append_text_line(QStringLiteral("/dev/full"), QStringLiteral("1;2;3"));
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.error_number(), ENOSPC);
-        EXPECT_EQ(e.message(), QStringLiteral("Disk voll"));
+// A FIFO or a device by the name is refused with a message naming it, before
+// anything is opened: a FIFO would block the window, a device take the bytes.
+TEST_F(TextFileDir, AFifoOrADeviceIsNeitherWrittenNorReadAndNothingBlocks) {
+    const QString fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = path("zero.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> action;
+    };
+    const std::vector<Case> cases = {
+        {"append", [](const QString& p) { append_text_line(p, QStringLiteral("x")); }},
+        {"replace", [](const QString& p) { write_file(p, [](QByteArray&) { return false; }); }},
+        {"trace", [](const QString& p) { FrameTrace trace(p); }},
+        {"load",
+         [](const QString& p) {
+             TCSVReader reader(nullptr);
+             load_konfig_file(reader, p);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const QString& target : {fifo, link, QStringLiteral("/dev/full")}) {
+            SCOPED_TRACE(std::string(c.name) + " " + target.toStdString());
+            EXPECT_EQ(error_text_of([&] { c.action(target); }),
+                      QStringLiteral("Keine gewöhnliche Datei: ") + target);
+        }
     }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 // A file size limit makes the write fail after the file was created.

@@ -2,6 +2,7 @@
 #include "link/frame_trace.h"
 #include "link/konvert.h"
 #include "support/frames.h"
+#include "support/full_disk.h"
 #include "support/qt_print.h"
 
 #include <QTemporaryDir>
@@ -88,11 +89,24 @@ TEST(FrameTrace, AFileThatCannotBeOpenedIsAFileError) {
 }
 
 TEST(FrameTrace, AWriteFailureIsReportedOnceWhileItLasts) {
-    FrameTrace trace("/dev/full");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trace.txt");
+    FrameTrace trace(path, [] { return kWhen; });
     std::vector<int> reported;
+    std::vector<std::uint64_t> resumed;
     trace.on_error([&](int e) { reported.push_back(e); });
-    for (int i = 0; i < 3; ++i) trace.record(FrameEvent::Sent, Bytes{0xA5});
+    trace.on_resumed([&](std::uint64_t lost) { resumed.push_back(lost); });
+    {
+        const FullDisk full;
+        for (int i = 0; i < 3; ++i) trace.record(FrameEvent::Sent, Bytes{0xA5});
+    }
     EXPECT_EQ(reported, std::vector<int>{ENOSPC});
+    EXPECT_TRUE(resumed.empty());
+    // Only whole lines: those that failed are not in the file at all.
+    trace.record(FrameEvent::Received, Bytes{0xA5, 0x01});
+    EXPECT_EQ(read_file_bytes(path), QByteArray("2026-12-16T02:40:48.123+01:00 RX A5 01\r\n"));
+    EXPECT_EQ(resumed, std::vector<std::uint64_t>{3});
+    EXPECT_EQ(trace.lines_lost(), 3u);
 }
 
 }  // namespace

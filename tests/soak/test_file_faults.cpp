@@ -1,6 +1,7 @@
 // Both endurance tests running in the window while their log files go away
-// or cannot be written: every lost row is reported, the tests go on, and
-// rows are written again once the files can be.
+// or cannot be written: each file's failure is reported once, every lost
+// row is counted, the tests go on, and rows are written again once the
+// files can be.
 
 #include "app/dialogs.h"
 #include "app/form_main.h"
@@ -12,6 +13,7 @@
 #include "sim/controller_model.h"
 #include "support/fixed_time.h"
 #include "support/form_peer.h"
+#include "support/full_disk.h"
 #include "support/model_line.h"
 #include "support/scripted_dialogs.h"
 
@@ -92,6 +94,10 @@ class FileFaultTest : public ::testing::Test {
     std::uint64_t answers() const {
         return taken(TeleType::SendSensorstatus) + taken(TeleType::Xcode);
     }
+    std::uint64_t lost_rows() {
+        return peer(form).sensor_test()->rows().not_written() +
+               peer(form).empfang_test()->rows().not_written();
+    }
 
     static QList<QByteArray> lines(const QString& path) {
         QList<QByteArray> out = read_file_bytes(path).split('\n');
@@ -159,7 +165,7 @@ void PrintTo(const Fault& fault, std::ostream* os) {
 
 class FileFaultCases : public FileFaultTest, public ::testing::WithParamInterface<Fault> {};
 
-TEST_P(FileFaultCases, EveryLostRowIsReportedAndLaterRowsAreWritten) {
+TEST_P(FileFaultCases, EachFilesFailureIsReportedOnceEveryLostRowCountedLaterRowsWritten) {
     const Fault& fault = GetParam();
     const Paths paths{folder, sensor_csv, empfang_csv};
     start_tests(sensor_csv, empfang_csv);
@@ -172,10 +178,11 @@ TEST_P(FileFaultCases, EveryLostRowIsReportedAndLaterRowsAreWritten) {
     run(60);
     const std::uint64_t lost = answers() - before;
     EXPECT_GE(lost, 60u + 14u);  // a poll every tick, an X-code every fourth
-    // One error box per lost row, each with the reason.
+    // One error box per file, each with the reason; every lost row counted.
     const std::vector<QString> shown = dialogs.errors();
-    ASSERT_EQ(shown.size() - errors, lost);
+    ASSERT_EQ(shown.size() - errors, 2u);
     for (std::size_t i = errors; i < shown.size(); ++i) EXPECT_EQ(shown[i], fault.error);
+    EXPECT_EQ(lost_rows(), lost);
     // The tests went on asking and logging.
     EXPECT_EQ(model.counters().requests - requests, 60u);
     EXPECT_TRUE(peer(form).sensor_test()->running());
@@ -205,19 +212,21 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
-// A device that takes no data: every row fails with a full disk, the start
-// too writes nothing (the file exists), and the tests keep running.
-TEST_F(FileFaultTest, AFullDeviceReportsEveryRowAndTheTestsGoOn) {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    start_tests(QStringLiteral("/dev/full"), QStringLiteral("/dev/full"));
+// A full disk with the sensor test at 0 s: one box per file, not one per
+// answer, so "Dauertest beenden" can be reached; the tests keep running.
+TEST_F(FileFaultTest, AFullDiskShowsOneBoxPerFileAndTheTestsGoOn) {
+    start_tests(sensor_csv, empfang_csv);
     const std::uint64_t before = answers();
     const std::size_t errors = dialogs.errors().size();
-    run(40);
+    {
+        const FullDisk full;
+        run(40);
+    }
     const std::uint64_t lost = answers() - before;
     EXPECT_GE(lost, 40u);
-    const std::vector<QString> shown = dialogs.errors();
-    ASSERT_EQ(shown.size() - errors, lost);
-    for (std::size_t i = errors; i < shown.size(); ++i) EXPECT_EQ(shown[i], "Disk voll.");
+    EXPECT_EQ(dialogs.errors().size() - errors, 2u);
+    EXPECT_EQ(dialogs.errors().back(), "Disk voll.");
+    EXPECT_EQ(lost_rows(), lost);
     EXPECT_TRUE(peer(form).sensor_test()->running());
     EXPECT_TRUE(peer(form).empfang_test()->running());
     // The X-codes are still shown and logged in the pane.
