@@ -12,13 +12,12 @@ class QFileDevice;
 
 namespace file_io {
 
-// A file open for writing, at its end or emptied. Only a regular file (or a
+// A file open for appending, created when missing. Only a regular file (or a
 // new one) is opened: anything else fails with kNotRegularFile, so a FIFO
 // never blocks the program and nothing is written into a device.
 class OutFile {
   public:
-    enum class Mode { Append, Replace };
-    OutFile(const QString& path, Mode mode);
+    explicit OutFile(const QString& path);
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;

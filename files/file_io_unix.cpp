@@ -27,14 +27,14 @@ int write_fd(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-OutFile::OutFile(const QString& path, Mode mode) {
+OutFile::OutFile(const QString& path) {
     if (is_special(path)) {
         open_error_ = kNotRegularFile;
         return;
     }
     // Not blocking, in case a FIFO took the name meanwhile (ENXIO without a
-    // reader); a truncation waits until the file is known to be regular.
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : 0);
+    // reader).
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK;
     fd_ = ::open(QFile::encodeName(path).constData(), flags, 0666);
     if (fd_ < 0) {
         open_error_ = errno == ENXIO ? kNotRegularFile : open_failure(errno, path);
@@ -47,11 +47,6 @@ OutFile::OutFile(const QString& path, Mode mode) {
         return;
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) {
-        open_error_ = errno;
-        ::close(fd_);
-        fd_ = -1;
-    }
 }
 
 OutFile::~OutFile() {

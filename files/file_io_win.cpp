@@ -33,9 +33,8 @@ int write_fd(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-OutFile::OutFile(const QString& path, Mode mode) {
-    const int flags =
-        _O_WRONLY | _O_CREAT | _O_BINARY | (mode == Mode::Append ? _O_APPEND : _O_TRUNC);
+OutFile::OutFile(const QString& path) {
+    const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_APPEND;
     if (is_special(path)) {
         open_error_ = kNotRegularFile;
         return;

@@ -74,7 +74,7 @@ void create_text_file(const QString& path, const QString& line) {
 }
 
 void append_text_line(const QString& path, const QString& line) {
-    file_io::OutFile file(path, file_io::OutFile::Mode::Append);
+    file_io::OutFile file(path);
     if (!file.is_open()) raise_file_error(file.open_error(), path);
     int err = file.append_whole(encoded_line(line));
     const int close_err = file.close();
