@@ -18,7 +18,9 @@ class AskedRequests {
     // its line in the sent pane, `time` when it went out.
     void asked(const LinkFigures& figures, Kind kind, const QString& text, const QString& time);
     // After the watches' tick: the notices of the requests missed since, in
-    // the order asked. Answered and missed requests are forgotten.
+    // the order asked. Answered and missed requests are forgotten, and so is
+    // one that the next request of its kind overtook (a test polling fast):
+    // the watch cannot tell whose answer was missing.
     QStringList take_missed(const LinkFigures& figures);
     void clear() { asked_.clear(); }
 
@@ -27,8 +29,9 @@ class AskedRequests {
         Kind kind;
         QString text;
         QString time;
-        std::uint64_t missed;   // the watch's misses when it went out
-        std::uint64_t answers;  // and its answers
+        std::uint64_t missed;    // the watch's misses when it went out
+        std::uint64_t answers;   // and its answers
+        std::uint64_t requests;  // and its requests, this one counted
     };
     std::vector<Asked> asked_;
 };

@@ -43,18 +43,17 @@ TEST(AskedRequests, AMissedRequestBecomesANoticeWhenItsWatchGivesUp) {
     }
 }
 
-TEST(AskedRequests, TheNextRequestOfTheKindMissesTheOneWaitingAndANewConnectionForgets) {
+TEST(AskedRequests, AnOvertakenRequestIsForgottenAndANewConnectionForgetsAll) {
     LinkFigures figures;
     AskedRequests asked;
-    figures.request_sent(0x81);
-    asked.asked(figures, Kind::Version, "Sende Get Programmversion", "10:00:00");
+    figures.request_sent(0x98);
+    asked.asked(figures, Kind::SensorStatus, "Sende Get Sensorstatus", "10:00:00");
     figures.tick();
-    figures.request_sent(0x81);
-    asked.asked(figures, Kind::Version, "Sende Get Programmversion", "10:00:01");
-    EXPECT_EQ(asked.take_missed(figures),
-              QStringList{"Keine Antwort auf Sende Get Programmversion (10:00:00)"});
-    figures.frame_accepted(5);
-    EXPECT_TRUE(asked.take_missed(figures).isEmpty());
+    figures.request_sent(0x98);  // the sensor test's next request
+    for (int t = 0; t < 2 * AnswerWatch::kAnswerTicks; ++t) {
+        figures.tick();
+        EXPECT_TRUE(asked.take_missed(figures).isEmpty()) << t;
+    }
 
     figures.request_sent(0x82);
     asked.asked(figures, Kind::ErrorMemory, "Sende Get Fehlerspeicher", "10:00:02");
