@@ -84,6 +84,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     main_timer->setTimerType(Qt::PreciseTimer);
     connect(main_timer, &QTimer::timeout, this, &TFormMain::timer_fired);
     quality_fade_ = new QTimer(this);
+    quality_fade_->setObjectName(QStringLiteral("LinkQualityFade"));
     quality_fade_->setSingleShot(true);
     quality_fade_->setInterval((LinkQuality::kWindowSeconds + 1) * 1000);
     connect(quality_fade_, &QTimer::timeout, this, [this] {

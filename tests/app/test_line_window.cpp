@@ -8,11 +8,13 @@
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "link/answer_watch.h"
+#include "support/wait_until.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -161,6 +163,24 @@ TEST_F(LineFormTest, LinkQualityTellsTheLastMinuteFromGoodDroppedAndMissingAnswe
     model.faults.silent = false;
     ask(61);
     EXPECT_EQ(quality->text(), "Leitung gut");
+}
+
+// The window rests while idle: a fault shown still goes after its minute.
+TEST_F(LineFormTest, AFaultShownFadesAfterItsMinuteWhileTheWindowRests) {
+    form->rest_when_idle(true);
+    auto* quality = form->findChild<QLabel*>(QStringLiteral("LinkQuality"));
+    auto* fade = form->findChild<QTimer*>(QStringLiteral("LinkQualityFade"));
+    ASSERT_NE(fade, nullptr);
+    model.faults.silent = true;
+    peer(form).sensor_page()->bt_get_prg_version->click();
+    run(AnswerWatch::kAnswerTicks + 10);
+    ASSERT_EQ(quality->text(), "Leitung schlecht");  // 1 of 2 requests missed
+    ASSERT_FALSE(peer(form).main_timer()->isActive()) << "resting";
+    ASSERT_TRUE(fade->isActive());
+    EXPECT_EQ(fade->interval(), (LinkQuality::kWindowSeconds + 1) * 1000);
+    fade->start(1);  // the minute, shortened
+    EXPECT_TRUE(wait_until([&] { return quality->text() == "Leitung gut"; }));
+    EXPECT_FALSE(peer(form).main_timer()->isActive()) << "still resting";
 }
 
 TEST_F(LineFormTest, AMissedAnswerToAButtonIsANoticeInTheStatusBar) {
