@@ -83,6 +83,15 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     main_timer->setInterval(kTickMs);
     main_timer->setTimerType(Qt::PreciseTimer);
     connect(main_timer, &QTimer::timeout, this, &TFormMain::timer_fired);
+    quality_fade_ = new QTimer(this);
+    quality_fade_->setObjectName(QStringLiteral("LinkQualityFade"));
+    quality_fade_->setSingleShot(true);
+    quality_fade_->setInterval((LinkQuality::kWindowSeconds + 1) * 1000);
+    connect(quality_fade_, &QTimer::timeout, this, [this] {
+        // Nothing happened while resting: the minute is empty now.
+        quality_.skip((LinkQuality::kWindowSeconds + 1) * kTicksPerSecond);
+        show_link_quality();
+    });
     link_.sio().on_line_event([this] { wake(); });
 }
 
@@ -193,6 +202,10 @@ void TFormMain::build_window() {
     column->addWidget(connection_label);
     column->addWidget(connection_lamp, 0, Qt::AlignHCenter);
     column->addWidget(activity_lamp, 0, Qt::AlignHCenter);
+    link_quality = make_label(QStringLiteral("LinkQuality"), QString(), content);
+    link_quality->setAlignment(Qt::AlignCenter);
+    link_quality->setAutoFillBackground(true);
+    column->addWidget(link_quality);
     auto* port_caption =
         make_label(QStringLiteral("PortChoiceLabel"), QStringLiteral("Port"), content);
     port_choice = new PortChoice(link_.sio(), content);
@@ -215,7 +228,8 @@ void TFormMain::build_window() {
     link_status = make_label(QStringLiteral("LinkStatusText"), QString(), statusBar());
     link_status->setToolTip(link_status_tooltip());
     statusBar()->setToolTip(link_status_tooltip());
-    statusBar()->addWidget(link_status, 1);
+    // Permanent, so a notice does not hide the figures.
+    statusBar()->addPermanentWidget(link_status);
     figures_changed(link_.figures().counts());
 }
 
@@ -323,14 +337,20 @@ void TFormMain::rest_or_wake() {
         main_timer->stop();
         resting_ = true;
         rest_clock_.start();
+        // A fault shown stays only for its minute, resting or not.
+        if (quality_shown_ && *quality_shown_ != LinkQuality::State::Good) quality_fade_->start();
     }
 }
 
 void TFormMain::wake() {
     if (!resting_) return;
     resting_ = false;
-    // The chart's time axis counts ticks; it gets those the rest left out.
-    sensor_->skip_ticks(static_cast<std::uint32_t>(rest_clock_.elapsed() / main_timer->interval()));
+    quality_fade_->stop();
+    // The chart's time axis and the line's minute count ticks; they get
+    // those the rest left out.
+    const auto rested = static_cast<std::uint32_t>(rest_clock_.elapsed() / main_timer->interval());
+    sensor_->skip_ticks(rested);
+    quality_.skip(rested);
     main_timer->start();
 }
 
@@ -343,7 +363,10 @@ void TFormMain::main_tick() {
     show_rs232();
     guarded([this] { sensor_->tick_step(); });
     empfang_->tick_step();
+    say_missed_answers();
     link_.step();
+    quality_.tick(link_.figures().counts());
+    show_link_quality();
     if (++ticks_ % kTicksPerSecond == 0) show_run_figures();
     frame_to_send_log_.clear();
     boxes_.leave_tick();
@@ -427,6 +450,11 @@ void TFormMain::save_settings() {
 void TFormMain::log_senden(const QString& text) {
     MemoSenden->append(text, frame_to_send_log_);
     frame_to_send_log_.clear();
+}
+
+void TFormMain::log_asked(LinkFigures::RequestKind kind, const QString& text) {
+    log_senden(text);
+    asked_.asked(link_.figures(), kind, text, clock_().time);
 }
 
 void TFormMain::log_empfang(const QString& text) {
@@ -530,6 +558,7 @@ void TFormMain::figures_changed(const LinkCounts& counts) {
 }
 
 void TFormMain::line_lost() {
+    sensor_->show_line_interrupted(true);
     paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
                            palette().color(QPalette::Window), Qt::red);
     connection_lamp->set_fill(Qt::red);
@@ -537,6 +566,7 @@ void TFormMain::line_lost() {
 }
 
 void TFormMain::line_back() {
+    sensor_->show_line_interrupted(false);
     set_connection_label(QStringLiteral("  Connected"), true);
     connection_lamp->set_fill(diag_style::kLime);
     log_port_event(QStringLiteral("Verbindung wiederhergestellt: "));
@@ -586,6 +616,8 @@ void TFormMain::connection_step(const ConnectionStep& step) {
 
 void TFormMain::restart_connection() {
     MemoEmpfang->clear();
+    asked_.clear();
+    quality_.reset();
     link_.connect(port_choice->chosen_path());
 }
 
@@ -617,4 +649,45 @@ void TFormMain::hook_programmversion(T_tele_programmversion& record) {
 void TFormMain::show_run_figures() {
     sensor_->show_figures();
     empfang_->show_figures();
+}
+
+// Shown from the first connection on; it says nothing while searching.
+void TFormMain::show_link_quality() {
+    if (!link_.line_guard().watching()) {
+        if (quality_shown_) {
+            quality_shown_.reset();
+            link_quality->clear();
+            link_quality->setToolTip(QString());
+            link_quality->setAccessibleName(QString());
+            link_quality->setPalette(palette());
+        }
+        return;
+    }
+    const LinkQuality::State state = quality_.state();
+    if (quality_shown_ != state) {
+        quality_shown_ = state;
+        const QString text = link_quality_text(state);
+        const QColor amber(255, 190, 0);
+        const QColor background = state == LinkQuality::State::Good        ? diag_style::kLime
+                                  : state == LinkQuality::State::Disturbed ? amber
+                                                                           : diag_style::kRed;
+        QPalette pal = link_quality->palette();
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::WindowText,
+                     state == LinkQuality::State::Bad ? QColor(Qt::white) : QColor(Qt::black));
+        link_quality->setPalette(pal);
+        link_quality->setText(text);
+        link_quality->setAccessibleName(text);
+    }
+    const LinkQuality::Minute minute = quality_.minute();
+    if (minute != quality_minute_shown_ || link_quality->toolTip().isEmpty()) {
+        quality_minute_shown_ = minute;
+        link_quality->setToolTip(link_quality_tooltip(minute));
+    }
+}
+
+// A notice, not a box: the user goes on, and the figures stay in sight.
+void TFormMain::say_missed_answers() {
+    const QStringList notices = asked_.take_missed(link_.figures());
+    if (!notices.isEmpty()) statusBar()->showMessage(notices.join(QStringLiteral("; ")), kNoticeMs);
 }

@@ -7,8 +7,10 @@
 #include "app/dialogs.h"
 #include "app/page_host.h"
 #include "app/settings.h"
+#include "link/asked_requests.h"
 #include "link/frame_observer.h"
 #include "link/konvert.h"
+#include "link/link_quality.h"
 #include "link/link_session.h"
 #include "link/telegramme.h"
 #include "link/wsc32.h"
@@ -44,6 +46,9 @@ class EmpfangControl;
 
 class TFormMain : public QMainWindow, private LinkListener, private PageHost {
   public:
+    // How long a notice stays in the status bar.
+    static constexpr int kNoticeMs = 10'000;
+
     // The window talks through the serial layer and the dialogs it is given;
     // the clock stamps the test logs.
     TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock = system_now, QWidget* parent = nullptr);
@@ -69,6 +74,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
 
     void log_senden(const QString& text) override;
     void log_empfang(const QString& text) override;
+    void log_asked(LinkFigures::RequestKind kind, const QString& text) override;
 
     // Every frame sent and received goes to the trace as well ("--trace FILE").
     void set_trace(std::unique_ptr<FrameTrace> trace);
@@ -104,6 +110,9 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     std::array<std::pair<QCheckBox*, Option>, 3> remembered_options() const;
     // The figures beside both endurance tests.
     void show_run_figures();
+    // The line's last minute in "LinkQuality", and the requests missed.
+    void show_link_quality();
+    void say_missed_answers();
 
     // The frame's buttons.
     void restart_connection();  // "Connect to ZK3"
@@ -144,6 +153,10 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     QElapsedTimer rest_clock_;
 
     LinkSession link_;
+    LinkQuality quality_;
+    std::optional<LinkQuality::State> quality_shown_;
+    LinkQuality::Minute quality_minute_shown_;
+    AskedRequests asked_;
 
     // Controls of the frame.
     LogView* MemoSenden = nullptr;
@@ -165,8 +178,10 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     QPushButton* clear_received_button = nullptr;  // "bt_clear_memo_senden"
     QTabWidget* pages = nullptr;                   // "PageControl1"
     QTimer* main_timer = nullptr;                  // "TimerMain"
+    QTimer* quality_fade_ = nullptr;               // ends a fault's minute while the tick rests
     PortChoice* port_choice = nullptr;             // "PortChoice"
     QLabel* link_status = nullptr;                 // the line of the status bar "LinkStatus"
+    QLabel* link_quality = nullptr;                // "LinkQuality"
     SensorPage* sensor_page = nullptr;
     KonfigPage* konfig_page = nullptr;
     EmpfangPage* empfang_page = nullptr;

@@ -41,7 +41,7 @@ void KonfigControl::start() {
 
 void KonfigControl::request_konfig() {
     link_.sender().tele_get_konfig_ZK3();
-    host_.log_senden(QStringLiteral("Sende Get Konfig ZK3"));
+    host_.log_asked(LinkFigures::RequestKind::ReadKonfig, QStringLiteral("Sende Get Konfig ZK3"));
 }
 
 bool KonfigControl::build_block_or_report(const KonfigPageValues& values, konfig_block_t& block) {
@@ -53,7 +53,8 @@ bool KonfigControl::build_block_or_report(const KonfigPageValues& values, konfig
 void KonfigControl::send_konfig() {
     if (!build_block_or_report(page_.values(), konfig_block_)) return;
     link_.sender().tele_set_konfig_ZK3(konfig_block_);
-    host_.log_senden(QStringLiteral("Sende Konfiguration an ZK3"));
+    host_.log_asked(LinkFigures::RequestKind::SendKonfig,
+                    QStringLiteral("Sende Konfiguration an ZK3"));
     if (page_.CB_Pruefen->isChecked())
         request_konfig_for(KonfigCheck::Purpose::Verify, konfig_block_);
 }

@@ -4,6 +4,7 @@
 
 #include "app/box_queue.h"
 #include "app/settings.h"
+#include "link/link_figures.h"
 
 #include <QString>
 
@@ -17,6 +18,9 @@ class PageHost {
   public:
     virtual void log_senden(const QString& text) = 0;
     virtual void log_empfang(const QString& text) = 0;
+    // A request the user asked for by a button: logged in the sent pane and
+    // followed until it is answered; a missed answer is said.
+    virtual void log_asked(LinkFigures::RequestKind kind, const QString& text) = 0;
     virtual BoxQueue& boxes() = 0;
     // Runs a handler; a conversion or file error ends it and is shown.
     virtual void guarded(const std::function<void()>& handler) = 0;

@@ -11,12 +11,17 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include <algorithm>
+
 SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock)
-    : page_(page), link_(link), host_(host) {
-    test_ = std::make_unique<SensorDauertest>([this] { link_.sender().tele_get_sensorstatus(); },
-                                              [this](const QString& t) { host_.log_senden(t); },
-                                              [this](const QString& t) { host_.log_empfang(t); },
-                                              link_.timers(), std::move(clock));
+    : page_(page), link_(link), host_(host), clock_(std::move(clock)) {
+    test_ = std::make_unique<SensorDauertest>(
+        [this] {
+            link_.sender().tele_get_sensorstatus();
+            test_answer_ticks_ = AnswerWatch::kAnswerTicks;
+        },
+        [this](const QString& t) { host_.log_senden(t); },
+        [this](const QString& t) { host_.log_empfang(t); }, link_.timers(), clock_);
     on_send_click(host_, link_, page_.bt_get_prg_version, [this] { request_version(); });
     on_send_click(host_, link_, page_.error_memory_button, [this] { request_error_memory(); });
     on_send_click(host_, link_, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
@@ -31,13 +36,14 @@ SensorControl::~SensorControl() = default;
 
 void SensorControl::request_version() {
     link_.sender().tele_get_programmversion();
-    host_.log_senden(QStringLiteral("Sende Get Programmversion"));
+    host_.log_asked(LinkFigures::RequestKind::Version, QStringLiteral("Sende Get Programmversion"));
     page_.Edit_prg_version->clear();
 }
 
 void SensorControl::request_error_memory() {
     link_.sender().tele_get_fehlerspeicher();
-    host_.log_senden(QStringLiteral("Sende Get Fehlerspeicher"));
+    host_.log_asked(LinkFigures::RequestKind::ErrorMemory,
+                    QStringLiteral("Sende Get Fehlerspeicher"));
     page_.error_memory_edit->clear();
 }
 
@@ -57,19 +63,30 @@ void SensorControl::hook_fehlermeldung(T_tele_fehlermeldung record) {
 
 void SensorControl::request_sensor_status() {
     link_.sender().tele_get_sensorstatus();
-    host_.log_senden(QStringLiteral("Sende Get Sensorstatus"));
+    test_answer_ticks_ = 0;  // the next answer is the button's
+    host_.log_asked(LinkFigures::RequestKind::SensorStatus,
+                    QStringLiteral("Sende Get Sensorstatus"));
 }
 
 void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
     const SensorView view = make_sensor_view(record);
     page_.show_sensor(view);
+    page_.show_stand(clock_().time);
     page_.chart->add(record);
     if (test_->running()) {
         test_->log_answer(view);
         return;
     }
     host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));
-    host_.boxes().message(kGeladen);
+    // A late answer to the stopped test's own request was not asked for by
+    // the user; and one box says it for every answer that comes meanwhile.
+    if (test_answer_ticks_ > 0 || loaded_box_) return;
+    loaded_box_ = true;
+    host_.boxes().message(kGeladen, [this] { loaded_box_ = false; });
+}
+
+void SensorControl::show_line_interrupted(bool interrupted) {
+    page_.show_stand_interrupted(interrupted);
 }
 
 void SensorControl::toggle_sensor_test() {
@@ -87,19 +104,24 @@ void SensorControl::toggle_sensor_test() {
     }
     const std::optional<QString> chosen = host_.ask_log_file();
     if (!chosen) return;
-    test_->start(*chosen, StrToInt(interval));
+    const int seconds = StrToInt(interval);
+    test_->start(*chosen, seconds);
+    const Timestamp started = clock_();
+    run_started_ = started.date + u' ' + started.time;
     page_.show_dauertest(true);
     page_.chart->clear();
+    page_.chart->set_interval(static_cast<std::uint32_t>(std::max(1, seconds * kTicksPerSecond)));
     show_figures();
 }
 
 void SensorControl::save_chart() {
     static const FileDialogOptions png_dialog{QStringLiteral("png"), QString(),
-                                              QStringLiteral("PNG - Bilder (*.png)"), 1};
+                                              QStringLiteral("PNG - Bilder (*.png)"), 1, true};
     const std::optional<QString> chosen =
         host_.boxes().ask_file_name(png_dialog, BoxQueue::FileDialog::Save);
     if (!chosen) return;
-    if (!page_.chart->save_png(*chosen))
+    const QString title = chart_title(test_->log_file(), run_started_, page_.chart->shown_span());
+    if (!page_.chart->save_png(*chosen, title))
         host_.boxes().error(QStringLiteral("Das Diagramm konnte nicht gespeichert werden: %1")
                                 .arg(QDir::toNativeSeparators(*chosen)));
 }
@@ -110,9 +132,13 @@ void SensorControl::tick_chart() {
 
 void SensorControl::skip_ticks(std::uint32_t ticks) {
     page_.chart->skip_ticks(ticks);
+    test_answer_ticks_ = ticks >= static_cast<std::uint32_t>(test_answer_ticks_)
+                             ? 0
+                             : test_answer_ticks_ - static_cast<int>(ticks);
 }
 
 void SensorControl::tick_step() {
+    if (test_answer_ticks_ > 0) --test_answer_ticks_;
     test_->tick_step();
 }
 

@@ -39,6 +39,8 @@ class SensorControl {
     void tick_step();
     void show_figures();
     void stop();
+    // The readings' time turns red while the line is interrupted.
+    void show_line_interrupted(bool interrupted);
 
     bool running() const;
     SensorDauertest& test() { return *test_; }
@@ -47,5 +49,11 @@ class SensorControl {
     SensorPage& page_;
     LinkSession& link_;
     PageHost& host_;
+    Clock clock_;
+    QString run_started_;  // date and time the last sensor test started
     std::unique_ptr<SensorDauertest> test_;
+    // Ticks left in which an answer still belongs to the test's last request.
+    int test_answer_ticks_ = 0;
+    // "Daten erfolgreich geladen!" is open or waiting.
+    bool loaded_box_ = false;
 };

@@ -3,9 +3,14 @@
 #include "diag/page_style.h"
 
 #include <QHBoxLayout>
+#include <QLegendMarker>
+#include <QLocale>
+#include <QPainter>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using diag_style::name;
 
@@ -14,9 +19,22 @@ namespace {
 constexpr double kMarkAxisTop = 10.0;
 constexpr std::uint32_t kTicksPerMinute = 60 * kTicksPerSecond;
 
-// An axis top above the largest value, in steps of ten.
-int axis_top(int largest) {
-    return std::max(10, (largest + 9) / 10 * 10);
+// Labels on whole steps counted from 0, as many as fit.
+void set_round_steps(QValueAxis* axis, double step) {
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+}
+
+void set_value_range(QValueAxis* axis, int largest) {
+    const AxisScale scale = value_scale(largest);
+    axis->setRange(0, scale.top);
+    set_round_steps(axis, scale.step);
+}
+
+QString number(double value) {
+    return QLocale(QLocale::German).toString(value, 'f', value == std::round(value) ? 0 : 1);
 }
 
 QList<QPointF> scaled(const QList<QPointF>& points, double seconds_per_unit, double y) {
@@ -33,6 +51,8 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Lines as lines and marks in their own shape, so the legend tells them apart.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     chart->setMargins(QMargins(4, 4, 4, 4));
 
     time_axis = new QValueAxis;
@@ -75,11 +95,13 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     for (std::size_t m = 0; m < SensorSeries::kMarks; ++m) {
         marks[m] = new QScatterSeries;
         marks[m]->setName(mark_names[m]);
+        // Service marks are triangles outlined in black: not to be taken
+        // for a point of the facade's sun line.
         marks[m]->setMarkerShape(m == 0 ? QScatterSeries::MarkerShapeCircle
-                                        : QScatterSeries::MarkerShapeRectangle);
-        marks[m]->setMarkerSize(6);
+                                        : QScatterSeries::MarkerShapeTriangle);
+        marks[m]->setMarkerSize(m == 0 ? 6 : 9);
         marks[m]->setColor(mark_colours[m]);
-        marks[m]->setBorderColor(mark_colours[m]);
+        marks[m]->setBorderColor(m == 0 ? mark_colours[m] : QColor(Qt::black));
         chart->addSeries(marks[m]);
         marks[m]->attachAxis(time_axis);
         marks[m]->attachAxis(mark_axis);
@@ -160,19 +182,98 @@ void SensorChart::redraw() {
     const double unit = hours ? 3600.0 : 60.0;
     time_axis->setTitleText(hours ? QStringLiteral("Laufzeit [h]")
                                   : QStringLiteral("Laufzeit [min]"));
-    time_axis->setLabelFormat(hours ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
     const double ticks_per_unit = unit * kTicksPerSecond;
     time_axis->setRange(from / ticks_per_unit, to / ticks_per_unit);
-    wind_axis->setRange(0, axis_top(drawn.max_wind));
-    sun_axis->setRange(0, axis_top(drawn.max_sun));
+    set_round_steps(time_axis, nice_step((to - from) / ticks_per_unit, 10));
+    set_value_range(wind_axis, drawn.max_wind);
+    set_value_range(sun_axis, drawn.max_sun);
+    shown_from_ = from;
+    shown_to_ = to;
+    shown_in_hours_ = hours;
     for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
-        lines[l]->replace(scaled(drawn.lines[l], unit, -1));
+        show_line(l, scaled(drawn.lines[l], unit, -1), drawn.breaks[l]);
     // Each report on a level of its own, at the foot of the chart.
     for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
         marks[m]->replace(scaled(drawn.marks[m], unit, 0.3 + 0.35 * static_cast<double>(m)));
     drawn_revision_ = series_.revision();
 }
 
-bool SensorChart::save_png(const QString& path) const {
-    return view->grab().save(path, "PNG");
+// One series per piece of the line; the pieces after the first share its
+// pen and have no legend entry of their own.
+void SensorChart::show_line(std::size_t line, const QList<QPointF>& points,
+                            const QList<qsizetype>& breaks) {
+    std::vector<QLineSeries*>& more = more_pieces_[line];
+    while (more.size() < static_cast<std::size_t>(breaks.size())) {
+        auto* piece = new QLineSeries;
+        piece->setPen(lines[line]->pen());
+        QChart* chart = view->chart();
+        chart->addSeries(piece);
+        piece->attachAxis(time_axis);
+        piece->attachAxis(line == 0 ? wind_axis : sun_axis);
+        for (QLegendMarker* marker : chart->legend()->markers(piece)) marker->setVisible(false);
+        more.push_back(piece);
+    }
+    qsizetype start = 0;
+    for (std::size_t p = 0; p <= more.size(); ++p) {
+        const qsizetype end = p < static_cast<std::size_t>(breaks.size())
+                                  ? breaks[static_cast<qsizetype>(p)]
+                                  : points.size();
+        QLineSeries* piece = p == 0 ? lines[line] : more[p - 1];
+        piece->replace(start < end ? points.mid(start, end - start) : QList<QPointF>());
+        start = std::max(start, end);
+    }
+}
+
+QList<QList<QPointF>> SensorChart::drawn_pieces(std::size_t line) const {
+    QList<QList<QPointF>> pieces;
+    if (!lines[line]->points().isEmpty()) pieces.append(lines[line]->points());
+    for (const QLineSeries* piece : more_pieces_[line])
+        if (!piece->points().isEmpty()) pieces.append(piece->points());
+    return pieces;
+}
+
+QString SensorChart::shown_span() const {
+    const double unit = (shown_in_hours_ ? 3600.0 : 60.0) * kTicksPerSecond;
+    return QStringLiteral("Laufzeit %1 bis %2 %3")
+        .arg(number(shown_from_ / unit), number(shown_to_ / unit),
+             shown_in_hours_ ? QStringLiteral("h") : QStringLiteral("min"));
+}
+
+QImage SensorChart::titled_image(const QString& title) const {
+    const QPixmap chart = view->grab();
+    const qreal ratio = chart.devicePixelRatio();
+    const QSize size = chart.deviceIndependentSize().toSize();
+    QFont font = this->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int band = metrics.height() + 8;
+    QImage image((QSizeF(size.width(), size.height() + band) * ratio).toSize(),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(4, 0, size.width() - 8, band), Qt::AlignCenter,
+                     metrics.elidedText(title, Qt::ElideMiddle, size.width() - 8));
+    painter.drawPixmap(0, band, chart);
+    return image;
+}
+
+bool SensorChart::write_png(const QImage& image, QIODevice& device) {
+    return image.save(&device, "PNG");
+}
+
+// Written beside the target and renamed when whole: a full disk leaves
+// neither a cut-off picture nor a damaged old one.
+bool SensorChart::save_png(const QString& path, const QString& title,
+                           const ImageWriter& write) const {
+    const QImage image = titled_image(title);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!write(image, file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }

@@ -8,11 +8,17 @@
 
 #include <QChartView>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
 
 class SensorChart : public QWidget {
     Q_OBJECT
@@ -35,8 +41,19 @@ class SensorChart : public QWidget {
     // Draws now, shown or not.
     void redraw();
 
-    // The chart as a PNG image; false when the file cannot be written.
-    bool save_png(const QString& path) const;
+    // The ticks between the run's readings: a longer gap breaks the lines.
+    void set_interval(std::uint32_t ticks) { series_.set_interval(ticks); }
+    // The time the chart shows, as the title of a saved picture says it.
+    QString shown_span() const;
+    // The chart under its title as a PNG image, written whole or not at all:
+    // false when the file cannot be written, and an existing one stays.
+    using ImageWriter = std::function<bool(const QImage&, QIODevice&)>;
+    bool save_png(const QString& path, const QString& title,
+                  const ImageWriter& write = write_png) const;
+    static bool write_png(const QImage& image, QIODevice& device);
+    QImage titled_image(const QString& title) const;
+    // Each line's pieces with points, as drawn: a gap breaks a line.
+    QList<QList<QPointF>> drawn_pieces(std::size_t line) const;
 
     // Off, the chart takes no time and no readings: what a run without it
     // costs, for measuring what the chart adds.
@@ -61,7 +78,14 @@ class SensorChart : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void show_line(std::size_t line, const QList<QPointF>& points, const QList<qsizetype>& breaks);
+
     SensorSeries series_;
+    // The pieces of each line after the first (lines[l]), kept for reuse.
+    std::array<std::vector<QLineSeries*>, SensorSeries::kLines> more_pieces_;
+    std::uint32_t shown_from_ = 0;
+    std::uint32_t shown_to_ = 0;
+    bool shown_in_hours_ = false;
     bool recording_ = true;
     std::uint64_t drawn_revision_ = ~std::uint64_t{0};
     std::uint32_t drawn_at_ = 0;

@@ -61,6 +61,10 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     requests->addWidget(error_memory_button, 1, 0);
     requests->addWidget(error_memory_edit, 1, 1);
     requests->setColumnStretch(2, 1);
+    // At the right end of the line above the heading "Sensordaten".
+    stand = new QLabel;
+    name(stand, QStringLiteral("SensorStand"), QStringLiteral("Stand der Sensordaten"));
+    requests->addWidget(stand, 1, 3, Qt::AlignRight | Qt::AlignBottom);
     page->addLayout(requests);
 
     auto* sensors = new QGroupBox(QStringLiteral("Sensordaten"));
@@ -149,6 +153,16 @@ void SensorPage::show_sensor(const SensorView& view) {
     for (std::size_t i = 0; i < sun.size(); ++i) sun[i]->setText(view.SO[i]);
     const auto reports = report_edits();
     for (std::size_t i = 0; i < reports.size(); ++i) reports[i]->setText(view.Meldung[i]);
+}
+
+void SensorPage::show_stand(const QString& time) {
+    stand->setText(QStringLiteral("Stand ") + time);
+    stand->setAccessibleName(QStringLiteral("Stand der Sensordaten ") + time);
+}
+
+void SensorPage::show_stand_interrupted(bool interrupted) {
+    diag_style::set_text_colour(
+        stand, interrupted ? diag_style::kRed : palette().color(QPalette::WindowText));
 }
 
 void SensorPage::show_dauertest(bool running) {

@@ -23,6 +23,10 @@ class SensorPage : public QWidget {
 
     void show_sensor(const SensorView& view);
     void show_dauertest(bool running);
+    // "Stand hh:mm:ss": when the readings on screen arrived; red while the
+    // line is interrupted.
+    void show_stand(const QString& time);
+    void show_stand_interrupted(bool interrupted);
     // Requests of the test's run left without an answer.
 
     // Edit_SO_NO ... Edit_SO_WU in row order.
@@ -47,6 +51,7 @@ class SensorPage : public QWidget {
     QLineEdit* Edit_Service_Ost;
     QLineEdit* Edit_Service_Sued;  // objectName "Edit_Service_Süd"
     QLineEdit* Edit_Service_West;
+    QLabel* stand;  // "SensorStand"
 
     QPushButton* bt_ZK3_DT;
     QLineEdit* Edit_AInt;

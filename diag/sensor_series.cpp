@@ -2,7 +2,10 @@
 
 #include "diag/sensor_status.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +26,7 @@ struct Bucket {
     std::array<const SensorReading*, SensorSeries::kLines> low{}, high{};
     std::array<const SensorReading*, SensorSeries::kMarks> mark{};
     bool empty = true;
+    bool starts_piece = false;  // the first bucket after a gap
 
     void take(const SensorReading& r) {
         for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
@@ -35,6 +39,9 @@ struct Bucket {
     }
     void flush(SensorSeries::Drawn& out) {
         if (empty) return;
+        if (starts_piece)
+            for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
+                out.breaks[l].append(out.lines[l].size());
         for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
             const bool low_first = low[l]->tick <= high[l]->tick;
             const SensorReading* first = low_first ? low[l] : high[l];
@@ -70,6 +77,7 @@ void SensorSeries::add(const SensorReading& reading) {
 void SensorSeries::clear() {
     std::deque<SensorReading>().swap(readings_);  // gives the memory back
     now_ = 0;
+    interval_ = 0;
     ++revision_;
 }
 
@@ -87,9 +95,18 @@ SensorSeries::Drawn SensorSeries::draw(std::uint32_t from_tick, std::uint32_t to
         out.max_sun = std::max<int>(out.max_sun, *std::max_element(it->sun.begin(), it->sun.end()));
     }
 
+    // A reading that follows the one before by more than a few intervals
+    // starts a new piece of every line: the outage is not bridged.
+    const std::uint64_t gap = std::uint64_t{kGapIntervals} * interval_;
+    const auto after_gap = [&](auto it) {
+        return interval_ != 0 && it != lo && std::uint64_t{it->tick} - std::prev(it)->tick > gap;
+    };
+
     buckets = std::max(buckets, 1);
     if (hi - lo <= 2 * static_cast<std::ptrdiff_t>(buckets)) {
         for (auto it = lo; it != hi; ++it) {
+            if (after_gap(it))
+                for (std::size_t l = 0; l < kLines; ++l) out.breaks[l].append(out.lines[l].size());
             for (std::size_t l = 0; l < kLines; ++l)
                 out.lines[l].append(point(*it, line_value(*it, l)));
             for (std::size_t m = 0; m < kMarks; ++m)
@@ -103,12 +120,36 @@ SensorSeries::Drawn SensorSeries::draw(std::uint32_t from_tick, std::uint32_t to
     std::uint64_t current = 0;
     for (auto it = lo; it != hi; ++it) {
         const std::uint64_t b = (std::uint64_t{it->tick} - from_tick) * buckets / span;
-        if (b != current) {
+        const bool gap_before = after_gap(it);
+        if (b != current || gap_before) {
             bucket.flush(out);
             current = b;
         }
+        bucket.starts_piece = bucket.starts_piece || gap_before;
         bucket.take(*it);
     }
     bucket.flush(out);
     return out;
+}
+
+double nice_step(double span, int max_steps) {
+    if (!(span > 0) || max_steps < 1) return 1.0;
+    const double raw = span / max_steps;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * magnitude >= raw * (1 - 1e-9)) return m * magnitude;
+    return 10.0 * magnitude;
+}
+
+AxisScale value_scale(int largest) {
+    const double step = nice_step(std::max(largest, 10), 8);
+    return {std::max(10.0, std::ceil(largest / step) * step), step};
+}
+
+QString chart_title(const QString& csv_file, const QString& started, const QString& span) {
+    const QString source = csv_file.isEmpty()
+                               ? QStringLiteral("ohne Dauertest")
+                               : QStringLiteral("aus ") + QFileInfo(csv_file).fileName();
+    const QString start = started.isEmpty() ? QString() : QStringLiteral(", Start ") + started;
+    return QStringLiteral("Sensordaten %1%2, gezeigt: %3").arg(source, start, span);
 }

@@ -40,6 +40,13 @@ class SensorSeries {
     void add(const SensorReading& reading);
     // Empty, and the time back at 0.
     void clear();
+    // The ticks between two readings of the run (0: none expected). A gap
+    // longer than kGapIntervals of them breaks the lines.
+    static constexpr std::uint32_t kGapIntervals = 3;
+    void set_interval(std::uint32_t ticks) {
+        interval_ = ticks;
+        ++revision_;
+    }
 
     const std::deque<SensorReading>& readings() const { return readings_; }
     // Bumped on every change, so a view redraws only when there is news.
@@ -51,6 +58,9 @@ class SensorSeries {
     // than that are all kept as they are. x is in seconds since the clear.
     struct Drawn {
         std::array<QList<QPointF>, kLines> lines;
+        // Per line, the indices of its points at which a new piece starts:
+        // the first reading after a gap.
+        std::array<QList<qsizetype>, kLines> breaks;
         std::array<QList<QPointF>, kMarks> marks;  // y is 0; the chart sets the height
         int max_wind = 0;
         int max_sun = 0;
@@ -60,5 +70,20 @@ class SensorSeries {
   private:
     std::deque<SensorReading> readings_;
     std::uint32_t now_ = 0;
+    std::uint32_t interval_ = 0;
     std::uint64_t revision_ = 0;
 };
+
+// A round step for an axis over `span` with at most `max_steps` steps:
+// 1, 2 or 5 times a power of ten.
+double nice_step(double span, int max_steps);
+// The top of a value axis from 0: the first whole step at or above the
+// largest value, at least 10.
+struct AxisScale {
+    double top;
+    double step;
+};
+AxisScale value_scale(int largest);
+
+// The title of a saved chart: the test's file, the run's start, the time shown.
+QString chart_title(const QString& csv_file, const QString& started, const QString& span);

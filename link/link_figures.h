@@ -45,6 +45,9 @@ class LinkFigures {
 
     // The kinds of request whose answers are watched.
     enum class RequestKind { Version, ErrorMemory, SendKonfig, ReadKonfig, SensorStatus, Count };
+    const AnswerWatch& watch(RequestKind kind) const {
+        return watches_[static_cast<std::size_t>(kind)];
+    }
 
   private:
     AnswerWatch& watch(RequestKind kind) { return watches_[static_cast<std::size_t>(kind)]; }

@@ -248,13 +248,15 @@ TEST_F(FormTest, BoxesAskedForInTheTickOpenAfterItAndReceptionGoesOn) {
     EXPECT_TRUE(dialogs.shown.empty()) << "no box inside the tick";
     EXPECT_EQ(empfang(), QStringList({"tele_send_sensorstatus empfangen "}));
     form->tick();  // shows the queued box; inside it one more tick runs
+    // The answer that came while the box was open is shown and logged; the
+    // open box already says it.
     EXPECT_EQ(dialogs.messages(),
-              std::vector<QString>(2, QStringLiteral("Daten erfolgreich geladen!")));
+              std::vector<QString>(1, QStringLiteral("Daten erfolgreich geladen!")));
     EXPECT_EQ(empfang(),
               QStringList({"tele_send_sensorstatus empfangen ", "ACK-Telegramm empfangen.",
                            "tele_send_sensorstatus empfangen "}));
     ticks(3);
-    EXPECT_EQ(dialogs.messages().size(), 2u) << "no frame handled twice";
+    EXPECT_EQ(dialogs.messages().size(), 1u) << "no frame handled twice";
 }
 
 TEST_F(FormTest, ClearButtonsEmptyThePaneAboveThem) {

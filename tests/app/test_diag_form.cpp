@@ -261,10 +261,10 @@ TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFi
     peer(form).empfang_page()->reception_test_button->click();
     run(10);
 
-    // The two file dialogs; then the answer to the last request, which comes
-    // after the stop and is shown as outside the test.
-    ASSERT_EQ(dialogs.shown.size(), 3u);
-    EXPECT_EQ(dialogs.shown[2], (ScriptedDialogs::Shown{ScriptedDialogs::Kind::Message, kGeladen}));
+    // The two file dialogs only: the answer to the test's last request comes
+    // after the stop and is logged as outside the test, but asks for no box.
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(empfang().back(), "tele_send_sensorstatus empfangen ");
     const QList<QByteArray> sensor = read_file_bytes(dir.filePath("sensor.csv")).split('\n');
     const QList<QByteArray> empfang_rows = read_file_bytes(dir.filePath("empfang.csv")).split('\n');
     // One request per tick, each answered: 200 rows and the header.
@@ -299,6 +299,77 @@ TEST_F(DiagFormTest, BoxesAskedForWhileAFileDialogIsOpenWaitForIt) {
     ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_EQ(dialogs.shown[1].text, kGeladen);
     EXPECT_EQ(dialogs.shown[2].text, "Der Speicherort wurde nicht vollständig eingestellt!!");
+}
+
+TEST_F(DiagFormTest, TheReadingsOnScreenCarryTheirTime) {
+    auto* stand = form->findChild<QLabel*>(QStringLiteral("SensorStand"));
+    ASSERT_EQ(stand, sp().stand);
+    EXPECT_TRUE(stand->text().isEmpty()) << "nothing read yet";
+    device->send_to_pc(frame(19, {5, 12, 40, 3, 0, 17, 144}));
+    ticks(1);
+    EXPECT_EQ(stand->text(), "Stand 10:11:12");
+}
+
+// However many answers come while "Daten erfolgreich geladen!" is open or
+// waiting, one box says it; the page and the panes show every answer.
+TEST_F(DiagFormTest, AControllerSendingUnaskedQueuesOneBoxAtATime) {
+    int opened = 0;
+    dialogs.while_open = [&] {
+        if (opened++ != 0) return;
+        for (int i = 1; i <= 40; ++i) {
+            device->send_to_pc(frame(19, {1, static_cast<std::uint8_t>(i), 2, 3, 4, 5, 0}));
+            form->tick();
+        }
+    };
+    // Twenty in one tick: one box waits.
+    for (int i = 0; i < 20; ++i) device->send_to_pc(frame(19, {1, 0, 2, 3, 4, 5, 0}));
+    peer(form).main_tick();
+    EXPECT_TRUE(dialogs.shown.empty());
+    form->tick();  // the box opens; forty more arrive while it is open
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+    EXPECT_EQ(sp().Edit_Windspeed->text(), "40") << "the page shows the last answer";
+    EXPECT_EQ(empfang().count("tele_send_sensorstatus empfangen "), 60);
+    EXPECT_EQ(sp().chart->series().readings().size(), 60u);
+    ticks(3);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+
+    // Once it is closed, the next answer has its box again.
+    device->send_to_pc(frame(19, {1, 41, 2, 3, 4, 5, 0}));
+    ticks(1);
+    EXPECT_EQ(dialogs.messages().size(), 2u);
+}
+
+// The answer to the test's own last request that comes after "Dauertest
+// beenden" is logged as any answer but opens no box; one that nobody asked
+// for later, and the button's answer, still do.
+TEST_F(ConnectedFormTest, ALateAnswerToTheStoppedTestOpensNoBoxTheButtonsAnswerDoes) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dauer.csv"));
+    model.faults.delay_ms = 800;
+    auto& sp = *peer(form).sensor_page();
+    const auto received = [&] { return empfang().count("tele_send_sensorstatus empfangen "); };
+    sp.Edit_AInt->setText(QStringLiteral("30"));
+    dialogs.answers.push_back(file);
+    sp.bt_ZK3_DT->click();  // the start's request goes out
+    run(2);
+    sp.bt_ZK3_DT->click();
+    ASSERT_FALSE(peer(form).sensor_test()->running());
+    run(30);
+    EXPECT_EQ(received(), 1) << "the late answer is logged";
+    EXPECT_FALSE(sp.Edit_Windspeed->text().isEmpty()) << "and shown";
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(read_file_bytes(file).count("\r\n"), 1) << "only the header: the test had ended";
+
+    // Past the answer watch's time, an answer nobody asked for has its box.
+    device->send_to_pc(frame(19, {1, 2, 3, 4, 5, 6, 0}));
+    run(1);
+    EXPECT_EQ(received(), 2);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+
+    sp.Bt_get_sensordaten->click();
+    run(30);
+    EXPECT_EQ(received(), 3);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>(2, kGeladen));
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include "diag/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "link/answer_watch.h"
+#include "support/wait_until.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -150,6 +153,128 @@ TEST_F(LineFormTest, AGoodLineStaysConnectedAndQuiet) {
     EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
     EXPECT_EQ(device->resets, resets);
     EXPECT_TRUE(empfang().filter(QStringLiteral("Verbindung")).isEmpty());
+}
+
+// --- The line's quality, missed answers, the age of the readings ---
+
+TEST_F(FormTest, LinkQualityShowsNothingBeforeAConnection) {
+    sio.add_port();  // silent: the search never connects
+    start();
+    auto* quality = form->findChild<QLabel*>(QStringLiteral("LinkQuality"));
+    ASSERT_NE(quality, nullptr);
+    ticks(40);
+    EXPECT_TRUE(quality->text().isEmpty());
+    EXPECT_TRUE(quality->toolTip().isEmpty());
+}
+
+TEST_F(LineFormTest, LinkQualityTellsTheLastMinuteFromGoodDroppedAndMissingAnswers) {
+    auto* quality = form->findChild<QLabel*>(QStringLiteral("LinkQuality"));
+    ASSERT_NE(quality, nullptr);
+    auto& sp = *peer(form).sensor_page();
+    const auto ask = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            sp.Bt_get_sensordaten->click();
+            run(kTicksPerSecond);
+        }
+    };
+    const auto background = [&] { return quality->palette().color(QPalette::Window); };
+
+    ask(10);  // with the version at connecting: 11 requests, all answered
+    EXPECT_EQ(quality->text(), "Leitung gut");
+    EXPECT_EQ(background(), QColor(0, 255, 0));
+
+    model.faults.corrupt_share = 1.0;
+    ask(1);  // one answer dropped on its CRC and so missed
+    model.faults.corrupt_share = 0.0;
+    EXPECT_EQ(quality->text(), "Leitung gestört");
+    EXPECT_EQ(background(), QColor(255, 190, 0));
+
+    model.faults.silent = true;
+    ask(6);  // 7 of 18 requests without an answer: more than a third
+    EXPECT_EQ(quality->text(), "Leitung schlecht");
+    EXPECT_EQ(background(), QColor(255, 0, 0));
+    EXPECT_TRUE(quality->toolTip().startsWith(
+        "Letzte Minute: Anfragen 18, Antworten 11, verworfen 1, ohne Antwort 7."))
+        << quality->toolTip().toStdString();
+
+    // A minute of good answers later, the bad minute is gone.
+    model.faults.silent = false;
+    ask(61);
+    EXPECT_EQ(quality->text(), "Leitung gut");
+}
+
+// The window rests while idle: a fault shown still goes after its minute.
+TEST_F(LineFormTest, AFaultShownFadesAfterItsMinuteWhileTheWindowRests) {
+    form->rest_when_idle(true);
+    auto* quality = form->findChild<QLabel*>(QStringLiteral("LinkQuality"));
+    auto* fade = form->findChild<QTimer*>(QStringLiteral("LinkQualityFade"));
+    ASSERT_NE(fade, nullptr);
+    model.faults.silent = true;
+    peer(form).sensor_page()->bt_get_prg_version->click();
+    run(AnswerWatch::kAnswerTicks + 10);
+    ASSERT_EQ(quality->text(), "Leitung schlecht");  // 1 of 2 requests missed
+    ASSERT_FALSE(peer(form).main_timer()->isActive()) << "resting";
+    ASSERT_TRUE(fade->isActive());
+    EXPECT_EQ(fade->interval(), (LinkQuality::kWindowSeconds + 1) * 1000);
+    fade->start(1);  // the minute, shortened
+    EXPECT_TRUE(wait_until([&] { return quality->text() == "Leitung gut"; }));
+    EXPECT_FALSE(peer(form).main_timer()->isActive()) << "still resting";
+}
+
+TEST_F(LineFormTest, AMissedAnswerToAButtonIsANoticeInTheStatusBar) {
+    auto* bar = form->findChild<QStatusBar*>(QStringLiteral("LinkStatus"));
+    ASSERT_NE(bar, nullptr);
+    auto& sp = *peer(form).sensor_page();
+    auto& kp = *peer(form).konfig_page();
+    fill_example_page(kp);
+    const struct {
+        QPushButton* button;
+        const char* request;
+    } cases[] = {{sp.bt_get_prg_version, "Sende Get Programmversion"},
+                 {sp.error_memory_button, "Sende Get Fehlerspeicher"},
+                 {sp.Bt_get_sensordaten, "Sende Get Sensorstatus"},
+                 {kp.bt_get_KonfigZK3, "Sende Get Konfig ZK3"},
+                 {kp.bt_konfig_senden, "Sende Konfiguration an ZK3"}};
+    model.faults.silent = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        bar->clearMessage();
+        c.button->click();
+        run(AnswerWatch::kAnswerTicks - 1);
+        EXPECT_TRUE(bar->currentMessage().isEmpty());
+        run(1);
+        EXPECT_EQ(bar->currentMessage(),
+                  QStringLiteral("Keine Antwort auf %1 (10:11:12)").arg(c.request));
+        // The figures stay in sight beside the notice.
+        EXPECT_FALSE(status()->isHidden());
+        EXPECT_EQ(status()->text(), link_status_text(counts()));
+    }
+    EXPECT_TRUE(dialogs.shown.empty()) << "a notice, not a box";
+
+    model.faults.silent = false;
+    bar->clearMessage();
+    sp.Bt_get_sensordaten->click();
+    run(2 * AnswerWatch::kAnswerTicks);
+    EXPECT_TRUE(bar->currentMessage().isEmpty()) << "an answered request says nothing";
+}
+
+TEST_F(LineFormTest, TheReadingsTimeTurnsRedWhileTheLineIsInterrupted) {
+    QLabel* stand = peer(form).sensor_page()->stand;
+    const QColor normal = stand->palette().color(QPalette::WindowText);
+    peer(form).sensor_page()->Bt_get_sensordaten->click();
+    run(2);
+    ASSERT_EQ(stand->text(), "Stand 10:11:12");
+
+    device->unplug();
+    run(1);
+    ASSERT_EQ(peer(form).connection_label()->text(), "Verbindung unterbrochen");
+    EXPECT_EQ(stand->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(stand->text(), "Stand 10:11:12") << "the readings on screen are still those";
+
+    device->replug();
+    run(40);
+    ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(stand->palette().color(QPalette::WindowText), normal);
 }
 
 // --- Ports by name ---

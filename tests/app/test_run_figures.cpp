@@ -197,6 +197,7 @@ TEST_F(RunFiguresTest, SaveChartWritesAPngOrSaysWhyNot) {
     sp().chart->SaveChart->click();
     ASSERT_FALSE(dialogs.asked.empty());
     EXPECT_EQ(dialogs.asked.back().default_ext, "png");
+    EXPECT_TRUE(dialogs.asked.back().confirm_overwrite);
     EXPECT_FALSE(QImage(path("chart.png")).isNull());
 
     dialogs.answers.push_back(path("missing/chart.png"));

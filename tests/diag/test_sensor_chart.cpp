@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -278,10 +280,11 @@ TEST(SensorChartView, SavesPngAndReportsAFolderThatIsMissing) {
     chart.add(record(12, {40, 3, 0, 17}, 144));
     chart.redraw();
     const QString file = dir.filePath(QStringLiteral("chart.png"));
-    ASSERT_TRUE(chart.save_png(file));
+    ASSERT_TRUE(chart.save_png(file, QStringLiteral("Titel")));
     const QImage image(file);
     EXPECT_FALSE(image.isNull());
-    EXPECT_FALSE(chart.save_png(dir.filePath(QStringLiteral("missing/chart.png"))));
+    EXPECT_FALSE(chart.save_png(dir.filePath(QStringLiteral("missing/chart.png")), {}));
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("missing"))).exists());
 }
 
 TEST(SensorChartView, ControlsCarryTheirNames) {
@@ -295,4 +298,187 @@ TEST(SensorChartView, ControlsCarryTheirNames) {
     QObject::connect(&chart, &SensorChart::save_requested, [&] { ++asked; });
     chart.SaveChart->click();
     EXPECT_EQ(asked, 1);
+}
+
+TEST(SensorSeries, AGapOfMoreThanThreeIntervalsBreaksEveryLine) {
+    // Readings every 20 ticks; the gaps in ticks between them.
+    struct Case {
+        const char* name;
+        std::uint32_t interval;
+        std::vector<int> gaps;
+        std::vector<qsizetype> breaks;
+    } cases[] = {
+        {"no gap", 20, {20, 20, 20, 20}, {}},
+        {"three intervals are bridged", 20, {20, 20, 60, 20}, {}},
+        {"more than three break", 20, {20, 20, 61, 20}, {2}},
+        {"two outages", 20, {20, 200, 20, 100, 20}, {1, 3}},
+        {"no interval known: by hand", 0, {20, 500, 20}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SensorSeries series;
+        series.set_interval(c.interval);
+        for (int gap : c.gaps) {
+            for (int t = 0; t < gap; ++t) series.tick();
+            series.add(SensorReading{});
+        }
+        const auto drawn = series.draw(0, series.now(), 100);
+        for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
+            EXPECT_EQ(std::vector<qsizetype>(drawn.breaks[l].begin(), drawn.breaks[l].end()),
+                      c.breaks)
+                << l;
+    }
+}
+
+TEST(SensorSeries, AGapBreaksTheLinesAlsoWhenReadingsAreReduced) {
+    SensorSeries series;
+    series.set_interval(1);
+    // A reading every tick for 2000 ticks, an outage of 400 ticks, 2000 more.
+    fill(series, 2000, 1, [](int i) {
+        SensorReading r;
+        r.wind = static_cast<std::uint8_t>(i % 50);
+        return r;
+    });
+    for (int t = 0; t < 400; ++t) series.tick();
+    fill(series, 2000, 1, [](int) { return SensorReading{}; });
+    const auto drawn = series.draw(0, series.now(), 100);
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
+        SCOPED_TRACE(l);
+        ASSERT_EQ(drawn.breaks[l].size(), 1);
+        const qsizetype b = drawn.breaks[l][0];
+        ASSERT_GT(b, 0);
+        EXPECT_LE(drawn.lines[l][b - 1].x(), 2000.0 / 20) << "the last point before the outage";
+        EXPECT_GE(drawn.lines[l][b].x(), 2401.0 / 20) << "the first after it";
+    }
+}
+
+TEST(SensorChartView, AnOutageIsNotBridgedOnTheChart) {
+    SensorChart chart;
+    chart.set_interval(20);
+    const auto reading = [&](int wind, int ticks_before) {
+        for (int t = 0; t < ticks_before; ++t) chart.tick();
+        chart.add(record(wind, {1, 2, 3, 4}, 0));
+    };
+    reading(5, 20);
+    reading(6, 20);
+    reading(7, 400);  // 20 s without an answer
+    reading(8, 20);
+    reading(9, 400);
+    chart.redraw();
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
+        SCOPED_TRACE(l);
+        const QList<QList<QPointF>> pieces = chart.drawn_pieces(l);
+        ASSERT_EQ(pieces.size(), 3);
+        EXPECT_EQ(pieces[0].size(), 2);
+        EXPECT_EQ(pieces[1].size(), 2);
+        EXPECT_EQ(pieces[2].size(), 1);
+    }
+    EXPECT_EQ(ys(chart.drawn_pieces(0)[1]), (std::vector<double>{7, 8}));
+    // Fewer pieces on the next redraw leave none of the old ones behind.
+    chart.clear();
+    chart.set_interval(20);
+    reading(1, 20);
+    reading(2, 20);
+    chart.redraw();
+    EXPECT_EQ(chart.drawn_pieces(0).size(), 1);
+    EXPECT_EQ(chart.drawn_pieces(0)[0].size(), 2);
+}
+
+TEST(ChartAxes, StepsAreRound) {
+    struct Case {
+        double span;
+        int max_steps;
+        double step;
+    } steps[] = {{10, 8, 2},     {10, 10, 1}, {100, 8, 20},    {300, 8, 50},
+                 {2.5, 10, 0.5}, {48, 10, 5}, {0.3, 10, 0.05}, {7, 7, 1}};
+    for (const auto& c : steps)
+        EXPECT_DOUBLE_EQ(nice_step(c.span, c.max_steps), c.step) << c.span << " " << c.max_steps;
+
+    struct Scale {
+        int largest;
+        double top;
+        double step;
+    } scales[] = {{0, 10, 2},   {3, 10, 2},    {10, 10, 2},   {11, 12, 2},
+                  {45, 50, 10}, {90, 100, 20}, {255, 300, 50}};
+    for (const auto& c : scales) {
+        SCOPED_TRACE(c.largest);
+        const AxisScale s = value_scale(c.largest);
+        EXPECT_DOUBLE_EQ(s.top, c.top);
+        EXPECT_DOUBLE_EQ(s.step, c.step);
+    }
+}
+
+TEST(SensorChartView, AxesAreLabelledOnRoundSteps) {
+    SensorChart chart;
+    // 13 minutes and 24 s: the last ten minutes start at 3.4 min.
+    for (int s = 1; s <= 804; ++s) {
+        for (int t = 0; t < 20; ++t) chart.tick();
+        chart.add(record(s == 500 ? 90 : 20, {45, 0, 0, 0}, 0));
+    }
+    chart.redraw();
+    EXPECT_DOUBLE_EQ(chart.time_axis->min(), 3.4);
+    for (const QValueAxis* axis : {chart.time_axis, chart.wind_axis, chart.sun_axis}) {
+        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_DOUBLE_EQ(axis->tickAnchor(), 0.0);
+    }
+    EXPECT_DOUBLE_EQ(chart.time_axis->tickInterval(), 1.0);  // 4, 5 ... 13
+    EXPECT_DOUBLE_EQ(chart.wind_axis->max(), 100.0);
+    EXPECT_DOUBLE_EQ(chart.wind_axis->tickInterval(), 20.0);  // 0, 20 ... 100
+    EXPECT_DOUBLE_EQ(chart.sun_axis->max(), 50.0);
+    EXPECT_DOUBLE_EQ(chart.sun_axis->tickInterval(), 10.0);
+    EXPECT_EQ(chart.shown_span(), QStringLiteral("Laufzeit 3,4 bis 13,4 min"));
+}
+
+TEST(SensorChartView, TheSavedPictureCarriesItsTitle) {
+    EXPECT_EQ(chart_title(QStringLiteral("/tmp/x/dauer.csv"), QStringLiteral("15.12.2026 10:11:12"),
+                          QStringLiteral("Laufzeit 0 bis 10 min")),
+              QStringLiteral("Sensordaten aus dauer.csv, Start 15.12.2026 10:11:12, gezeigt: "
+                             "Laufzeit 0 bis 10 min"));
+    EXPECT_EQ(chart_title({}, {}, QStringLiteral("Laufzeit 0 bis 10 min")),
+              QStringLiteral("Sensordaten ohne Dauertest, gezeigt: Laufzeit 0 bis 10 min"));
+
+    QTemporaryDir dir;
+    SensorChart chart;
+    chart.resize(500, 300);
+    chart.redraw();
+    const QString file = dir.filePath(QStringLiteral("chart.png"));
+    ASSERT_TRUE(chart.save_png(file, QStringLiteral("Sensordaten aus dauer.csv")));
+    const QImage saved(file);
+    const QImage plain = chart.view->grab().toImage();
+    ASSERT_GT(saved.height(), plain.height()) << "a band for the title above the chart";
+    EXPECT_EQ(saved.width(), plain.width());
+    // The band holds dark text on white.
+    int dark = 0;
+    for (int y = 0; y < saved.height() - plain.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x) dark += qGray(saved.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(dark, 20);
+}
+
+// A picture that cannot be written whole leaves nothing behind: neither a
+// cut-off new file nor a damaged old one.
+TEST(SensorChartView, AFailedSaveLeavesTheOldFileAndNoPartOfTheNew) {
+    QTemporaryDir dir;
+    SensorChart chart;
+    chart.resize(500, 300);
+    chart.redraw();
+    const QString file = dir.filePath(QStringLiteral("chart.png"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old picture");
+    }
+    // A disk that fills up halfway through the picture.
+    const auto fails_halfway = [](const QImage&, QIODevice& device) {
+        device.write(QByteArray(1000, 'x'));
+        return false;
+    };
+    EXPECT_FALSE(chart.save_png(file, {}, fails_halfway));
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old picture"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"chart.png"});
+
+    const QString fresh = dir.filePath(QStringLiteral("new.png"));
+    EXPECT_FALSE(chart.save_png(fresh, {}, fails_halfway));
+    EXPECT_FALSE(QFile::exists(fresh)) << "no 0-byte or partial picture";
 }
