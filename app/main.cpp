@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     const QString snapshot =
         line.snapshot.isEmpty() ? qEnvironmentVariable("ZK3_SNAPSHOT") : line.snapshot;
     if (!snapshot.isEmpty()) arm_snapshot(form, snapshot);
+    if (line.snapshot_page > 0)
+        form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+            ->setCurrentIndex(line.snapshot_page - 1);
     form.show();
     return QCoreApplication::exec();
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class SensorPage : public QWidget {
     Q_OBJECT
@@ -23,6 +24,8 @@ class SensorPage : public QWidget {
 
     void show_sensor(const SensorView& view);
     void show_dauertest(bool running);
+    // The controls in reading order, for the tab order.
+    std::vector<QWidget*> reading_order() const;
     // Requests of the test's run left without an answer.
 
     // Edit_SO_NO ... Edit_SO_WU in row order.

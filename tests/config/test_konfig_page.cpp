@@ -134,7 +134,8 @@ TEST(KonfigPageLayout, AccessibleNamesAreCaptionAndHeader) {
 }
 
 QGridLayout* grid_of(KonfigPage& page) {
-    return qobject_cast<QGridLayout*>(page.layout()->itemAt(0)->layout());
+    return qobject_cast<QGridLayout*>(
+        page.findChild<QWidget*>(QStringLiteral("KonfigGrid"))->layout());
 }
 
 struct GridSpot {
@@ -238,7 +239,8 @@ TEST(KonfigPageLayout, ButtonsFromLeftToRight) {
     }
 }
 
-// Comparing stands just before sending, the check after sending just after it.
+// Comparing stands just before sending, the check after sending just under it
+// (so that the row fits a laptop's width).
 TEST(KonfigPageLayout, CompareButtonAndCheckBoxBesideSending) {
     KonfigPage page;
     page.resize(1400, 700);
@@ -250,7 +252,8 @@ TEST(KonfigPageLayout, CompareButtonAndCheckBoxBesideSending) {
     EXPECT_EQ(page.CB_Pruefen->accessibleName(), QStringLiteral("Nach dem Senden prüfen"));
     EXPECT_LT(page.Button_SP_KONFIG->x(), page.bt_vergleich->x());
     EXPECT_LT(page.bt_vergleich->x(), page.bt_konfig_senden->x());
-    EXPECT_LT(page.bt_konfig_senden->x(), page.CB_Pruefen->x());
+    EXPECT_EQ(page.bt_konfig_senden->x(), page.CB_Pruefen->x());
+    EXPECT_GT(page.CB_Pruefen->y(), page.bt_konfig_senden->geometry().bottom());
     for (QPushButton* b : page.findChildren<QPushButton*>())
         EXPECT_EQ(b->accessibleName(), b->text());
 }
