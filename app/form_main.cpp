@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -325,15 +326,14 @@ void TFormMain::add_shortcuts() {
 }
 
 // Reading order: the log strip left to right, pane by pane from top to
-// bottom, the column beside it, then the pages.
+// bottom, the column beside it, then the tabs and the pages. Widgets with a
+// focus proxy (the tab widget) are left out: Qt 6.4 would split the chain.
 void TFormMain::set_tab_order() {
-    std::vector<QWidget*> order = {log_times_box,         log_hex_box,
-                                   sent_filter,           MemoSenden,
-                                   clear_sent_button,     save_sent_button,
-                                   received_filter,       MemoEmpfang,
-                                   clear_received_button, save_received_button,
-                                   port_choice,           connect_button,
-                                   quit_button,           pages};
+    std::vector<QWidget*> order = {log_times_box,        log_hex_box,       sent_filter,
+                                   MemoSenden,           clear_sent_button, save_sent_button,
+                                   received_filter,      MemoEmpfang,       clear_received_button,
+                                   save_received_button, port_choice,       connect_button,
+                                   quit_button,          pages->tabBar()};
     for (const auto& page_order : {sensor_page->reading_order(), konfig_page->reading_order(),
                                    empfang_page->reading_order()})
         order.insert(order.end(), page_order.begin(), page_order.end());
@@ -525,11 +525,29 @@ void TFormMain::fit_to(const QRect& available) {
     }
 }
 
-bool TFormMain::geometry_usable(const QSize& restored) const {
+namespace {
+
+// The frame as saved by QWidget::saveGeometry, before restoreGeometry pulls
+// it onto a screen: the block begins with its magic number, version and the
+// frame geometry.
+std::optional<QRect> saved_frame(const QByteArray& geometry) {
+    QDataStream in(geometry);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    in >> magic >> major >> minor >> frame;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB) return std::nullopt;
+    return frame;
+}
+
+}  // namespace
+
+bool TFormMain::geometry_usable(const QSize& restored, const QRect& frame) const {
     const QSize smallest = minimumSize();
     if (restored.width() < smallest.width() || restored.height() < smallest.height()) return false;
     // Reachable: a good part of its title bar lies on some screen.
-    const QRect frame = frameGeometry();
     const QRect title(frame.topLeft(), QSize(frame.width(), 30));
     for (const QScreen* s : QGuiApplication::screens()) {
         const QRect on = s->availableGeometry().intersected(title);
@@ -543,10 +561,11 @@ void TFormMain::use_settings(Settings& settings) {
     // A geometry cut short or off every screen counts as none: as built.
     const QSize smallest = minimumSize();
     setMinimumSize(0, 0);
-    const bool restored = restoreGeometry(settings.window_geometry());
+    const QByteArray geometry = settings.window_geometry();
+    const bool restored = restoreGeometry(geometry);
     const QSize restored_size = size();
     setMinimumSize(smallest);
-    if (restored && !geometry_usable(restored_size)) {
+    if (restored && !geometry_usable(restored_size, saved_frame(geometry).value_or(QRect()))) {
         setWindowState(Qt::WindowNoState);
         resize(kBuiltSize);
         if (const QScreen* at = screen()) fit_to(at->availableGeometry());

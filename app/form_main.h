@@ -94,8 +94,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void add_shortcut(const QKeySequence& keys, QWidget* shown_on, std::function<void()> act);
     void set_tab_order();
     // A restored geometry the window can be used at: not below its minimum
-    // size, its title bar on a screen.
-    bool geometry_usable(const QSize& restored) const;
+    // size, the title bar of the frame as saved on a screen.
+    bool geometry_usable(const QSize& restored, const QRect& frame) const;
     void register_hooks();
     // The main tick itself: timers, receiver, lamp, tests, connection.
     void main_tick();
