@@ -181,7 +181,7 @@ void TFormMain::build_window() {
     sensor_page = new SensorPage;
     konfig_page = new KonfigPage;
     empfang_page = new EmpfangPage;
-    // The configuration page scrolls its grid itself, below its buttons stay.
+    // The configuration page scrolls its grid itself, its buttons stay below it.
     pages->addTab(scrolling(sensor_page, QStringLiteral("SensorScroll")),
                   QStringLiteral("Sensorstatus"));
     pages->addTab(konfig_page, QStringLiteral("ZK3 Konfiguration"));
@@ -512,12 +512,12 @@ std::optional<QString> TFormMain::ask_file(DialogFolder folder, FileDialogOption
 
 // --- Settings ---
 
-void TFormMain::fit_to(const QRect& available) {
+void TFormMain::fit_to(const QRect& available, QSize wanted) {
     // Before the window is shown its frame is not known: room for a title bar.
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty()) frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
     const QSize room = (available.size() - frame).expandedTo(QSize(0, 0));
-    resize(kBuiltSize.boundedTo(room));
+    resize(wanted.boundedTo(room));
     QRect placed(geometry().topLeft(), size() + frame);
     if (!available.contains(placed)) {
         placed.moveCenter(available.center());
@@ -567,8 +567,10 @@ void TFormMain::use_settings(Settings& settings) {
     setMinimumSize(smallest);
     if (restored && !geometry_usable(restored_size, saved_frame(geometry).value_or(QRect()))) {
         setWindowState(Qt::WindowNoState);
-        resize(kBuiltSize);
         if (const QScreen* at = screen()) fit_to(at->availableGeometry());
+    } else if (restored && !isMaximized()) {
+        // Kept from a larger screen: never larger than this one.
+        if (const QScreen* at = screen()) fit_to(at->availableGeometry(), size());
     }
     log_splitter->restoreState(settings.splitter_state());
     connect(log_splitter, &QSplitter::splitterMoved, this,

@@ -56,10 +56,10 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // and geometry in settings; without, it remembers nothing. Before
     // FormActivate, so that a remembered port is the one connected to.
     void use_settings(Settings& settings);
-    // The built size where the screen's free area allows it, else that area,
-    // and inside it.
+    // The wanted size (the built one unless given) where the screen's free
+    // area allows it, else that area, and inside it.
     static constexpr QSize kBuiltSize{1098, 932};
-    void fit_to(const QRect& available);
+    void fit_to(const QRect& available, QSize wanted = kBuiltSize);
     // Start-up, once, when the window is first activated.
     void FormActivate();
     // One main tick, then the boxes it asked for (tests drive the ticks

@@ -1,6 +1,7 @@
 // The window on a 1366x768 laptop screen (this binary's offscreen screen):
 // it opens inside it, and every page shows its controls whole.
 
+#include "app/settings.h"
 #include "config/konfig_page.h"
 #include "form_fixture.h"
 
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -107,6 +109,23 @@ TEST_F(LaptopTest, NoTextIsCutAtTheLaptopSizeNorAtTheBuiltSize) {
             EXPECT_EQ(cut_texts(), QStringList());
         }
     }
+}
+
+// Remembered on a larger screen, the window still opens inside this one.
+TEST_F(LaptopTest, AGeometryFromALargerScreenOpensInsideThisOne) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zk3konfig.conf"));
+    {
+        QWidget probe;
+        probe.setGeometry(QRect(QPoint(40, 30), TFormMain::kBuiltSize));
+        Settings(file).set_window_geometry(probe.saveGeometry());
+    }
+    Settings settings(file);
+    TFormMain window(sio, dialogs, [] { return kFixedTime; });
+    window.use_settings(settings);
+    window.show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry();
 }
 
 TEST_F(LaptopTest, TheChartKeepsAReadableHeight) {
