@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +22,7 @@ class LaptopTest : public FormTest {
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1366, 768));
         start();
+        peer(form).main_timer()->stop();  // no ticks: the connection column stays as it is
         form->show();
     }
     QTabWidget* pages() const { return peer(form).pages(); }
