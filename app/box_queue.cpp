@@ -4,8 +4,8 @@ void BoxQueue::message(const QString& text, std::function<void()> after) {
     push({false, text, std::move(after), std::nullopt, {}});
 }
 
-void BoxQueue::error(const QString& text) {
-    push({true, text.endsWith(u'.') ? text : text + u'.', {}, std::nullopt, {}});
+void BoxQueue::error(const QString& text, std::function<void()> after) {
+    push({true, text.endsWith(u'.') ? text : text + u'.', std::move(after), std::nullopt, {}});
 }
 
 void BoxQueue::konfig_differences(KonfigCheck::Purpose purpose,

@@ -19,7 +19,7 @@ class BoxQueue {
 
     void message(const QString& text, std::function<void()> after = {});
     // The error display ends every text with a full stop.
-    void error(const QString& text);
+    void error(const QString& text, std::function<void()> after = {});
     void konfig_differences(KonfigCheck::Purpose purpose,
                             std::vector<KonfigDifference> differences);
 

@@ -23,6 +23,11 @@ struct Options {
                        "gibt den Verbindungsstand aus und beendet das Programm "
                        "(wie ZK3_SNAPSHOT)."),
         QStringLiteral("DATEI")};
+    QCommandLineOption snapshot_page{
+        QStringLiteral("snapshot-page"),
+        QStringLiteral("Zeigt für das Bild von --snapshot diese Seite (1 Sensorstatus, "
+                       "2 ZK3 Konfiguration, 3 Dauertest Empfang)."),
+        QStringLiteral("SEITE")};
     QCommandLineOption trace{QStringLiteral("trace"),
                              QStringLiteral("Schreibt den Verkehr auf der Leitung in diese Datei."),
                              QStringLiteral("DATEI")};
@@ -30,7 +35,7 @@ struct Options {
     void add_to(QCommandLineParser& parser) const {
         parser.setApplicationDescription(
             QStringLiteral("Konfiguriert und prüft die Sonnenschutz-Steuerung ZK3."));
-        parser.addOptions({help, version, port, snapshot, trace});
+        parser.addOptions({help, version, port, snapshot, snapshot_page, trace});
     }
 };
 
@@ -50,7 +55,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
                          .arg(parser.positionalArguments().constFirst());
         return line;
     }
-    for (const QCommandLineOption* valued : {&o.port, &o.snapshot, &o.trace}) {
+    for (const QCommandLineOption* valued : {&o.port, &o.snapshot, &o.snapshot_page, &o.trace}) {
         if (parser.isSet(*valued) && parser.value(*valued).isEmpty()) {
             line.error = QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
                              .arg(valued->names().constFirst());
@@ -62,6 +67,15 @@ CommandLine parse_command_line(const QStringList& arguments) {
     line.port = parser.value(o.port);
     line.snapshot = parser.value(o.snapshot);
     line.trace_file = parser.value(o.trace);
+    if (parser.isSet(o.snapshot_page)) {
+        const QString page = parser.value(o.snapshot_page);
+        if (page != u'1' && page != u'2' && page != u'3') {
+            line.error =
+                QStringLiteral("--snapshot-page nimmt 1, 2 oder 3, nicht „%1“.").arg(page.left(40));
+            return line;
+        }
+        line.snapshot_page = page.toInt();
+    }
     return line;
 }
 

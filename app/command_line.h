@@ -8,10 +8,11 @@
 struct CommandLine {
     bool help = false;
     bool version = false;
-    QString port;        // the only device to connect to; empty: the port table
-    QString snapshot;    // picture of the window once the connection sequence ends
-    QString trace_file;  // where the link trace goes; empty: no trace
-    QString error;       // why the line cannot be used; empty when it can
+    QString port;           // the only device to connect to; empty: the port table
+    QString snapshot;       // picture of the window once the connection sequence ends
+    int snapshot_page = 0;  // the page (1 to 3) shown in it; 0: as the window opens
+    QString trace_file;     // where the link trace goes; empty: no trace
+    QString error;          // why the line cannot be used; empty when it can
 
     // False when the program answers on the terminal and ends.
     bool runs_window() const { return error.isEmpty() && !help && !version; }

@@ -15,15 +15,21 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -69,15 +75,33 @@ QCheckBox* make_check_box(const QString& name, const QString& caption, QWidget* 
     return c;
 }
 
+// A page that scrolls inside itself when the window is too small for it.
+QScrollArea* scrolling(QWidget* page, const QString& name) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+// Below this it cannot be used at all.
+constexpr QSize kSmallestWindow{480, 320};
+
 }  // namespace
 
 TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     : QMainWindow(parent), clock_(std::move(clock)), boxes_(dialogs), link_(sio, this) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("ZK3 Konfig 1V0"));
-    resize(1098, 932);
+    resize(kBuiltSize);
+    setMinimumSize(kSmallestWindow);
     build_window();
     connect_controls();
+    explain_controls();
+    add_shortcuts();
+    set_tab_order();
+    if (const QScreen* at = screen()) fit_to(at->availableGeometry());
     main_timer = new QTimer(this);
     main_timer->setObjectName(QStringLiteral("TimerMain"));
     main_timer->setInterval(kTickMs);
@@ -102,11 +126,16 @@ TFormMain::~TFormMain() {
 void TFormMain::build_window() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("FormContent"));
-    content->setMinimumSize(1080, 900);
     auto* outer = new QHBoxLayout(content);
 
-    auto* left = new QVBoxLayout;
-    auto* strip = new QGridLayout;
+    // The log strip and the pages share the height through a splitter.
+    log_splitter = new QSplitter(Qt::Vertical, content);
+    log_splitter->setObjectName(QStringLiteral("LogSplitter"));
+    log_splitter->setChildrenCollapsible(false);
+    auto* strip_box = new QWidget;
+    strip_box->setObjectName(QStringLiteral("LogStrip"));
+    auto* strip = new QGridLayout(strip_box);
+    strip->setContentsMargins(0, 0, 0, 0);
     auto* label1 =
         make_label(QStringLiteral("Label1"), QStringLiteral("Gesendete TELEGRAMME"), content);
     auto* label5 =
@@ -154,18 +183,24 @@ void TFormMain::build_window() {
         strip->addLayout(buttons, 4, column);
     }
     strip->setRowStretch(3, 1);
-    left->addLayout(strip, 1);
+    log_splitter->addWidget(strip_box);
 
     pages = new QTabWidget(content);
     pages->setObjectName(QStringLiteral("PageControl1"));
     sensor_page = new SensorPage;
     konfig_page = new KonfigPage;
     empfang_page = new EmpfangPage;
-    pages->addTab(sensor_page, QStringLiteral("Sensorstatus"));
+    // The configuration page scrolls its grid itself, its buttons stay below it.
+    pages->addTab(scrolling(sensor_page, QStringLiteral("SensorScroll")),
+                  QStringLiteral("Sensorstatus"));
     pages->addTab(konfig_page, QStringLiteral("ZK3 Konfiguration"));
-    pages->addTab(empfang_page, QStringLiteral("Dauertest Empfang"));
-    left->addWidget(pages, 3);
-    outer->addLayout(left, 1);
+    pages->addTab(scrolling(empfang_page, QStringLiteral("EmpfangScroll")),
+                  QStringLiteral("Dauertest Empfang"));
+    pages->setMinimumHeight(260);
+    log_splitter->addWidget(pages);
+    log_splitter->setStretchFactor(0, 1);
+    log_splitter->setStretchFactor(1, 3);
+    outer->addWidget(log_splitter, 1);
 
     auto* column = new QVBoxLayout;
     connection_label = make_label(QStringLiteral("Label62"), QString(), content);
@@ -231,6 +266,92 @@ void TFormMain::build_window() {
     // Permanent, so a notice does not hide the figures.
     statusBar()->addPermanentWidget(link_status);
     figures_changed(link_.figures().counts());
+}
+
+// Tooltips for the coded and short captions; the captions stay as they are.
+void TFormMain::explain_controls() {
+    const QString lamp = QStringLiteral(
+        "Verbindung zur ZK3: rot keine, gelb Suche läuft, grün verbunden; darauf der Port");
+    connection_lamp->setToolTip(lamp);
+    port_label->setToolTip(lamp);
+    connection_label->setToolTip(lamp);
+    const QString rs232 = QStringLiteral(
+        "RS232: gelb, solange in der letzten halben Sekunde Bytes von der ZK3 ankamen");
+    activity_lamp->setToolTip(rs232);
+    activity_label->setToolTip(rs232);
+    port_choice->setToolTip(
+        QStringLiteral("Port der ZK3; „Automatisch“ fragt alle Ports der Reihe nach"));
+    connect_button->setToolTip(QStringLiteral("Sucht die ZK3 von vorn"));
+    quit_button->setToolTip(QStringLiteral("Gibt den Port frei und schließt das Programm"));
+    log_times_box->setToolTip(QStringLiteral("Zeigt vor jeder Zeile beider Fenster ihre Uhrzeit"));
+    log_hex_box->setToolTip(
+        QStringLiteral("Zeigt unter jedem Telegramm seine Bytes in Hex, Startbyte bis CRC"));
+    clear_sent_button->setToolTip(QStringLiteral("Leert das Fenster „Gesendete TELEGRAMME“"));
+    clear_received_button->setToolTip(QStringLiteral("Leert das Fenster „Empfangene TELEGRAMME“"));
+    save_sent_button->setToolTip(
+        QStringLiteral("Speichert „Gesendete TELEGRAMME“ mit Datum und Uhrzeit jeder Zeile"));
+    save_received_button->setToolTip(
+        QStringLiteral("Speichert „Empfangene TELEGRAMME“ mit Datum und Uhrzeit jeder Zeile"));
+    log_splitter->setToolTip(
+        QStringLiteral("Ziehen teilt die Höhe zwischen Telegrammen und Seiten"));
+}
+
+// Shortcuts leave every caption as it is; each is named in its control's tooltip.
+void TFormMain::add_shortcut(const QKeySequence& keys, QWidget* shown_on,
+                             std::function<void()> act) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setObjectName(QStringLiteral("Shortcut_") + shown_on->objectName());
+    connect(shortcut, &QShortcut::activated, this, std::move(act));
+    const QString named = QStringLiteral("(%1)").arg(keys.toString(QKeySequence::NativeText));
+    shown_on->setToolTip(shown_on->toolTip().isEmpty() ? named
+                                                       : shown_on->toolTip() + u' ' + named);
+}
+
+void TFormMain::add_shortcuts() {
+    // A button's shortcut shows its page first; a disabled button does nothing.
+    const struct {
+        QKeySequence keys;
+        QPushButton* button;
+        int page;  // -1: the frame's own
+    } buttons[] = {
+        {QKeySequence(Qt::Key_F5), sensor_page->Bt_get_sensordaten, 0},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), konfig_page->Button_LADE_KONFIG, 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), konfig_page->bt_get_KonfigZK3, 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), konfig_page->Button_SP_KONFIG, 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), konfig_page->bt_vergleich, 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), konfig_page->bt_konfig_senden, 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), connect_button, -1},
+    };
+    for (const auto& b : buttons)
+        add_shortcut(b.keys, b.button, [this, button = b.button, page = b.page] {
+            if (!button->isEnabled()) return;
+            if (page >= 0) pages->setCurrentIndex(page);
+            button->click();
+        });
+    const int keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3};
+    for (int i = 0; i < pages->count(); ++i) {
+        const QKeySequence seq(Qt::CTRL | keys[i]);
+        auto* shortcut = new QShortcut(seq, this);
+        shortcut->setObjectName(QStringLiteral("Shortcut_Page%1").arg(i + 1));
+        connect(shortcut, &QShortcut::activated, this, [this, i] { pages->setCurrentIndex(i); });
+        pages->setTabToolTip(i, QStringLiteral("%1 (%2)").arg(
+                                    pages->tabText(i), seq.toString(QKeySequence::NativeText)));
+    }
+}
+
+// Reading order: the log strip left to right, pane by pane from top to
+// bottom, the column beside it, then the tabs and the pages. Widgets with a
+// focus proxy (the tab widget) are left out: Qt 6.4 would split the chain.
+void TFormMain::set_tab_order() {
+    std::vector<QWidget*> order = {log_times_box,        log_hex_box,       sent_filter,
+                                   MemoSenden,           clear_sent_button, save_sent_button,
+                                   received_filter,      MemoEmpfang,       clear_received_button,
+                                   save_received_button, port_choice,       connect_button,
+                                   quit_button,          pages->tabBar()};
+    for (const auto& page_order : {sensor_page->reading_order(), konfig_page->reading_order(),
+                                   empfang_page->reading_order()})
+        order.insert(order.end(), page_order.begin(), page_order.end());
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TFormMain::connect_controls() {
@@ -414,9 +535,69 @@ std::optional<QString> TFormMain::ask_file(DialogFolder folder, FileDialogOption
 
 // --- Settings ---
 
+void TFormMain::fit_to(const QRect& available, QSize wanted) {
+    // Before the window is shown its frame is not known: room for a title bar.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty()) frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize room = (available.size() - frame).expandedTo(QSize(0, 0));
+    resize(wanted.boundedTo(room));
+    QRect placed(geometry().topLeft(), size() + frame);
+    if (!available.contains(placed)) {
+        placed.moveCenter(available.center());
+        move(std::max(placed.left(), available.left()), std::max(placed.top(), available.top()));
+    }
+}
+
+namespace {
+
+// The frame as saved by QWidget::saveGeometry, before restoreGeometry pulls
+// it onto a screen: the block begins with its magic number, version and the
+// frame geometry.
+std::optional<QRect> saved_frame(const QByteArray& geometry) {
+    QDataStream in(geometry);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    in >> magic >> major >> minor >> frame;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB) return std::nullopt;
+    return frame;
+}
+
+}  // namespace
+
+bool TFormMain::geometry_usable(const QSize& restored, const QRect& frame) const {
+    const QSize smallest = minimumSize();
+    if (restored.width() < smallest.width() || restored.height() < smallest.height()) return false;
+    // Reachable: a good part of its title bar lies on some screen.
+    const QRect title(frame.topLeft(), QSize(frame.width(), 30));
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect on = s->availableGeometry().intersected(title);
+        if (on.width() >= std::min(100, frame.width()) && on.height() > 0) return true;
+    }
+    return false;
+}
+
 void TFormMain::use_settings(Settings& settings) {
     settings_ = &settings;
-    restoreGeometry(settings.window_geometry());  // none or unusable: as built
+    // A geometry cut short or off every screen counts as none: as built.
+    const QSize smallest = minimumSize();
+    setMinimumSize(0, 0);
+    const QByteArray geometry = settings.window_geometry();
+    const bool restored = restoreGeometry(geometry);
+    const QSize restored_size = size();
+    setMinimumSize(smallest);
+    if (restored && !geometry_usable(restored_size, saved_frame(geometry).value_or(QRect()))) {
+        setWindowState(Qt::WindowNoState);
+        if (const QScreen* at = screen()) fit_to(at->availableGeometry());
+    } else if (restored && !isMaximized()) {
+        // Kept from a larger screen: never larger than this one.
+        if (const QScreen* at = screen()) fit_to(at->availableGeometry(), size());
+    }
+    log_splitter->restoreState(settings.splitter_state());
+    connect(log_splitter, &QSplitter::splitterMoved, this,
+            [this] { settings_->set_splitter_state(log_splitter->saveState()); });
     sensor_page->Edit_AInt->setText(QString::number(settings.sensor_interval()));
     connect(sensor_page->Edit_AInt, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!SensorDauertest::check_interval(text)) settings_->set_sensor_interval(StrToInt(text));
@@ -441,6 +622,7 @@ std::array<std::pair<QCheckBox*, Option>, 3> TFormMain::remembered_options() con
 void TFormMain::save_settings() {
     if (!settings_) return;
     settings_->set_window_geometry(saveGeometry());
+    settings_->set_splitter_state(log_splitter->saveState());
     for (auto [box, option] : remembered_options()) settings_->set_option(option, box->isChecked());
 }
 

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -30,7 +31,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QKeySequence;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class FrameTrace;
@@ -58,6 +61,10 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // and geometry in settings; without, it remembers nothing. Before
     // FormActivate, so that a remembered port is the one connected to.
     void use_settings(Settings& settings);
+    // The wanted size (the built one unless given) where the screen's free
+    // area allows it, else that area, and inside it.
+    static constexpr QSize kBuiltSize{1098, 932};
+    void fit_to(const QRect& available, QSize wanted = kBuiltSize);
     // Start-up, once, when the window is first activated.
     void FormActivate();
     // One main tick, then the boxes it asked for (tests drive the ticks
@@ -88,6 +95,13 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
 
     void build_window();
     void connect_controls();
+    void explain_controls();
+    void add_shortcuts();
+    void add_shortcut(const QKeySequence& keys, QWidget* shown_on, std::function<void()> act);
+    void set_tab_order();
+    // A restored geometry the window can be used at: not below its minimum
+    // size, the title bar of the frame as saved on a screen.
+    bool geometry_usable(const QSize& restored, const QRect& frame) const;
     void register_hooks();
     // The main tick itself: timers, receiver, lamp, tests, connection.
     void main_tick();
@@ -176,6 +190,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     QPushButton* quit_button = nullptr;            // "Bt_beenden"
     QPushButton* clear_sent_button = nullptr;      // "BT_clear_memo_empfang"
     QPushButton* clear_received_button = nullptr;  // "bt_clear_memo_senden"
+    QSplitter* log_splitter = nullptr;             // "LogSplitter", log strip over pages
     QTabWidget* pages = nullptr;                   // "PageControl1"
     QTimer* main_timer = nullptr;                  // "TimerMain"
     QTimer* quality_fade_ = nullptr;               // ends a fault's minute while the tick rests

@@ -8,6 +8,7 @@
 #include "files/konfig_file.h"
 #include "files/string_grid.h"
 #include "files/text_file.h"
+#include "link/konvert.h"
 #include "link/link_session.h"
 
 #include <QCheckBox>
@@ -44,9 +45,22 @@ void KonfigControl::request_konfig() {
     host_.log_asked(LinkFigures::RequestKind::ReadKonfig, QStringLiteral("Sende Get Konfig ZK3"));
 }
 
+// After the box, the focus goes to the control the refusal named.
 bool KonfigControl::build_block_or_report(const KonfigPageValues& values, konfig_block_t& block) {
-    const std::optional<QString> failed = build_konfig_block(values, block);
-    if (failed) host_.boxes().message(*failed);
+    QString named;
+    const auto point_at = [this, &named] {
+        return [page = QPointer<KonfigPage>(&page_), named] {
+            if (page) page->point_at(named);
+        };
+    };
+    std::optional<QString> failed;
+    try {
+        failed = build_konfig_block(values, block, &named);
+    } catch (const EConvertError& e) {
+        host_.boxes().error(e.message(), point_at());
+        return false;
+    }
+    if (failed) host_.boxes().message(*failed, point_at());
     return !failed;
 }
 

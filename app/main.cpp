@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
     // Ended from outside as by closing the window: port released, settings
     // written, exit status 0.
     catch_stop_signals(&form, [&form] { form.close(); });
+    if (line.snapshot_page > 0)
+        form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+            ->setCurrentIndex(line.snapshot_page - 1);
     form.show();
     return QCoreApplication::exec();
 }

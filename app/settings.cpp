@@ -7,6 +7,7 @@
 namespace {
 
 const QString kWindowGeometry = QStringLiteral("window/geometry");
+const QString kSplitter = QStringLiteral("window/splitter");
 const QString kSensorInterval = QStringLiteral("sensor_test/interval");
 const QString kPort = QStringLiteral("connection/port");
 const QString kAutomatisch = QStringLiteral("Automatisch");
@@ -92,9 +93,25 @@ void Settings::set_port(const QString& path) {
     sync();
 }
 
-QByteArray Settings::window_geometry() const {
-    const QVariant v = settings_->value(kWindowGeometry);
+namespace {
+
+QByteArray bytes_or_none(const QVariant& v) {
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+}  // namespace
+
+QByteArray Settings::window_geometry() const {
+    return bytes_or_none(settings_->value(kWindowGeometry));
+}
+
+QByteArray Settings::splitter_state() const {
+    return bytes_or_none(settings_->value(kSplitter));
+}
+
+void Settings::set_splitter_state(const QByteArray& state) {
+    settings_->setValue(kSplitter, state);
+    sync();
 }
 
 void Settings::set_window_geometry(const QByteArray& geometry) {

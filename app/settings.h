@@ -46,6 +46,10 @@ class Settings {
     // As QWidget::saveGeometry gives it; empty when none.
     QByteArray window_geometry() const;
     void set_window_geometry(const QByteArray& geometry);
+    // How the log strip and the pages share the window, as QSplitter::saveState
+    // gives it; empty when none.
+    QByteArray splitter_state() const;
+    void set_splitter_state(const QByteArray& state);
 
     // Writes what is not on disk yet.
     void sync();

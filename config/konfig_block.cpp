@@ -32,13 +32,73 @@ constexpr std::array<RowInfo, kKonfigRows> rows = {{
 constexpr std::array<const char*, kOutputItemCount> output_items = {"+", "0", "-", "u"};
 
 // What the controller takes: sun thresholds in klx, wind thresholds in km/h,
-// delays in minutes, each from 1 up.
-constexpr int kSunThresholdMax = 130;
-constexpr int kWindThresholdMax = 60;
-constexpr int kDelayMax = 60;
+// delays in minutes, the wind delay in seconds, each from 1 up. One row per
+// KonfigEdit: the range, the refusal's words and the page's words for it.
+struct EditLimit {
+    int max;
+    const char* refusal;  // followed by the edit's name, unless it names itself
+    const char* page_words;
+};
 
-bool out_of_range(int value, int max) {
-    return value > max || value <= 0;
+const EditLimit& edit_limit(KonfigEdit edit) {
+    static const EditLimit sun{130, "Schwellwert Sonne ", "SW [klx] Sonnensensor"};
+    static const EditLimit wind{60, "Schwellwert Wind ", "SW [km/h] Windsensor"};
+    static const EditLimit storm{60, "Schwellwert Wind ", "SW Sturm Alle Fassaden [km/h]"};
+    static const EditLimit out{60, "Die Verzögerungszeit Sonne ", "VZ OUT[Min]"};
+    static const EditLimit in{60, "Die Verzögerungszeit Sonne ", "VZ IN[Min]"};
+    static const EditLimit wind_delay{60, "Die Verzögerungszeit Wind", "VZ Wind [s]"};
+    switch (edit) {
+        case KonfigEdit::SW:
+            return sun;
+        case KonfigEdit::SW_WI:
+            return wind;
+        case KonfigEdit::SW_Sturm:
+            return storm;
+        case KonfigEdit::VZ_OUT:
+            return out;
+        case KonfigEdit::VZ_IN:
+            return in;
+        case KonfigEdit::VZ_Wind:
+            break;
+    }
+    return wind_delay;
+}
+
+// The message of a number outside its edit's range, or nothing.
+std::optional<QString> range_refusal(KonfigEdit edit, int index, int value) {
+    const EditLimit& limit = edit_limit(edit);
+    if (value <= limit.max && value > 0) return std::nullopt;
+    const QString name = edit == KonfigEdit::VZ_Wind ? QString() : konfig_edit_name(edit, index);
+    return QString::fromUtf8(limit.refusal) + name +
+           QStringLiteral(" liegt ausserhalb der Grenzwerte!!!!");
+}
+
+QString storm_below_wind(int zone) {
+    return QStringLiteral("Der Schwellwert Sturm ist kleiner als der SW %1!! Fehler!!")
+        .arg(row_abbreviation(zone));
+}
+
+// Notes which control a check is about, for the caller of build_konfig_block.
+class Naming {
+  public:
+    explicit Naming(QString* named) : named_(named) {}
+    void edit(KonfigEdit edit, int index) const {
+        if (named_) *named_ = konfig_edit_name(edit, index);
+    }
+    void box(KonfigBox box, int index) const {
+        if (named_) *named_ = konfig_box_name(box, index);
+    }
+
+  private:
+    QString* named_;
+};
+
+// Converts an edit's text and checks its range; the number, or the message.
+std::optional<QString> checked(KonfigEdit edit, int index, const QString& text, int& value,
+                               const Naming& naming) {
+    naming.edit(edit, index);
+    value = StrToInt(text);
+    return range_refusal(edit, index, value);
 }
 
 }  // namespace
@@ -138,9 +198,11 @@ KonfigPageValues::KonfigPageValues() {
     for (auto& row : outputs) row.fill(kOutputStartItem);
 }
 
-std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block) {
+std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block,
+                                          QString* named) {
     using namespace konfig_offset;
     const auto& zones = values.zones;
+    const Naming naming(named);
 
     // 1. At least one active row.
     bool any_active = false;
@@ -150,16 +212,19 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
             break;
         }
     }
-    if (!any_active) return QStringLiteral("Kein Sensor ist aktiviert!! Fehler!!");
+    if (!any_active) {
+        naming.box(KonfigBox::Row, 0);
+        return QStringLiteral("Kein Sensor ist aktiviert!! Fehler!!");
+    }
 
     // 2. Storm threshold against every wind threshold, enabled or not.
     if (values.CB_Sturm) {
         for (int z = 0; z < kKonfigZones; ++z) {
+            naming.edit(KonfigEdit::SW_WI, z);
             const int wind = StrToInt(zones[z].SW_WI.text);
+            naming.edit(KonfigEdit::SW_Sturm, 0);
             const int storm = StrToInt(values.SW_Sturm.text);
-            if (wind > storm)
-                return QStringLiteral("Der Schwellwert Sturm ist kleiner als der SW %1!! Fehler!!")
-                    .arg(row_abbreviation(z));
+            if (wind > storm) return storm_below_wind(z);
         }
     }
 
@@ -179,13 +244,12 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
     for (int z = 0; z < kKonfigZones; ++z) flags[z] = values.row_active[z];
     store_flag_word(block, kRowFlags, pack_flag_word(flags, values.row_active[kRowRe]));
 
+    int value = 0;
     // 6. Sun thresholds.
     for (int z = 0; z < kKonfigZones; ++z) {
         if (!zones[z].SW.enabled) continue;
-        const int value = StrToInt(zones[z].SW.text);
-        if (out_of_range(value, kSunThresholdMax))
-            return QStringLiteral("Schwellwert Sonne SW_%1 liegt ausserhalb der Grenzwerte!!!!")
-                .arg(row_abbreviation(z));
+        if (auto refused = checked(KonfigEdit::SW, z, zones[z].SW.text, value, naming))
+            return refused;
         block[sun_threshold(z)] = value;
     }
 
@@ -196,18 +260,15 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
     // 8. Wind thresholds.
     for (int z = 0; z < kKonfigZones; ++z) {
         if (!zones[z].SW_WI.enabled) continue;
-        const int value = StrToInt(zones[z].SW_WI.text);
-        if (out_of_range(value, kWindThresholdMax))
-            return QStringLiteral("Schwellwert Wind SW_WI_%1 liegt ausserhalb der Grenzwerte!!!!")
-                .arg(row_abbreviation(z));
+        if (auto refused = checked(KonfigEdit::SW_WI, z, zones[z].SW_WI.text, value, naming))
+            return refused;
         block[wind_threshold(z)] = value;
     }
 
     // 9. Storm threshold.
     if (values.SW_Sturm.enabled) {
-        const int value = StrToInt(values.SW_Sturm.text);
-        if (out_of_range(value, kWindThresholdMax))
-            return QStringLiteral("Schwellwert Wind SW_Sturm liegt ausserhalb der Grenzwerte!!!!");
+        if (auto refused = checked(KonfigEdit::SW_Sturm, 0, values.SW_Sturm.text, value, naming))
+            return refused;
         block[kStormThreshold] = value;
     }
 
@@ -219,29 +280,82 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
     for (int z = 0; z < kKonfigZones; ++z) {
         const struct {
             const KonfigEditValue& edit;
-            const char* name;
+            KonfigEdit kind;
             int offset;
-        } delays[] = {{zones[z].VZ_OUT, "VZ_OUT", vz_out(z)}, {zones[z].VZ_IN, "VZ_IN", vz_in(z)}};
+        } delays[] = {{zones[z].VZ_OUT, KonfigEdit::VZ_OUT, vz_out(z)},
+                      {zones[z].VZ_IN, KonfigEdit::VZ_IN, vz_in(z)}};
         for (const auto& delay : delays) {
             if (!delay.edit.enabled) continue;
-            const int value = StrToInt(delay.edit.text);
-            if (out_of_range(value, kDelayMax))
-                return QStringLiteral(
-                           "Die Verzögerungszeit Sonne %1_%2 liegt ausserhalb der Grenzwerte!!!!")
-                    .arg(QLatin1String(delay.name), row_abbreviation(z));
+            if (auto refused = checked(delay.kind, z, delay.edit.text, value, naming))
+                return refused;
             block[delay.offset] = value;
         }
     }
 
     // 12. Wind delay, always.
-    const int wind_delay = StrToInt(values.VZ_Wind);
-    if (out_of_range(wind_delay, kDelayMax))
-        return QStringLiteral("Die Verzögerungszeit Wind liegt ausserhalb der Grenzwerte!!!!");
-    block[kWindDelay] = wind_delay;
+    if (auto refused = checked(KonfigEdit::VZ_Wind, 0, values.VZ_Wind, value, naming))
+        return refused;
+    block[kWindDelay] = value;
 
     // 13. Further flags.
     block[kFurtherFlags] = (values.CB_ETNET ? 1 : 0) << kEtnetBit;
     return std::nullopt;
+}
+
+namespace {
+
+KonfigEditValue edit_value(const KonfigPageValues& values, KonfigEdit edit, int index) {
+    switch (edit) {
+        case KonfigEdit::SW:
+            return values.zones.at(index).SW;
+        case KonfigEdit::SW_WI:
+            return values.zones.at(index).SW_WI;
+        case KonfigEdit::SW_Sturm:
+            return values.SW_Sturm;
+        case KonfigEdit::VZ_OUT:
+            return values.zones.at(index).VZ_OUT;
+        case KonfigEdit::VZ_IN:
+            return values.zones.at(index).VZ_IN;
+        case KonfigEdit::VZ_Wind:
+            break;
+    }
+    return {values.VZ_Wind, true};
+}
+
+// Whole number or nothing.
+std::optional<int> number(const QString& text) {
+    try {
+        return StrToInt(text);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<QString> konfig_edit_refusal(const KonfigPageValues& values, KonfigEdit edit,
+                                           int index) {
+    const KonfigEditValue own = edit_value(values, edit, index);
+    const std::optional<int> value = number(own.text);
+    const bool compared =
+        values.CB_Sturm && (edit == KonfigEdit::SW_WI || edit == KonfigEdit::SW_Sturm);
+    if (!value && (own.enabled || compared)) return EConvertError(own.text).message();
+    if (compared) {
+        const std::optional<int> storm = number(values.SW_Sturm.text);
+        for (int z = 0; z < kKonfigZones && storm; ++z) {
+            if (edit == KonfigEdit::SW_WI && z != index) continue;
+            const std::optional<int> wind = number(values.zones[z].SW_WI.text);
+            if (wind && *wind > *storm) return storm_below_wind(z);
+        }
+    }
+    if (!own.enabled) return std::nullopt;
+    return range_refusal(edit, index, *value);
+}
+
+QString konfig_edit_range_text(KonfigEdit edit) {
+    const EditLimit& limit = edit_limit(edit);
+    return QString::fromUtf8(limit.page_words) +
+           QStringLiteral(": 1 bis %1 erlaubt").arg(limit.max);
 }
 
 QString konfig_box_name(KonfigBox box, int index) {

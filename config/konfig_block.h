@@ -138,13 +138,27 @@ struct KonfigPageValues {
 // Returns the message of the first failed check, or nothing when the block is
 // complete. A text that is not a whole number throws EConvertError where it is
 // converted. After a failure the block holds whatever was built up to then.
-std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block);
+// named, when given, receives the objectName of the control the failed check
+// (or the failed conversion) is about.
+std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block,
+                                          QString* named = nullptr);
 
 // --- Spreading a block's texts over the editor ---
 
 // The controls that a spread writes.
 enum class KonfigBox { Row, Sonne, Wind, Sturm, Etnet };  // Row covers RE_CB as row 12
 enum class KonfigEdit { SW, SW_WI, SW_Sturm, VZ_OUT, VZ_IN, VZ_Wind };
+
+// --- One edit as the checks see it ---
+
+// What the checks of build_konfig_block would say about this one edit on a
+// page with these values: its range, the storm threshold against the wind
+// thresholds, or a text that is no whole number. Nothing when they would
+// accept it (a disabled edit that no check converts is accepted).
+std::optional<QString> konfig_edit_refusal(const KonfigPageValues& values, KonfigEdit edit,
+                                           int index);
+// The range the checks accept, in the page's words ("SW [klx]: 1 bis 130").
+QString konfig_edit_range_text(KonfigEdit edit);
 
 // objectName of a control; index is the row or zone (ignored for the single controls).
 QString konfig_box_name(KonfigBox box, int index);

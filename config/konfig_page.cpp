@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -29,6 +30,10 @@ void bit_to_checkbox(QCheckBox* box, int bit) {
 }
 
 namespace {
+
+// Dynamic properties of the threshold and delay edits.
+constexpr const char* kTyped = "zk3_typed";      // the user typed into it
+constexpr const char* kRefused = "zk3_refused";  // marked as refused
 
 // Grid columns.
 constexpr int kColA1 = 0;
@@ -112,12 +117,21 @@ KonfigPage::KonfigPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KonfigPage"));
     build_layout();
     connect_rules();
+    explain_controls();
+    const std::vector<QWidget*> order = reading_order();
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void KonfigPage::build_layout() {
     auto* outer = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    outer->addLayout(grid);
+    auto* rows_holder = new QWidget;
+    rows_holder->setObjectName(QStringLiteral("KonfigGrid"));
+    auto* grid = new QGridLayout(rows_holder);
+    grid_scroll = new QScrollArea(this);
+    grid_scroll->setObjectName(QStringLiteral("KonfigScroll"));
+    grid_scroll->setWidgetResizable(true);
+    grid_scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(grid_scroll, 1);
 
     const QString aktiv = QStringLiteral("aktiv");
     const QString sonnensensor = QStringLiteral("Sonnensensor");
@@ -199,13 +213,18 @@ void KonfigPage::build_layout() {
     const QString ethernet = QStringLiteral("Ethernet");
     CB_ETNET = check_box(konfig_box_name(KonfigBox::Etnet, 0), ethernet, this, ethernet);
     grid->addWidget(CB_ETNET, kRowEtnet, kColA1, 1, kKonfigOutputs);
+    grid->setRowStretch(kRowEtnet + 1, 1);
+    grid_scroll->setWidget(rows_holder);
 
-    auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char* name, const QString& text) {
+    // Two lines, so that the row fits a laptop's width: the buttons, and
+    // under the send button its check box.
+    auto* buttons = new QGridLayout;
+    int column = 0;
+    const auto button = [this, buttons, &column](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAccessibleName(text);
-        buttons->addWidget(b);
+        buttons->addWidget(b, 0, column++);
         return b;
     };
     Button_LADE_KONFIG = button("Button_LADE_KONFIG", QStringLiteral("Konfig aus Datei laden"));
@@ -215,9 +234,9 @@ void KonfigPage::build_layout() {
     bt_konfig_senden = button("bt_konfig_senden", QStringLiteral("Konfig an ZK3 übertragen"));
     const QString pruefen = QStringLiteral("Nach dem Senden prüfen");
     CB_Pruefen = check_box(QStringLiteral("CB_Pruefen"), pruefen, this, pruefen);
-    buttons->addWidget(CB_Pruefen);
+    buttons->addWidget(CB_Pruefen, 1, column - 1);
+    buttons->setColumnStretch(column, 1);
     outer->addLayout(buttons);
-    outer->addStretch();
 }
 
 void KonfigPage::connect_rules() {
@@ -228,6 +247,130 @@ void KonfigPage::connect_rules() {
     }
     connect(xx_CB[kRowRe], &QCheckBox::toggled, this, [this] { RE_CBClick(); });
     connect(CB_Sturm, &QCheckBox::toggled, this, [this] { CB_SturmClick(); });
+
+    // The marks follow typing, and every change that the checks look at.
+    for (const WatchedEdit& w : watched_edits()) {
+        w.edit->setProperty(kTyped, false);
+        connect(w.edit, &QLineEdit::textEdited, this, [this, edit = w.edit] {
+            edit->setProperty(kTyped, true);
+            mark_refusals();
+        });
+        connect(w.edit, &QLineEdit::textChanged, this, [this] { mark_refusals(); });
+    }
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        connect(box, &QCheckBox::toggled, this, [this] { mark_refusals(); });
+}
+
+// Tooltips for the coded and short captions; the captions stay as they are.
+void KonfigPage::explain_controls() {
+    const QString codes = QStringLiteral(
+        "„+“ = Code 3, „0“ = Code 2, „-“ = Code 0, „u“ = Code 1 (im X-Code: +, o, -, u)");
+    for (int r = 0; r < kKonfigRows; ++r) {
+        const QString row = row_caption(r);
+        for (int i = 0; i < kKonfigOutputs; ++i)
+            xx_A[r][i]->setToolTip(
+                QStringLiteral("Ausgang A%1 der Zeile %2: ").arg(i + 1).arg(row) + codes);
+        xx_CB[r]->setToolTip(
+            QStringLiteral("Zeile %1 aktiv; ausgeschaltet sind ihre Felder gesperrt").arg(row));
+        if (r == kRowRe) continue;
+        CB_Sonne_xx[r]->setToolTip(
+            QStringLiteral("Sonnensensor der Zeile %1 aktiv: SW [klx], VZ OUT und VZ IN gelten")
+                .arg(row));
+        CB_WI_xx[r]->setToolTip(
+            QStringLiteral("Windsensor der Zeile %1 aktiv: SW [km/h] gilt").arg(row));
+    }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text == QStringLiteral("A7-9 werden automatisch eingefügt!"))
+            label->setToolTip(QStringLiteral(
+                "A7, A8 und A9 haben kein Feld: das Programm setzt sie immer auf „u“, „0“, „0“"));
+        else if (text.size() == 2 && text.startsWith(u'A'))
+            label->setToolTip(QStringLiteral("Ausgang %1: ").arg(text) + codes);
+        else if (text == QStringLiteral("aktiv"))
+            label->setToolTip(
+                QStringLiteral("Angehakt: die Werte daneben gelten und werden "
+                               "gesendet"));
+        else if (text == QStringLiteral("1-60s"))
+            label->setToolTip(konfig_edit_range_text(KonfigEdit::VZ_Wind));
+    }
+    CB_Sturm->setToolTip(QStringLiteral(
+        "Sturm aktiv: SW Sturm gilt für alle Fassaden und darf keinen SW [km/h] unterschreiten"));
+    CB_ETNET->setToolTip(QStringLiteral("Ethernet-Flagge der ZK3"));
+    Button_LADE_KONFIG->setToolTip(QStringLiteral("Lädt eine Konfigurationsdatei auf die Seite"));
+    bt_get_KonfigZK3->setToolTip(QStringLiteral("Liest die Konfiguration der ZK3 auf die Seite"));
+    Button_SP_KONFIG->setToolTip(QStringLiteral("Prüft die Seite und speichert sie in eine Datei"));
+    bt_vergleich->setToolTip(
+        QStringLiteral("Prüft die Seite und vergleicht sie mit der Konfiguration der ZK3"));
+    bt_konfig_senden->setToolTip(QStringLiteral("Prüft die Seite und sendet sie an die ZK3"));
+    CB_Pruefen->setToolTip(QStringLiteral(
+        "Nach erfolgreichem Senden die Konfiguration zurücklesen und mit dem Gesendeten "
+        "vergleichen"));
+    mark_refusals();
+}
+
+// Row by row from left to right, the single controls, the buttons from left
+// to right.
+std::vector<QWidget*> KonfigPage::reading_order() const {
+    std::vector<QWidget*> order;
+    for (int r = 0; r < kKonfigRows; ++r) {
+        for (QComboBox* combo : xx_A[r]) order.push_back(combo);
+        order.push_back(xx_CB[r]);
+        if (r == kRowRe) continue;
+        for (QWidget* w : std::initializer_list<QWidget*>{SW_xx[r], CB_Sonne_xx[r], VZ_OUT_xx[r],
+                                                          VZ_IN_xx[r], SW_WI_xx[r], CB_WI_xx[r]})
+            order.push_back(w);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             SW_Sturm, CB_Sturm, VZ_Wind, CB_ETNET, Button_LADE_KONFIG, bt_get_KonfigZK3,
+             Button_SP_KONFIG, bt_vergleich, bt_konfig_senden, CB_Pruefen})
+        order.push_back(w);
+    return order;
+}
+
+std::vector<KonfigPage::WatchedEdit> KonfigPage::watched_edits() const {
+    std::vector<WatchedEdit> edits;
+    for (int z = 0; z < kKonfigZones; ++z) {
+        edits.push_back({SW_xx[z], KonfigEdit::SW, z});
+        edits.push_back({VZ_OUT_xx[z], KonfigEdit::VZ_OUT, z});
+        edits.push_back({VZ_IN_xx[z], KonfigEdit::VZ_IN, z});
+        edits.push_back({SW_WI_xx[z], KonfigEdit::SW_WI, z});
+    }
+    edits.push_back({SW_Sturm, KonfigEdit::SW_Sturm, 0});
+    edits.push_back({VZ_Wind, KonfigEdit::VZ_Wind, 0});
+    return edits;
+}
+
+bool KonfigPage::marked(const QLineEdit* edit) {
+    return edit->property(kRefused).toBool();
+}
+
+void KonfigPage::mark_refusals() {
+    const KonfigPageValues page = values();
+    for (const WatchedEdit& w : watched_edits()) {
+        // Only what the user typed: a page fresh from a file or the
+        // controller, or the start values, are not flagged.
+        const std::optional<QString> refusal = w.edit->property(kTyped).toBool()
+                                                   ? konfig_edit_refusal(page, w.kind, w.index)
+                                                   : std::nullopt;
+        const QString range = konfig_edit_range_text(w.kind);
+        const QString tip = refusal ? *refusal + u'\n' + range : range;
+        if (marked(w.edit) == refusal.has_value() && w.edit->toolTip() == tip) continue;
+        w.edit->setProperty(kRefused, refusal.has_value());
+        w.edit->setStyleSheet(refusal ? QStringLiteral("QLineEdit { border: 2px solid red; }")
+                                      : QString());
+        w.edit->setToolTip(tip);
+    }
+}
+
+void KonfigPage::point_at(const QString& control_name) {
+    auto* control = findChild<QWidget*>(control_name);
+    if (!control) return;
+    if (control->property(kTyped).isValid()) {
+        control->setProperty(kTyped, true);
+        mark_refusals();
+    }
+    grid_scroll->ensureWidgetVisible(control);
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 void KonfigPage::xx_CBClick(int zone) {
@@ -308,6 +451,8 @@ KonfigPageValues KonfigPage::values() const {
 void KonfigPage::load_fields(const std::array<QString, 96>& fields) {
     KonfigPageSink sink(*this);
     spread_konfig_fields(fields, sink);
+    for (const WatchedEdit& w : watched_edits()) w.edit->setProperty(kTyped, false);
+    mark_refusals();
 }
 
 void KonfigPageSink::set_output(int row, int output, int code) {

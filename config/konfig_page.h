@@ -9,11 +9,13 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 // Output code of a combo box's selected item (no item: 3).
 int combo_to_code(const QComboBox* combo);
@@ -63,6 +65,20 @@ class KonfigPage : public QWidget {
     // wind switches, CB_Sturm, CB_ETNET. Each change runs its rule.
     void tick_start_boxes();
 
+    // Marks every edit the user typed into whose value the checks would
+    // refuse: a red frame, and the refusal in its tooltip beside the range.
+    void mark_refusals();
+    // After a refusal: the control it named gets the focus, and its mark.
+    void point_at(const QString& control_name);
+    // Whether the edit is marked as refused.
+    static bool marked(const QLineEdit* edit);
+
+    // The controls in reading order, for the tab order.
+    std::vector<QWidget*> reading_order() const;
+
+    // The grid of rows scrolls; the buttons below it stay in sight.
+    QScrollArea* grid_scroll = nullptr;
+
     // The enabling rules, run by QCheckBox::toggled.
     void xx_CBClick(int zone);  // NO_CBClick ... WU_CBClick
     void RE_CBClick();
@@ -73,6 +89,13 @@ class KonfigPage : public QWidget {
   private:
     void build_layout();
     void connect_rules();
+    void explain_controls();
+    struct WatchedEdit {
+        QLineEdit* edit;
+        KonfigEdit kind;
+        int index;
+    };
+    std::vector<WatchedEdit> watched_edits() const;
 };
 
 // Writes a spread into a page, through code_to_combo and bit_to_checkbox.

@@ -93,6 +93,15 @@ EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
     page->addLayout(run, 1);
 
     show_running(false);
+
+    Edit_empfangX->setToolTip(QStringLiteral(
+        "Die Ausgänge A1 bis A9 des letzten X-Codes: „+“, „o“ (im Editor „0“), „-“, „u“"));
+    reception_test_button->setToolTip(QStringLiteral(
+        "Schreibt jeden X-Code, den die ZK3 meldet, mit Befehl und Zeile in eine CSV-Datei"));
+}
+
+std::vector<QWidget*> EmpfangPage::reading_order() const {
+    return {Edit_empfangX, Edit_befehl, Edit_Sensor, reception_test_button, counts_view};
 }
 
 void EmpfangPage::show_xcode(const XcodeShown& shown) {

@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
+
 #include <cstdint>
+#include <vector>
 
 class EmpfangPage : public QWidget {
     Q_OBJECT
@@ -22,6 +24,8 @@ class EmpfangPage : public QWidget {
 
     void show_xcode(const XcodeShown& shown);
     void show_running(bool running);
+    // The controls in reading order, for the tab order.
+    std::vector<QWidget*> reading_order() const;
     // The counts of the run, a model the page does not own.
     void show_counts(QAbstractItemModel* counts);
 

@@ -58,13 +58,14 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     error_memory_edit = display_edit(QStringLiteral("Edit1"), QStringLiteral("Fehlerspeicher"));
     requests->addWidget(bt_get_prg_version, 0, 0);
     requests->addWidget(Edit_prg_version, 0, 1);
-    requests->addWidget(error_memory_button, 1, 0);
-    requests->addWidget(error_memory_edit, 1, 1);
-    requests->setColumnStretch(2, 1);
+    // Both requests on one line: the page fits a laptop's height.
+    requests->addWidget(error_memory_button, 0, 2);
+    requests->addWidget(error_memory_edit, 0, 3);
+    requests->setColumnStretch(4, 1);
     // At the right end of the line above the heading "Sensordaten".
     stand = new QLabel;
     name(stand, QStringLiteral("SensorStand"), QStringLiteral("Stand der Sensordaten"));
-    requests->addWidget(stand, 1, 3, Qt::AlignRight | Qt::AlignBottom);
+    requests->addWidget(stand, 0, 5, Qt::AlignRight | Qt::AlignBottom);
     page->addLayout(requests);
 
     auto* sensors = new QGroupBox(QStringLiteral("Sensordaten"));
@@ -118,9 +119,10 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     QFont bold = L_aktiv->font();
     bold.setBold(true);
     L_aktiv->setFont(bold);
-    tl->addWidget(bt_ZK3_DT, 1, 0);
-    tl->addWidget(label_for(Edit_AInt, QStringLiteral("Abfrageintervall [s]")), 0, 1);
-    tl->addWidget(Edit_AInt, 1, 1);
+    // The interval first: it is set before the test starts.
+    tl->addWidget(label_for(Edit_AInt, QStringLiteral("Abfrageintervall [s]")), 0, 0);
+    tl->addWidget(Edit_AInt, 1, 0);
+    tl->addWidget(bt_ZK3_DT, 1, 1);
     tl->addWidget(status, 0, 2);
     tl->addWidget(sensor_test_progress, 1, 2);
     tl->addWidget(L_aktiv, 2, 2);
@@ -134,6 +136,20 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     page->addWidget(chart, 1);
 
     show_dauertest(false);
+
+    bt_get_prg_version->setToolTip(QStringLiteral("Fragt die Programmversion der ZK3 ab"));
+    error_memory_button->setToolTip(QStringLiteral("Fragt den Fehlerspeicher der ZK3 ab"));
+    Bt_get_sensordaten->setToolTip(QStringLiteral("Fragt den Sensorstatus einmal ab"));
+    Edit_AInt->setToolTip(QStringLiteral("Abstand der Abfragen des Dauertests in Sekunden"));
+    bt_ZK3_DT->setToolTip(QStringLiteral(
+        "Fragt im Abfrageintervall den Sensorstatus ab und schreibt jede Antwort in eine "
+        "CSV-Datei"));
+}
+
+std::vector<QWidget*> SensorPage::reading_order() const {
+    return {bt_get_prg_version, Edit_prg_version, error_memory_button, error_memory_edit,
+            Bt_get_sensordaten, Edit_AInt,        bt_ZK3_DT,           figures->open_folder,
+            chart->ChartAll,    chart->SaveChart};
 }
 
 std::array<QLineEdit*, 12> SensorPage::sun_edits() const {

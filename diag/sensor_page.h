@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class SensorPage : public QWidget {
     Q_OBJECT
@@ -27,6 +28,8 @@ class SensorPage : public QWidget {
     // line is interrupted.
     void show_stand(const QString& time);
     void show_stand_interrupted(bool interrupted);
+    // The controls in reading order, for the tab order.
+    std::vector<QWidget*> reading_order() const;
     // Requests of the test's run left without an answer.
 
     // Edit_SO_NO ... Edit_SO_WU in row order.

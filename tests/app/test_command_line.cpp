@@ -38,6 +38,13 @@ TEST(CommandLine, ParsesGoodAndBadLines) {
              c.snapshot = "bild.png";
          })},
         {"trace", {"--trace", "spur.txt"}, with([](CommandLine& c) { c.trace_file = "spur.txt"; })},
+        {"snapshot page", {"--snapshot", "s", "--snapshot-page", "3"}, with([](CommandLine& c) {
+             c.snapshot = "s";
+             c.snapshot_page = 3;
+         })},
+        {"page 0", {"--snapshot-page", "0"}, {}, "--snapshot-page"},
+        {"page 4", {"--snapshot-page=4"}, {}, "1, 2 oder 3"},
+        {"page not a number", {"--snapshot-page", "zwei"}, {}, "zwei"},
         {"all three", {"--trace", "t", "--snapshot", "s", "--port", "p"}, with([](CommandLine& c) {
              c.port = "p";
              c.snapshot = "s";
@@ -71,6 +78,7 @@ TEST(CommandLine, ParsesGoodAndBadLines) {
         EXPECT_EQ(got.port, c.expected.port);
         EXPECT_EQ(got.snapshot, c.expected.snapshot);
         EXPECT_EQ(got.trace_file, c.expected.trace_file);
+        EXPECT_EQ(got.snapshot_page, c.expected.snapshot_page);
         EXPECT_EQ(got.runs_window(), !c.expected.help && !c.expected.version);
     }
 }
@@ -83,8 +91,8 @@ TEST(CommandLine, VersionNamesTheProgramAndQt) {
 
 TEST(CommandLine, HelpListsEveryOption) {
     const QString help = command_line_help();
-    for (const char* option :
-         {"--help", "--version", "--port <GERÄT>", "--snapshot <DATEI>", "--trace <DATEI>"})
+    for (const char* option : {"--help", "--version", "--port <GERÄT>", "--snapshot <DATEI>",
+                               "--snapshot-page <SEITE>", "--trace <DATEI>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
 }
 

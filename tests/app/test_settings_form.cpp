@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -114,6 +117,52 @@ TEST_F(SettingsFormTest, WithNothingRememberedTheWindowIsAsBuilt) {
         EXPECT_EQ(dialogs.asked[0].initial_dir, "C:");
         EXPECT_EQ(dialogs.asked[1].initial_dir, "C:");
     }
+}
+
+// A geometry the window cannot be used at counts as none, and is not saved again.
+TEST_F(SettingsFormTest, AGeometryCutShortOrOffEveryScreenGivesTheBuiltSize) {
+    struct Case {
+        const char* name;
+        QRect saved;
+    };
+    const Case cases[] = {
+        {"cut short", QRect(100, 100, 70, 89)},
+        {"one dimension cut short", QRect(100, 100, 1000, 120)},
+        {"off every screen", QRect(6000, 5000, 900, 700)},
+        {"above every screen", QRect(200, -3000, 900, 700)},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        {
+            QWidget probe;
+            probe.setGeometry(c.saved);
+            Settings(file).set_window_geometry(probe.saveGeometry());
+        }
+        open_window();
+        EXPECT_EQ(form->size(), TFormMain::kBuiltSize);
+        EXPECT_TRUE(screen.intersects(form->frameGeometry())) << form->frameGeometry();
+        form.reset();
+        QWidget again;
+        ASSERT_TRUE(again.restoreGeometry(Settings(file).window_geometry()));
+        EXPECT_EQ(again.size(), TFormMain::kBuiltSize);
+    }
+}
+
+TEST_F(SettingsFormTest, TheSplitterStaysWhereItWasMoved) {
+    open_window();
+    form->show();
+    QSplitter* splitter = peer(form).log_splitter();
+    const int total = splitter->sizes()[0] + splitter->sizes()[1];
+    splitter->setSizes({total / 2, total - total / 2});
+    const QList<int> moved = splitter->sizes();
+    ASSERT_NE(moved[0], 0);
+    form->close();
+
+    open_window();
+    form->show();
+    EXPECT_EQ(peer(form).log_splitter()->sizes(), moved);
 }
 
 TEST_F(SettingsFormTest, ARememberedPortIsAskedAloneWhenItIsThereAndOtherwiseAllAre) {

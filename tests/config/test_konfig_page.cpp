@@ -1,5 +1,6 @@
 #include "config/konfig_page.h"
 #include "link/konvert.h"
+#include "support/qt_print.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +135,8 @@ TEST(KonfigPageLayout, AccessibleNamesAreCaptionAndHeader) {
 }
 
 QGridLayout* grid_of(KonfigPage& page) {
-    return qobject_cast<QGridLayout*>(page.layout()->itemAt(0)->layout());
+    return qobject_cast<QGridLayout*>(
+        page.findChild<QWidget*>(QStringLiteral("KonfigGrid"))->layout());
 }
 
 struct GridSpot {
@@ -238,7 +240,8 @@ TEST(KonfigPageLayout, ButtonsFromLeftToRight) {
     }
 }
 
-// Comparing stands just before sending, the check after sending just after it.
+// Comparing stands just before sending, the check after sending just under it
+// (so that the row fits a laptop's width).
 TEST(KonfigPageLayout, CompareButtonAndCheckBoxBesideSending) {
     KonfigPage page;
     page.resize(1400, 700);
@@ -250,7 +253,8 @@ TEST(KonfigPageLayout, CompareButtonAndCheckBoxBesideSending) {
     EXPECT_EQ(page.CB_Pruefen->accessibleName(), QStringLiteral("Nach dem Senden prüfen"));
     EXPECT_LT(page.Button_SP_KONFIG->x(), page.bt_vergleich->x());
     EXPECT_LT(page.bt_vergleich->x(), page.bt_konfig_senden->x());
-    EXPECT_LT(page.bt_konfig_senden->x(), page.CB_Pruefen->x());
+    EXPECT_EQ(page.bt_konfig_senden->x(), page.CB_Pruefen->x());
+    EXPECT_GT(page.CB_Pruefen->y(), page.bt_konfig_senden->geometry().bottom());
     for (QPushButton* b : page.findChildren<QPushButton*>())
         EXPECT_EQ(b->accessibleName(), b->text());
 }
@@ -723,6 +727,135 @@ TEST(KonfigPageLoad, UnselectedOutputComesBackAsPlus) {
     page.load_fields(texts_of(block));
     EXPECT_EQ(page.xx_A[6][3]->currentIndex(), 0);
     EXPECT_EQ(page.xx_A[6][3]->currentText(), QStringLiteral("+"));
+}
+
+// --- Help while typing ---
+
+// A started page that the checks accept as a whole.
+void fill_valid(KonfigPage& page) {
+    page.tick_start_boxes();
+    for (int z = 0; z < kKonfigZones; ++z) {
+        page.SW_xx[z]->setText(QStringLiteral("50"));
+        page.VZ_OUT_xx[z]->setText(QStringLiteral("5"));
+        page.VZ_IN_xx[z]->setText(QStringLiteral("10"));
+        page.SW_WI_xx[z]->setText(QStringLiteral("40"));
+    }
+    page.SW_Sturm->setText(QStringLiteral("50"));
+}
+
+// As the user types: the old text selected and replaced.
+void type_into(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+// What the checks say when the page is sent, conversion errors included.
+QString refusal_at_sending(const KonfigPage& page) {
+    konfig_block_t block{};
+    try {
+        return build_konfig_block(page.values(), block).value_or(QString());
+    } catch (const EConvertError& e) {
+        return e.message();
+    }
+}
+
+TEST(KonfigPageTyping, AValueTheChecksWouldRefuseIsMarkedWithTheirWords) {
+    struct Case {
+        const char* name;
+        const char* edit;
+        const char* typed;
+        const char* refusal;  // nullptr: accepted
+        const char* range;
+    };
+    const Case cases[] = {
+        {"sun above its range", "SW_NO", "131",
+         "Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!", "1 bis 130"},
+        {"sun at its top", "SW_NO", "130", nullptr, "1 bis 130"},
+        {"wind at 0", "SW_WI_SU", "0",
+         "Schwellwert Wind SW_WI_SU liegt ausserhalb der Grenzwerte!!!!", "1 bis 60"},
+        {"delay 0", "VZ_IN_WU", "0",
+         "Die Verzögerungszeit Sonne VZ_IN_WU liegt ausserhalb der Grenzwerte!!!!", "1 bis 60"},
+        {"wind delay above", "VZ_Wind", "61",
+         "Die Verzögerungszeit Wind liegt ausserhalb der Grenzwerte!!!!", "1 bis 60"},
+        {"wind above the storm", "SW_WI_OO", "55",
+         "Der Schwellwert Sturm ist kleiner als der SW OO!! Fehler!!", "1 bis 60"},
+        {"storm below the winds", "SW_Sturm", "30",
+         "Der Schwellwert Sturm ist kleiner als der SW NO!! Fehler!!", "1 bis 60"},
+        {"emptied", "VZ_OUT_NM", "", "'' ist kein gültiger Integerwert", "1 bis 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KonfigPage page;
+        fill_valid(page);
+        auto* edit = page.findChild<QLineEdit*>(QString::fromUtf8(c.edit));
+        ASSERT_NE(edit, nullptr);
+        type_into(edit, QString::fromUtf8(c.typed));
+        const QString refusal = c.refusal ? QString::fromUtf8(c.refusal) : QString();
+        EXPECT_EQ(KonfigPage::marked(edit), c.refusal != nullptr);
+        EXPECT_EQ(!edit->styleSheet().isEmpty(), c.refusal != nullptr);
+        const QStringList tip = edit->toolTip().split(u'\n');
+        EXPECT_EQ(tip.first(), c.refusal ? refusal : tip.first());
+        EXPECT_TRUE(tip.last().contains(QString::fromUtf8(c.range)))
+            << edit->toolTip().toStdString();
+        // One rule: sending says the same.
+        EXPECT_EQ(refusal_at_sending(page), refusal);
+    }
+}
+
+TEST(KonfigPageTyping, TheMarkFollowsTheValueAndTheSwitches) {
+    KonfigPage page;
+    fill_valid(page);
+    for (QLineEdit* edit : page.findChildren<QLineEdit*>())
+        EXPECT_FALSE(KonfigPage::marked(edit)) << edit->objectName().toStdString();
+
+    type_into(page.SW_xx[1], QStringLiteral("200"));
+    EXPECT_TRUE(KonfigPage::marked(page.SW_xx[1]));
+    page.CB_Sonne_xx[1]->setChecked(false);  // disabled: not checked, not marked
+    EXPECT_FALSE(KonfigPage::marked(page.SW_xx[1]));
+    page.CB_Sonne_xx[1]->setChecked(true);
+    EXPECT_TRUE(KonfigPage::marked(page.SW_xx[1]));
+    type_into(page.SW_xx[1], QStringLiteral("20"));
+    EXPECT_FALSE(KonfigPage::marked(page.SW_xx[1]));
+
+    // The storm's mark goes when the wind threshold that it undercut comes down.
+    type_into(page.SW_WI_xx[3], QStringLiteral("55"));
+    type_into(page.SW_Sturm, QStringLiteral("52"));
+    EXPECT_TRUE(KonfigPage::marked(page.SW_Sturm));
+    type_into(page.SW_WI_xx[3], QStringLiteral("45"));
+    EXPECT_FALSE(KonfigPage::marked(page.SW_Sturm));
+    EXPECT_FALSE(KonfigPage::marked(page.SW_WI_xx[3]));
+
+    // Values from a file or the controller are not the user's typing.
+    type_into(page.VZ_Wind, QStringLiteral("99"));
+    ASSERT_TRUE(KonfigPage::marked(page.VZ_Wind));
+    std::array<QString, 96> fields;
+    fields.fill(QStringLiteral("0"));
+    page.load_fields(fields);
+    for (QLineEdit* edit : page.findChildren<QLineEdit*>())
+        EXPECT_FALSE(KonfigPage::marked(edit)) << edit->objectName().toStdString();
+}
+
+TEST(KonfigPageTyping, EveryCodedCaptionIsExplainedAndKeepsItsText) {
+    KonfigPage page;
+    for (QComboBox* combo : page.findChildren<QComboBox*>()) {
+        EXPECT_TRUE(combo->toolTip().contains(QStringLiteral("„u“ = Code 1")))
+            << combo->objectName().toStdString();
+    }
+    const auto label = [&page](const char* text) {
+        for (QLabel* l : page.findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(text)) return l;
+        return static_cast<QLabel*>(nullptr);
+    };
+    for (const char* text : {"A7-9 werden automatisch eingefügt!", "A1", "A6", "aktiv", "1-60s"}) {
+        SCOPED_TRACE(text);
+        ASSERT_NE(label(text), nullptr);
+        EXPECT_FALSE(label(text)->toolTip().isEmpty());
+    }
+    for (QCheckBox* box : page.findChildren<QCheckBox*>())
+        EXPECT_FALSE(box->toolTip().isEmpty()) << box->objectName().toStdString();
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ class TFormMainTestPeer {
     QPushButton* clear_sent_button() const { return f_.clear_sent_button; }
     QPushButton* clear_received_button() const { return f_.clear_received_button; }
     QTabWidget* pages() const { return f_.pages; }
+    QSplitter* log_splitter() const { return f_.log_splitter; }
     QTimer* main_timer() const { return f_.main_timer; }
     SensorPage* sensor_page() const { return f_.sensor_page; }
     KonfigPage* konfig_page() const { return f_.konfig_page; }

@@ -59,12 +59,16 @@ winpath() { winepath -w "$1" 2>/dev/null; }
 # 1. The test programs, with the cached Qt and the MinGW runtime on the path.
 log "test programs"
 test_path="$(winpath "$qt_prefix/bin");$(winpath "$mingw_dll_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
+# The desktop screen the Linux tests see; a path without a drive letter, as
+# the platform's options are split at colons (Wine finds it on drive Z:).
+screen="$root/tests/support/screen_desktop.json"
 failed=0
 for t in link/link_tests files/files_tests config/config_block_tests config/config_tests \
          diag/diag_tests app/app_tests app/log_view_tests app/app_unit_tests; do
   exe="$out/tests/$t.exe"
   if WINEPATH="$test_path" QT_PLUGIN_PATH="$(winpath "$qt_prefix/plugins")" \
-     QT_QPA_PLATFORM=offscreen wine "$exe" --gtest_brief=1 > "$work/$(basename "$t").log" 2>&1; then
+     QT_QPA_PLATFORM="offscreen:configfile=$screen" wine "$exe" --gtest_brief=1 \
+       > "$work/$(basename "$t").log" 2>&1; then
     log "  $(basename "$t"): $(grep -E '^\[  PASSED  \]' "$work/$(basename "$t").log")"
   else
     failed=1

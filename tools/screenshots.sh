@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Pictures of the window for the documentation, against the controller
+# simulator on the offscreen platform with a screen of a set size:
+#   docs/zk3konfig.png             the window at its built size (1098x932)
+#   docs/page<N>_1366x768.png      each page on a 1366x768 laptop screen
+# Usage: tools/screenshots.sh [build folder]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake --build "$build" --target zk3sim zk3konfig >/dev/null
+
+tmp=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+"$build/sim/zk3sim" --seed 7 >"$tmp/sim.out" 2>"$tmp/sim.log" &
+sim_pid=$!
+line=""
+for _ in $(seq 100); do
+  line=$(head -n 1 "$tmp/sim.out")
+  [ -n "$line" ] && break
+  sleep 0.1
+done
+[ -n "$line" ] || { echo "The simulator did not start." >&2; exit 1; }
+
+# shot WIDTH HEIGHT PAGE FILE: the window on a screen of that size.
+shot() {
+  local screen="$tmp/screen_$1x$2.json"
+  printf '{"screens":[{"name":"Screen","x":0,"y":0,"width":%d,"height":%d,"logicalDpi":96}]}\n' \
+    "$1" "$2" >"$screen"
+  # A settings folder of its own: no remembered size or splitter.
+  rm -rf "$tmp/config"
+  XDG_CONFIG_HOME="$tmp/config" QT_QPA_PLATFORM="offscreen:configfile=$screen" \
+    ZK3_PORTS="$line" "$build/app/zk3konfig" --snapshot "$4" --snapshot-page "$3" >/dev/null
+  echo "$4"
+}
+
+shot 1920 1080 1 docs/zk3konfig.png
+for page in 1 2 3; do
+  shot 1366 768 "$page" "docs/page${page}_1366x768.png"
+done
