@@ -63,6 +63,8 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     sun_axis = new QValueAxis;
     sun_axis->setTitleText(QStringLiteral("Sonne [klx]"));
     sun_axis->setLabelFormat(QStringLiteral("%.0f"));
+    // Qt cuts the right axis' numbers to "..." on a low chart; they are short.
+    for (QValueAxis* axis : {time_axis, wind_axis, sun_axis}) axis->setTruncateLabels(false);
     auto* mark_axis = new QValueAxis;
     mark_axis->setRange(0, kMarkAxisTop);
     mark_axis->setVisible(false);

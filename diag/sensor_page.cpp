@@ -127,7 +127,7 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     tl->addWidget(sensor_test_progress, 1, 2);
     tl->addWidget(L_aktiv, 2, 2);
     figures = new FiguresBox(QStringLiteral("DT_Figures"), QStringLiteral("Laufender Test"),
-                             sensor_figure_captions(), QStringLiteral("DT_OpenFolder"), 3);
+                             sensor_figure_captions(), QStringLiteral("DT_OpenFolder"));
     tl->addWidget(figures, 0, 3, 3, 1);
     tl->setColumnStretch(3, 1);
     page->addWidget(test);

@@ -3,11 +3,15 @@
 # simulator on the offscreen platform with a screen of a set size:
 #   docs/zk3konfig.png             the window at its built size (1098x932)
 #   docs/page<N>_1366x768.png      each page on a 1366x768 laptop screen
+#   docs/sensorstatus.png, docs/dauertest_empfang.png   after a simulated hour
+#   docs/linkquality.png, docs/chart.png   a line corrupting a fifth of the
+#                                  frames on 1366x768, and the chart it saved
+#   docs/outage.png                the window while the line is interrupted
 # Usage: tools/screenshots.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" --target zk3sim zk3konfig >/dev/null
+cmake --build "$build" --target zk3sim zk3konfig zk3_screenshots app_pty_tests >/dev/null
 
 tmp=$(mktemp -d)
 sim_pid=""
@@ -43,3 +47,12 @@ shot 1920 1080 1 docs/zk3konfig.png
 for page in 1 2 3; do
   shot 1366 768 "$page" "docs/page${page}_1366x768.png"
 done
+
+# The simulated hour and the corrupting line, in driven ticks.
+printf '{"screens":[{"name":"Screen","x":0,"y":0,"width":1366,"height":768,"logicalDpi":96}]}\n' \
+  >"$tmp/laptop.json"
+QT_QPA_PLATFORM="offscreen:configfile=$tmp/laptop.json" XDG_CONFIG_HOME="$tmp/config" \
+  "$build/tests/soak/zk3_screenshots" docs
+ZK3_OUTAGE_SNAPSHOT=docs/outage.png QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" \
+  "$build/tests/app/app_pty_tests" --gtest_filter='LineOnPty.UnpluggedAndPluggedInAgain*' >/dev/null
+echo docs/outage.png

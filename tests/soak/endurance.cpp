@@ -120,6 +120,7 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
     if (!peer(form).sensor_test()->running() || !peer(form).empfang_test()->running())
         throw std::runtime_error("the tests did not start");
     model.set_xcode_interval_ms(options.xcode_interval_ms);
+    model.faults.corrupt_share = options.corrupt_share;
     QCoreApplication::processEvents();
     result.rss_start_kib = resident_kib();
 
@@ -165,6 +166,10 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
     }
     result.rss_kib.emplace_back(options.ticks, resident_kib());
     result.chart_readings = peer(form).sensor_page()->chart->series().readings().size();
+    if (!options.chart_png.isEmpty()) {
+        dialogs.answers.push_back(options.chart_png);
+        peer(form).sensor_page()->chart->SaveChart->click();
+    }
     if (options.at_end) options.at_end(form);
 
     const SimCounters& after = model.counters();

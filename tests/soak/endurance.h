@@ -23,6 +23,10 @@ struct EnduranceOptions {
     // Shown (offscreen) on the page "Sensorstatus", so the chart is drawn.
     bool show_window = false;
     bool chart = true;  // off: the chart takes no readings and draws nothing
+    // Share of the model's frames corrupted once the window is connected.
+    double corrupt_share = 0;
+    // When set, "Diagramm speichern" writes the chart here after the last tick.
+    QString chart_png;
     // Called with the window after the last tick, e.g. for screenshots.
     std::function<void(QWidget& window)> at_end;
 };

@@ -1,11 +1,14 @@
 // Screenshots of the pages "Sensorstatus" and "Dauertest Empfang" after a
-// simulated hour of both endurance tests (sensor test every second).
+// simulated hour of both endurance tests (sensor test every second), then of
+// "Sensorstatus" after three minutes on a line that corrupts a fifth of the
+// frames ("Leitung ..." in the connection column) and the chart it saves.
 // Usage: zk3_screenshots <folder> [ticks]
 
 #include "endurance.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -42,5 +45,18 @@ int main(int argc, char** argv) {
         }
     };
     const EnduranceResult r = run_endurance(options);
-    return saved && r.rows_match() ? EXIT_SUCCESS : EXIT_FAILURE;
+
+    EnduranceOptions corrupting = options;
+    corrupting.ticks = 3 * 60 * 20;
+    corrupting.corrupt_share = 0.2;
+    corrupting.chart_png = out.filePath(QStringLiteral("chart.png"));
+    corrupting.at_end = [&](QWidget& window) {
+        const QString file = out.filePath(QStringLiteral("linkquality.png"));
+        QApplication::processEvents();
+        saved = window.grab().save(file, "PNG") && saved;
+        std::printf("%s\n%s\n", qPrintable(file), qPrintable(corrupting.chart_png));
+    };
+    run_endurance(corrupting);
+    return saved && r.rows_match() && QFile::exists(corrupting.chart_png) ? EXIT_SUCCESS
+                                                                          : EXIT_FAILURE;
 }
