@@ -9,7 +9,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cache="${ZK3_WIN_CACHE:-$HOME/.cache/zk3konfig-windows}"
 jobs="${ZK3_WIN_JOBS:-2}"
-toolchain="$root/tools/windows/mingw-w64-x86_64.cmake"
+# The cached builds keep the toolchain's path: a copy in the cache stays put
+# whichever checkout runs the script.
+toolchain="$cache/mingw-w64-x86_64.cmake"
+mkdir -p "$cache"
+cmp -s "$root/tools/windows/mingw-w64-x86_64.cmake" "$toolchain" ||
+  cp "$root/tools/windows/mingw-w64-x86_64.cmake" "$toolchain"
 qt_only=0
 [ "${1:-}" = "--qt-only" ] && qt_only=1
 
@@ -95,13 +100,15 @@ build_qt() {
   charts_version=$(installed_version qt6-charts-dev)
   prefix="$cache/qt-${base_version%%+*}"
   mkdir -p "$cache/build" "$cache/stamps"
-  # Debian's +dfsg source has no wintab, hence no tablet events.
+  # Debian's +dfsg source has no wintab, hence no tablet events. The
+  # DirectWrite 3 font database is built into Gui only with Direct2D, which is
+  # off, yet the windows platform plugin would still ask for it.
   build_qt_module qt6-base "$base_version" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF \
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
-    -DFEATURE_tabletevent=OFF -DINPUT_opengl=desktop
+    -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF -DINPUT_opengl=desktop
   local qt_toolchain="$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
   build_qt_module qt6-serialport "$serial_version" -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain"
   build_qt_module qt6-charts "$charts_version" -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain"
