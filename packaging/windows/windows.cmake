@@ -41,7 +41,8 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc PROPERTIES
 # A window program: no console window opens beside it.
 set_target_properties(zk3konfig PROPERTIES WIN32_EXECUTABLE ON)
 
-install(TARGETS zk3konfig RUNTIME DESTINATION .)
+# zk3ctl beside it, for test benches: a console program.
+install(TARGETS zk3konfig zk3ctl RUNTIME DESTINATION .)
 install(FILES ${zk3_windows_dir}/qt.conf DESTINATION .)
 
 # Qt: the modules the program links and what they link in turn (Charts draws
