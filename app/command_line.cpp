@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "zk3_version.h"
+#include "program_version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -92,8 +92,7 @@ QString command_line_help() {
 }
 
 QString version_text() {
-    return QStringLiteral("zk3konfig %1\nQt %2\n")
-        .arg(QStringLiteral(ZK3_VERSION), QString::fromLatin1(qVersion()));
+    return program_version_text(QStringLiteral("zk3konfig"));
 }
 
 int answer_without_window(const CommandLine& line) {

@@ -1,7 +1,7 @@
 #include "ctl/ctl_options.h"
 
 #include "diag/dauertest.h"
-#include "zk3_version.h"
+#include "program_version.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -240,6 +240,5 @@ QString ctl_help() {
 }
 
 QString ctl_version_text() {
-    return QStringLiteral("zk3ctl %1\nQt %2\n")
-        .arg(QStringLiteral(ZK3_VERSION), QString::fromLatin1(qVersion()));
+    return program_version_text(QStringLiteral("zk3ctl"));
 }
