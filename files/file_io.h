@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 class QFileDevice;
 
 namespace file_io {
@@ -22,7 +24,7 @@ class OutFile {
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return handle_ != kClosed; }
     // Why opening failed (see open_failure).
     int open_error() const { return open_error_; }
     // Appends the bytes whole or not at all: a write that fails half-way is
@@ -38,7 +40,9 @@ class OutFile {
     qint64 size() const;  // -1 when unknown
     void cut_to(qint64 size);
 
-    int fd_ = -1;
+    static constexpr std::intptr_t kClosed = -1;
+    // A file descriptor on Unix, a HANDLE on Windows.
+    std::intptr_t handle_ = kClosed;
     int open_error_ = 0;
 };
 

@@ -12,6 +12,10 @@ namespace file_io {
 
 namespace {
 
+int fd(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
 int write_fd(int fd, const QByteArray& bytes) {
     if (write_failure() != 0) return write_failure();
     qsizetype done = 0;
@@ -35,45 +39,46 @@ OutFile::OutFile(const QString& path) {
     // Not blocking, in case a FIFO took the name meanwhile (ENXIO without a
     // reader).
     const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK;
-    fd_ = ::open(QFile::encodeName(path).constData(), flags, 0666);
-    if (fd_ < 0) {
+    handle_ = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (handle_ < 0) {
+        handle_ = kClosed;
         open_error_ = errno == ENXIO ? kNotRegularFile : open_failure(errno, path);
         return;
     }
     if (!is_regular_file()) {
-        ::close(fd_);
-        fd_ = -1;
+        ::close(fd(handle_));
+        handle_ = kClosed;
         open_error_ = kNotRegularFile;
         return;
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd(handle_), F_SETFL, ::fcntl(fd(handle_), F_GETFL) & ~O_NONBLOCK);
 }
 
 OutFile::~OutFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (is_open()) ::close(fd(handle_));
 }
 
 qint64 OutFile::size() const {
-    return ::lseek(fd_, 0, SEEK_END);
+    return ::lseek(fd(handle_), 0, SEEK_END);
 }
 
 void OutFile::cut_to(qint64 size) {
-    if (::ftruncate(fd_, size) != 0) { /* the bytes are reported lost either way */
+    if (::ftruncate(fd(handle_), size) != 0) { /* the bytes are reported lost either way */
     }
 }
 
 int OutFile::write_all(const QByteArray& bytes) {
-    return write_fd(fd_, bytes);
+    return write_fd(fd(handle_), bytes);
 }
 
 bool OutFile::is_regular_file() const {
     struct stat st {};
-    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstat(fd(handle_), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int OutFile::close() {
-    const int r = ::close(fd_);
-    fd_ = -1;
+    const int r = ::close(fd(handle_));
+    handle_ = kClosed;
     return r == 0 ? 0 : errno;
 }
 

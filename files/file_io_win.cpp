@@ -3,10 +3,8 @@
 #include <QDir>
 #include <QFileDevice>
 
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -19,62 +17,72 @@ std::wstring native(const QString& path) {
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-int write_fd(int fd, const QByteArray& bytes) {
-    if (write_failure() != 0) return write_failure();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const auto chunk = static_cast<unsigned>(std::min<qsizetype>(bytes.size() - done, 1 << 30));
-        const int n = ::_write(fd, bytes.constData() + done, chunk);
-        if (n <= 0) return n < 0 ? errno : ENOSPC;
-        done += n;
-    }
-    return 0;
+HANDLE win_handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
 }
 
 }  // namespace
 
 OutFile::OutFile(const QString& path) {
-    const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_APPEND;
     if (is_special(path)) {
         open_error_ = kNotRegularFile;
         return;
     }
-    fd_ = ::_wopen(native(path).c_str(), flags, _S_IREAD | _S_IWRITE);
-    if (fd_ < 0) {
-        open_error_ = open_failure(errno, path);
-    } else if (!is_regular_file()) {
-        ::_close(fd_);
-        fd_ = -1;
+    const HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        open_error_ = open_failure(last_error(), path);
+        return;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    if (!is_regular_file()) {
+        ::CloseHandle(h);
+        handle_ = kClosed;
         open_error_ = kNotRegularFile;
     }
 }
 
 OutFile::~OutFile() {
-    if (fd_ >= 0) ::_close(fd_);
+    if (is_open()) ::CloseHandle(win_handle(handle_));
 }
 
 qint64 OutFile::size() const {
-    return ::_lseeki64(fd_, 0, SEEK_END);
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(win_handle(handle_), &size) ? size.QuadPart : -1;
 }
 
 void OutFile::cut_to(qint64 size) {
-    if (::_chsize_s(fd_, size) != 0) { /* the bytes are reported lost either way */
-    }
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    if (::SetFilePointerEx(win_handle(handle_), at, nullptr, FILE_BEGIN))
+        ::SetEndOfFile(win_handle(handle_));  // the bytes are reported lost either way
 }
 
+// Appended at the end, as the Unix side's O_APPEND does.
 int OutFile::write_all(const QByteArray& bytes) {
-    return write_fd(fd_, bytes);
+    if (write_failure() != 0) return write_failure();
+    const HANDLE h = win_handle(handle_);
+    if (!::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END)) return last_error();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const auto chunk = static_cast<DWORD>(std::min<qsizetype>(bytes.size() - done, 1 << 30));
+        DWORD written = 0;
+        if (!::WriteFile(h, bytes.constData() + done, chunk, &written, nullptr))
+            return last_error();
+        if (written == 0) return ENOSPC;
+        done += written;
+    }
+    return 0;
 }
 
 bool OutFile::is_regular_file() const {
-    struct _stat64 st {};
-    return ::_fstat64(fd_, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+    return ::GetFileType(win_handle(handle_)) == FILE_TYPE_DISK;
 }
 
 int OutFile::close() {
-    const int r = ::_close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
+    const bool closed = ::CloseHandle(win_handle(handle_));
+    handle_ = kClosed;
+    return closed ? 0 : last_error();
 }
 
 bool is_file(const QString& path) {
@@ -97,7 +105,7 @@ bool name_taken(const QString& path) {
 }
 
 void remove_file(const QString& path) {
-    ::_wunlink(native(path).c_str());
+    ::DeleteFileW(native(path).c_str());
 }
 
 // Qt reaches files through Win32 here, which tells its failures by

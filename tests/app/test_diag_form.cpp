@@ -7,17 +7,13 @@
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/full_disk.h"
+#include "support/special_files.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -227,14 +223,13 @@ TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
     EXPECT_TRUE(peer(form).empfang_test()->running());
 }
 
-#ifndef Q_OS_WIN
 // A FIFO or a device as the CSV file of a test is refused at once with a
 // message naming it: nothing blocks and the test stays off.
 TEST_F(DiagFormTest, AFifoOrADeviceIsNoLogFileAndNothingBlocks) {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath("fifo.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& target : {fifo, QStringLiteral("/dev/null")}) {
+    QStringList targets{null_device()};
+    if (const QString fifo = dir.filePath("fifo.csv"); make_fifo(fifo)) targets << fifo;
+    for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
         dialogs.answers.push_back(target);
         ep().reception_test_button->click();
@@ -246,7 +241,6 @@ TEST_F(DiagFormTest, AFifoOrADeviceIsNoLogFileAndNothingBlocks) {
         EXPECT_EQ(dialogs.errors().back(), "Keine gewöhnliche Datei: " + target + ".");
     }
 }
-#endif
 
 TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFile) {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "diag/empfang_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "support/special_files.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,10 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
 
 #include <functional>
 
@@ -381,10 +378,8 @@ TEST_F(KonfigFileTest, AHugeFileOrAFifoIsRefusedUnreadAndTheHugeFieldQuotedShort
          load_fault(path("feld.txt"), "Zeile 1, Feld 1 (NO_A6): '" + QString(40, u'x') +
                                           "…' ist kein gültiger Integerwert")},
     };
-#ifndef Q_OS_WIN
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0600), 0);
-    cases.push_back({path("fifo.txt"), "Keine gewöhnliche Datei: " + path("fifo.txt") + "."});
-#endif
+    if (make_fifo(path("fifo.txt")))
+        cases.push_back({path("fifo.txt"), "Keine gewöhnliche Datei: " + path("fifo.txt") + "."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         dialogs.shown.clear();

@@ -9,6 +9,7 @@
 #include "support/frames.h"
 #include "support/full_disk.h"
 #include "support/qt_print.h"
+#include "support/special_files.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -245,10 +246,8 @@ TEST_F(LogSaveTest, FailuresAreRaisedAsFileErrorsAndTheOldFileStays) {
         {"missing folder", dir.filePath("fehlt/log.txt"), false,
          QStringLiteral("Pfad nicht gefunden")},
         {"a folder", dir.path(), false, QStringLiteral("Ungültiger Dateiname")},
-#ifndef Q_OS_WIN
-        {"a device", QStringLiteral("/dev/full"), false,
-         QStringLiteral("Keine gewöhnliche Datei: /dev/full")},
-#endif
+        {"a device", null_device(), false,
+         QStringLiteral("Keine gewöhnliche Datei: ") + null_device()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

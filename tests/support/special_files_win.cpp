@@ -1,0 +1,9 @@
+#include "support/special_files.h"
+
+bool make_fifo(const QString&) {
+    return false;
+}
+
+QString null_device() {
+    return QStringLiteral("NUL");
+}
