@@ -51,8 +51,7 @@ void EmpfangControl::tick_step() {
 }
 
 void EmpfangControl::show_figures() {
-    page_.figures->show_figures(empfang_figures(*test_));
-    page_.figures->mark_file_failing(test_->rows().failing());
+    page_.figures->show_figures(empfang_figures(*test_), test_->rows().failing());
 }
 
 void EmpfangControl::stop() {

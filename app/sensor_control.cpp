@@ -143,8 +143,7 @@ void SensorControl::tick_step() {
 }
 
 void SensorControl::show_figures() {
-    page_.figures->show_figures(sensor_figures(*test_));
-    page_.figures->mark_file_failing(test_->rows().failing());
+    page_.figures->show_figures(sensor_figures(*test_), test_->rows().failing());
 }
 
 void SensorControl::stop() {

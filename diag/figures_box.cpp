@@ -49,32 +49,25 @@ FiguresBox::FiguresBox(const QString& object_name, const QString& title,
     show_figures(QStringList(captions.size(), QString()));
 }
 
-void FiguresBox::show_figures(const QStringList& values) {
+void FiguresBox::show_figures(const QStringList& values, bool file_failing) {
     // Shown once a second while a test runs: only what changed is set.
     for (std::size_t i = 0; i < values_.size(); ++i) {
         const QString value = values.value(static_cast<qsizetype>(i));
         if (values_[i]->text() != value) values_[i]->setText(value);
     }
     path_ = QDir::fromNativeSeparators(values.value(values.size() - 1));
-    show_file_tooltip();
-    if (open_folder != nullptr) open_folder->setEnabled(!path_.isEmpty());
-}
-
-void FiguresBox::mark_file_failing(bool failing) {
-    if (failing == file_failing_) return;
-    file_failing_ = failing;
-    if (failing)
-        set_text_colour(values_.back(), kRed);
-    else
-        values_.back()->setPalette(QPalette());  // inherits the box's again
-    show_file_tooltip();
-}
-
-void FiguresBox::show_file_tooltip() {
     QLabel* file = values_.back();
+    if (file_failing != file_failing_) {
+        file_failing_ = file_failing;
+        if (file_failing)
+            set_text_colour(file, kRed);
+        else
+            file->setPalette(QPalette());  // inherits the box's again
+    }
     const QString tip =
-        file_failing_ ? QStringLiteral("Zeilen können nicht in diese Datei geschrieben werden: ") +
-                            file->text()
-                      : file->text();
+        file_failing ? QStringLiteral("Zeilen können nicht in diese Datei geschrieben werden: ") +
+                           file->text()
+                     : file->text();
     if (file->toolTip() != tip) file->setToolTip(tip);
+    if (open_folder != nullptr) open_folder->setEnabled(!path_.isEmpty());
 }

@@ -19,9 +19,8 @@ class FiguresBox : public QGroupBox {
                const QString& open_folder_name = {}, int rows = 0, QWidget* parent = nullptr);
 
     // As many texts as captions; the last is the file's path.
-    void show_figures(const QStringList& values);
-    // The file's path in red while rows cannot be written into it.
-    void mark_file_failing(bool failing);
+    // The file's path is red while rows cannot be written into it.
+    void show_figures(const QStringList& values, bool file_failing = false);
     const std::vector<QLabel*>& values() const { return values_; }
 
     QPushButton* open_folder = nullptr;
@@ -30,8 +29,6 @@ class FiguresBox : public QGroupBox {
     void open_folder_requested(const QUrl& folder);
 
   private:
-    void show_file_tooltip();
-
     std::vector<QLabel*> values_;
     QString path_;
     bool file_failing_ = false;
