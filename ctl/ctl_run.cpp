@@ -140,6 +140,9 @@ std::optional<int> CtlRun::start() {
     }
     install_hooks();
     link_.start(options_.port);
+    // The first request goes out in the first tick: the two ticks the window
+    // waits after start-up are its own.
+    link_.timers().timer_connect = 0;
     return std::nullopt;
 }
 
@@ -237,6 +240,11 @@ std::optional<int> CtlRun::tick() {
     if (long_run() && !result_ && connected_ && running_ticks() > 0 &&
         running_ticks() % kTicksPerSecond == 0)
         show_progress();
+    return result_;
+}
+
+std::optional<int> CtlRun::take_frames() {
+    if (!result_) link_.take_frames();
     return result_;
 }
 

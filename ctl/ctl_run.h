@@ -1,7 +1,7 @@
 #pragma once
 // One zk3ctl command run on a link session, tick by tick. The owner calls
-// start() once and then tick() every 50 ms until it returns the exit status;
-// a test calls tick() by hand.
+// start() once, then tick() every 50 ms and take_frames() whenever the port
+// has bytes, until one returns the exit status; a test calls both by hand.
 
 #include "config/konfig_check.h"
 #include "ctl/ctl_options.h"
@@ -40,6 +40,9 @@ class CtlRun : public LinkListener {
     std::optional<int> start();
     // One main tick; the exit status once the command has ended.
     std::optional<int> tick();
+    // Bytes arrived: every complete frame is taken now and the command goes
+    // on at once, without waiting for the tick. From the event loop only.
+    std::optional<int> take_frames();
     // SIGINT or SIGTERM: a test ends cleanly at the next tick.
     void request_stop() { stop_requested_ = true; }
     // The program may rest: nothing left that counts ticks.

@@ -1,5 +1,6 @@
 // zk3ctl: the controller from the command line. The work is CtlRun's; this
-// is its 50 ms tick, the terminal and the signals that end a long run.
+// is its 50 ms tick, the port's news of bytes, the terminal and the signals
+// that end a long run.
 
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_run.h"
@@ -74,6 +75,14 @@ int main(int argc, char** argv) {
         }
     };
     QObject::connect(&main_tick, &QTimer::timeout, &app, tick);
+    const auto take = [&] {
+        if (const auto done = run.take_frames()) {
+            main_tick.stop();
+            QCoreApplication::exit(*done);
+        }
+    };
+    // Posted, so that the frames are never taken inside a tick or a hook.
+    sio->on_line_event([&] { QMetaObject::invokeMethod(&app, take, Qt::QueuedConnection); });
     main_tick.start();
     QTimer::singleShot(0, &app, tick);
     const int code = QCoreApplication::exec();

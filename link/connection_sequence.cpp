@@ -66,6 +66,12 @@ ConnectionStep ConnectionSequence::step() {
     return out;
 }
 
+std::optional<ConnectionStep> ConnectionSequence::step_if_answered() {
+    if (done_ || attempts_ == 0 || !is_zk3(device_kennung_)) return std::nullopt;
+    timers_.timer_connect = 0;
+    return step();
+}
+
 // Probed as the search probes, but given up to a second for the answer.
 ConnectionStep ConnectionSequence::step_on_chosen_port() {
     ConnectionStep out;

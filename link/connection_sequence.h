@@ -47,6 +47,9 @@ class ConnectionSequence {
     static constexpr int kChosenPortTicks = kTicksPerSecond;
     static constexpr int kProbeTicks = ticks_of_ms(100);
     ConnectionStep step();
+    // The step that ends the search, taken as soon as a ZK3 has answered
+    // rather than at the next tick; nothing while no such answer is in.
+    std::optional<ConnectionStep> step_if_answered();
     // The hook of the version answer hands over the text.
     void heard_version(const QString& name) { device_kennung_ = name.left(3); }
     // Ends the search where it stands.

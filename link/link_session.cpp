@@ -58,9 +58,7 @@ void LinkSession::receive() {
 }
 
 void LinkSession::step() {
-    const ConnectionStep found = connection_.step();
-    if (found.kind == ConnectionStep::Kind::Connected) line_guard_.watch();
-    if (found.kind != ConnectionStep::Kind::Waiting && listener_) listener_->connection_step(found);
+    report_step(connection_.step());
     switch (line_guard_.tick()) {
         case LineGuard::Event::Lost:
             if (listener_) listener_->line_lost();
@@ -72,6 +70,17 @@ void LinkSession::step() {
             break;
     }
     report_figures();
+}
+
+void LinkSession::take_frames() {
+    tele_.receive_telegrams();
+    if (const auto found = connection_.step_if_answered()) report_step(*found);
+    report_figures();
+}
+
+void LinkSession::report_step(const ConnectionStep& found) {
+    if (found.kind == ConnectionStep::Kind::Connected) line_guard_.watch();
+    if (found.kind != ConnectionStep::Kind::Waiting && listener_) listener_->connection_step(found);
 }
 
 bool LinkSession::busy() const {

@@ -63,6 +63,11 @@ class LinkSession {
     // answer watches, then one step of the search and of the line guard.
     void receive();
     void step();
+    // Between ticks, when bytes arrived: the receiver (every hook runs here)
+    // and, once the controller has answered the search, its last step. No
+    // timer is counted, so every timeout stays in ticks. Called from the
+    // event loop, never from inside a tick or a hook.
+    void take_frames();
 
     // A timer, the search, an answer awaited or a lost line needs ticks.
     bool busy() const;
@@ -82,6 +87,7 @@ class LinkSession {
     QString port_name(std::int32_t port) const;
 
   private:
+    void report_step(const ConnectionStep& found);
     void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
     void report_figures();
 

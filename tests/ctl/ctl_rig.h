@@ -30,6 +30,7 @@ struct CtlRig {
     QStringList err;
     std::unique_ptr<CtlRun> run;
     int ticks = 0;
+    bool frames_on_arrival = true;
 
     CtlRig() {
         attach_model(model, device);
@@ -55,10 +56,17 @@ struct CtlRig {
         return run->start();
     }
 
+    // One tick, then, as the program does, every frame that has come since
+    // taken before the next (unless frames_on_arrival is off).
     std::optional<int> tick() {
         ++ticks;
-        const std::optional<int> done = run->tick();
+        std::optional<int> done = run->tick();
         model.advance(50);
+        while (!done && frames_on_arrival && !device->to_pc.empty()) {
+            const std::size_t queued = device->to_pc.size();
+            done = run->take_frames();
+            if (device->to_pc.size() == queued) break;  // the rest of a frame is still to come
+        }
         return done;
     }
 

@@ -401,3 +401,50 @@ TEST_F(CtlRunTest, ATraceThatCannotBeOpenedIsStatusFour) {
     EXPECT_EQ(rig.run_command({"version", "--trace", path("fehlt/trace.log")}), 4);
     EXPECT_TRUE(rig.err.value(0).startsWith("--trace ")) << rig.err.join(u'\n').toStdString();
 }
+
+TEST_F(CtlRunTest, EachStepGoesOnAsSoonAsItsFrameIsComplete) {
+    const QString file = konfig_file("k.txt");
+    const QStringList commands[] = {{"version"},           {"status", "--port", "memory/0"},
+                                    {"error-memory"},      {"read-konfig", path("r1.txt")},
+                                    {"send-konfig", file}, {"send-konfig", file, "--verify"},
+                                    {"compare", file}};
+    for (const QStringList& words : commands) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        CtlRig fast;
+        ASSERT_EQ(fast.run_command(words), 0) << fast.err.join(u'\n').toStdString();
+        // The probe goes out in the first tick; every answer after it is taken on arrival.
+        EXPECT_EQ(fast.ticks, 1);
+
+        // Taken only by the ticks, as the window takes them: the same result, later.
+        CtlRig ticked;
+        ticked.frames_on_arrival = false;
+        QStringList again = words;
+        if (words[0] == "read-konfig") again[1] = path("r2.txt");
+        ASSERT_EQ(ticked.run_command(again), 0);
+        EXPECT_GE(ticked.ticks, 3);
+        if (words[0] != "read-konfig") {
+            EXPECT_EQ(ticked.out, fast.out);
+        }
+        EXPECT_EQ(ticked.device->from_pc, fast.device->from_pc);
+    }
+    EXPECT_EQ(read_file_bytes(path("r1.txt")), read_file_bytes(path("r2.txt")));
+}
+
+TEST_F(CtlRunTest, AnswersLeftOutStillFailAfterTheirTicks) {
+    const struct {
+        QStringList words;
+        int ticks;
+    } cases[] = {
+        {{"status"}, AnswerWatch::kAnswerTicks},
+        {{"error-memory"}, AnswerWatch::kAnswerTicks},
+        {{"read-konfig", path("nie.txt")}, KonfigCheck::kAnswerTicks},
+        {{"send-konfig", konfig_file("s.txt"), "--verify"}, KonfigCheck::kAnswerTicks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        CtlRig r;
+        version_only(r.device);
+        EXPECT_EQ(r.run_command(c.words), 3);
+        EXPECT_EQ(r.ticks, 1 + c.ticks);
+    }
+}

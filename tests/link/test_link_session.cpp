@@ -4,6 +4,7 @@
 #include "link/link_session.h"
 #include "sim/controller_model.h"
 #include "support/frames.h"
+#include "support/link_rig.h"
 #include "support/memory_wsc32.h"
 #include "support/model_line.h"
 
@@ -155,4 +156,35 @@ TEST(LinkSession, NoControllerAnywhereEndsTheSearch) {
     EXPECT_EQ(heard.said.back().rfind("no port", 0), 0u) << heard.said.back();
     EXPECT_FALSE(link.connected());
     EXPECT_FALSE(link.busy());
+}
+
+TEST(LinkSession, FramesTakenOnArrivalEndTheSearchAtOnce) {
+    SessionRig rig;
+    rig.link.start();
+    while (rig.heard.said.size() < 2) rig.tick();
+    ASSERT_EQ(rig.heard.said.back(), "probing 1 after 0");
+    // The model has answered; its frame is taken without waiting for a tick.
+    rig.link.take_frames();
+    EXPECT_EQ(rig.heard.said.back(), "connected 1");
+    EXPECT_TRUE(rig.link.connected());
+    EXPECT_EQ(rig.versions, std::vector<QString>{rig.model.version_text});
+    rig.link.take_frames();
+    EXPECT_EQ(rig.heard.said.size(), 3u) << "connected once";
+}
+
+TEST(LinkSession, TakingFramesOnArrivalCountsNoTimer) {
+    LinkRig rig;
+    rig.link.start(QStringLiteral("memory/0"));
+    rig.queue({0xA5, 0x05, 0x08, 'Z', 'K', '3'});
+    rig.link.take_frames();
+    EXPECT_EQ(rig.timers.timer_telegramm, Telegramme::kFrameTimeoutTicks);
+    EXPECT_EQ(rig.timers.timer_connect, ConnectionSequence::kProbeTicks);
+    for (int i = 0; i < 50; ++i) rig.link.take_frames();
+    EXPECT_EQ(rig.timers.timer_telegramm, Telegramme::kFrameTimeoutTicks);
+    // Only ticks count the frame's time: it is abandoned at the tenth.
+    for (int i = 1; i < Telegramme::kFrameTimeoutTicks; ++i) rig.tick();
+    EXPECT_FALSE(rig.tele.receiver_state().rx_searching);
+    rig.tick();
+    EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
+    EXPECT_TRUE(rig.calls.empty());
 }
