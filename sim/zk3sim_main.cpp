@@ -3,6 +3,7 @@
 // can pull its line and plug in a new one, to play an adapter taken out.
 
 #include "sim/controller_model.h"
+#include "sim/line_pace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ struct Options {
     std::string link;          // symbolic link kept pointing at the current line
     int unplug_after_ms = -1;  // -1: never
     int replug_after_ms = -1;  // after the unplug; -1: never
+    bool line_rate = false;    // both directions at the pace of a real line
 };
 
 Options parse_options(const QCoreApplication& app) {
@@ -112,8 +114,12 @@ Options parse_options(const QCoreApplication& app) {
     const QCommandLineOption seed({QStringLiteral("seed")},
                                   QStringLiteral("Seed of weather, X-codes and faults."),
                                   QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption line_rate(
+        {QStringLiteral("line-rate")},
+        QStringLiteral("Keep the pace of a real line, 38400 bit/s 8N1 (3840 bytes/s): send no "
+                       "faster, and take a request only once its bytes would have arrived."));
     p.addOptions({version, error, silent, delay, corrupt, split, noise, noise_start, xcode, seed,
-                  link, unplug, replug});
+                  link, unplug, replug, line_rate});
     p.process(app);
 
     auto number = [&p](const QCommandLineOption& o, long long lo, long long hi) {
@@ -164,6 +170,7 @@ Options parse_options(const QCoreApplication& app) {
         }
         o.replug_after_ms = static_cast<int>(number(replug, 0, 86400000));
     }
+    o.line_rate = p.isSet(line_rate);
     return o;
 }
 
@@ -275,15 +282,29 @@ int main(int argc, char** argv) {
     model.faults = opt.faults;
     model.set_xcode_interval_ms(opt.xcode_interval_ms);
 
+    using clock = std::chrono::steady_clock;
+    const auto ns_now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch())
+            .count();
+    };
+    // With --line-rate every byte in either direction waits for its time on the wire.
+    LinePace to_tool;
+    LinePace from_tool;
     std::vector<std::uint8_t> pending;
-    model.sink = [&pending, &line](const std::vector<std::uint8_t>& bytes) {
-        if (!line.is_open()) return;  // no cable: what the controller sends is lost
+    const auto to_pending = [&pending](const std::vector<std::uint8_t>& bytes) {
         pending.insert(pending.end(), bytes.begin(), bytes.end());
         if (pending.size() > kMaxPending) {
             const std::size_t drop = pending.size() - kMaxPending;
             std::fprintf(stderr, "!! line not read, %zu bytes dropped\n", drop);
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(drop));
         }
+    };
+    model.sink = [&](const std::vector<std::uint8_t>& bytes) {
+        if (!line.is_open()) return;  // no cable: what the controller sends is lost
+        if (opt.line_rate)
+            to_tool.put(bytes, ns_now());
+        else
+            to_pending(bytes);
     };
     model.on_request = [](const std::vector<std::uint8_t>& f) { log_line("<-", f); };
     model.on_garbage = [](const std::vector<std::uint8_t>& b) { log_line("<?", b, "  (skipped)"); };
@@ -294,7 +315,6 @@ int main(int argc, char** argv) {
     print_path(line.path);
     std::fprintf(stderr, "zk3sim: serving on %s\n", line.path.c_str());
 
-    using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     auto last = start;
     const auto unplug_at = start + std::chrono::milliseconds(opt.unplug_after_ms);
@@ -304,19 +324,30 @@ int main(int argc, char** argv) {
     while (!stop_requested) {
         int n = 0;
         pollfd pfd{line.master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+        // Awake for the next byte due on the paced line, else every 10 ms.
+        std::int64_t wait_ns = 10'000'000;
+        for (const auto due : {to_tool.next_due(), from_tool.next_due()})
+            if (due) wait_ns = std::clamp<std::int64_t>(*due - ns_now(), 0, wait_ns);
+        const timespec wait{static_cast<time_t>(wait_ns / 1'000'000'000),
+                            static_cast<long>(wait_ns % 1'000'000'000)};
         if (line.is_open()) {
-            n = poll(&pfd, 1, 10);
+            n = ppoll(&pfd, 1, &wait, nullptr);
             if (n < 0 && errno != EINTR) fail("poll");
         } else {
-            poll(nullptr, 0, 10);
+            ppoll(nullptr, 0, &wait, nullptr);
         }
 
         if (n > 0 && (pfd.revents & POLLIN)) {
             std::uint8_t buf[512];
             const ssize_t got = read(line.master, buf, sizeof buf);
             if (got < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
-            for (ssize_t i = 0; i < got; ++i) model.receive(buf[i]);
+            if (got > 0 && opt.line_rate)
+                from_tool.put({buf, static_cast<std::size_t>(got)}, ns_now());
+            else
+                for (ssize_t i = 0; i < got; ++i) model.receive(buf[i]);
         }
+        for (const std::uint8_t b : from_tool.take(ns_now())) model.receive(b);
+        to_pending(to_tool.take(ns_now()));
 
         const auto now = clock::now();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
@@ -340,6 +371,8 @@ int main(int argc, char** argv) {
             if (!opt.link.empty()) unlink(opt.link.c_str());
             line.close_both();
             pending.clear();
+            to_tool = LinePace();
+            from_tool = LinePace();
             std::fprintf(stderr, "zk3sim: line %s unplugged\n", line.path.c_str());
         }
         if (opt.replug_after_ms >= 0 && unplugged && !replugged && now >= replug_at) {

@@ -103,6 +103,18 @@ TEST_F(Zk3ctlPty, ShortCommandsAgainstTheSimulator) {
     EXPECT_EQ(usage.out, "");
 }
 
+TEST_F(Zk3ctlPty, AtTheLinesPaceEveryExchangeStillCompletes) {
+    start_sim({QStringLiteral("--line-rate")});
+    EXPECT_EQ(ctl({"version"}).out, "ZK3 V1.07\n");
+    EXPECT_EQ(ctl({"status"}).code, 0);
+    const QString file = path("anlage.txt");
+    const Ran read = ctl({"read-konfig", file});
+    ASSERT_EQ(read.code, 0) << read.err.toStdString();
+    const Ran sent = ctl({"send-konfig", file, "--verify"});
+    EXPECT_EQ(sent.code, 0) << sent.err.toStdString();
+    EXPECT_EQ(sent.out, "Konfiguration im ZK3 geprüft: identisch.\n");
+}
+
 TEST_F(Zk3ctlPty, ASilentControllerIsStatusThree) {
     start_sim({QStringLiteral("--silent")});
     const Ran r = ctl({"version"});
