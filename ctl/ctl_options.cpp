@@ -4,6 +4,7 @@
 #include "program_version.h"
 
 #include <QCommandLineParser>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <array>
@@ -62,7 +63,10 @@ struct Options {
             "  compare DATEI               die Unterschiede zwischen Datei und ZK3\n"
             "  sensor-test --csv DATEI [--interval S] [--duration D]\n"
             "  reception-test --csv DATEI [--duration D]\n"
-            "  monitor [--duration D]      jedes gesendete und empfangene Telegramm\n\n"
+            "  monitor [--duration D]      jedes gesendete und empfangene Telegramm\n"
+            "  batch DATEI                 die Befehle aus DATEI (- für die Standardeingabe), "
+            "einer je Zeile,\n"
+            "                              über eine Verbindung; hält beim ersten Fehler an\n\n"
             "Exit-Status:\n"
             "  0  erledigt\n"
             "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
@@ -79,7 +83,7 @@ struct Options {
     }
 };
 
-constexpr std::array<std::pair<const char*, CtlCommand>, 10> kCommands{{
+constexpr std::array<std::pair<const char*, CtlCommand>, 11> kCommands{{
     {"ports", CtlCommand::Ports},
     {"version", CtlCommand::Version},
     {"error-memory", CtlCommand::ErrorMemory},
@@ -90,10 +94,18 @@ constexpr std::array<std::pair<const char*, CtlCommand>, 10> kCommands{{
     {"sensor-test", CtlCommand::SensorTest},
     {"reception-test", CtlCommand::ReceptionTest},
     {"monitor", CtlCommand::Monitor},
+    {"batch", CtlCommand::Batch},
 }};
 
 bool takes_file(CtlCommand c) {
-    return c == CtlCommand::ReadKonfig || c == CtlCommand::SendKonfig || c == CtlCommand::Compare;
+    return c == CtlCommand::ReadKonfig || c == CtlCommand::SendKonfig || c == CtlCommand::Compare ||
+           c == CtlCommand::Batch;
+}
+
+// The commands that end on their own, once answered.
+bool fits_batch(CtlCommand c) {
+    return c == CtlCommand::Version || c == CtlCommand::ErrorMemory || c == CtlCommand::Status ||
+           c == CtlCommand::ReadKonfig || c == CtlCommand::SendKonfig || c == CtlCommand::Compare;
 }
 
 bool is_test(CtlCommand c) {
@@ -231,6 +243,32 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     out.verify = parser.isSet(o.verify);
     out.file = takes_file(out.command) ? words[1] : parser.value(o.csv);
     return out;
+}
+
+std::vector<BatchLine> parse_batch(const QString& text, QString* error) {
+    std::vector<BatchLine> lines;
+    const QStringList rows = text.split(u'\n');
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString row = rows[i].trimmed();
+        if (row.isEmpty() || row.startsWith(u'#')) continue;
+        const int number = static_cast<int>(i) + 1;
+        const auto refuse = [&](const QString& why) {
+            *error = QStringLiteral("Zeile %1: %2").arg(number).arg(why);
+            return std::vector<BatchLine>{};
+        };
+        const QStringList words = QProcess::splitCommand(row);
+        CtlOptions o = parse_ctl_options(QStringList{QStringLiteral("zk3ctl")} + words);
+        if (!o.error.isEmpty()) return refuse(o.error);
+        if (o.help || o.version || !o.port.isEmpty() || !o.trace.isEmpty() || o.json)
+            return refuse(QStringLiteral(
+                "--port, --trace und --json gelten für den ganzen batch und stehen vor ihm."));
+        if (!fits_batch(o.command))
+            return refuse(QStringLiteral("%1 endet nicht von selbst und geht nicht in einen batch.")
+                              .arg(words.constFirst()));
+        lines.push_back({number, row, std::move(o)});
+    }
+    if (lines.empty()) *error = QStringLiteral("Kein Befehl in der Datei.");
+    return lines;
 }
 
 QString ctl_help() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // What the program's exit status says.
 namespace ctl_exit {
@@ -27,6 +28,7 @@ enum class CtlCommand {
     SensorTest,
     ReceptionTest,
     Monitor,
+    Batch,
 };
 
 struct CtlOptions {
@@ -46,6 +48,19 @@ struct CtlOptions {
 
     bool runs() const { return error.isEmpty() && !help && !version; }
 };
+
+// One command of a batch file, with its line.
+struct BatchLine {
+    int number = 0;
+    QString text;
+    CtlOptions options;
+};
+
+// The commands of a batch file, one a line, as they would follow "zk3ctl";
+// blank lines and lines that begin with # are skipped. Only the commands that
+// end on their own go into a batch, and the options that hold for the whole
+// batch stand before it. The first bad line gives the error, naming it.
+std::vector<BatchLine> parse_batch(const QString& text, QString* error);
 
 // arguments[0] is the program.
 CtlOptions parse_ctl_options(const QStringList& arguments);

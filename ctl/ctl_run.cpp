@@ -99,14 +99,50 @@ bool CtlRun::long_run() const {
            options_.command == CtlCommand::ReceptionTest || options_.command == CtlCommand::Monitor;
 }
 
-void CtlRun::emit_json(const QJsonObject& object) const {
-    io_.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+void CtlRun::emit_json(const QJsonObject& object) {
+    QJsonObject o = object;
+    if (!batch_.empty()) {
+        const BatchLine& line = batch_[batch_at_];
+        o.insert(QStringLiteral("line"), line.number);
+        o.insert(QStringLiteral("command"), line.text);
+    }
+    emitted_ = true;
+    io_.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
 void CtlRun::finish(int code, const QString& message) {
     if (result_) return;
     if (!message.isEmpty()) io_.err(message);
+    if (!batch_.empty() && options_.json && code != ctl_exit::kDone && !emitted_)
+        emit_json({{QStringLiteral("exit"), code}, {QStringLiteral("error"), message}});
+    if (code == ctl_exit::kDone && batch_at_ + 1 < batch_.size()) {
+        next_line();
+        return;
+    }
     result_ = code;
+}
+
+// The next command of the batch takes over at once, so that what still
+// comes for the one before finds nothing waiting; its requests go out once
+// the tick or the frames in hand are done (begin_due).
+void CtlRun::next_line() {
+    const CtlOptions& next = batch_[++batch_at_].options;
+    options_.command = next.command;
+    options_.file = next.file;
+    options_.verify = next.verify;
+    options_.force = next.force;
+    answer_ticks_left_.reset();
+    acknowledged_ = false;
+    verified_.reset();
+    emitted_ = false;
+    next_due_ = true;
+}
+
+void CtlRun::begin_due() {
+    while (next_due_ && !result_) {
+        next_due_ = false;
+        if (!prepare_command()) begin();
+    }
 }
 
 QString CtlRun::stamped(const QString& text) const {
@@ -134,10 +170,7 @@ std::optional<int> CtlRun::start() {
         finish(ctl_exit::kDone);
         return result_;
     }
-    if (const auto refused = prepare()) {
-        finish(*refused);
-        return result_;
-    }
+    if (prepare()) return result_;
     install_hooks();
     link_.start(options_.port);
     // The first request goes out in the first tick: the two ticks the window
@@ -146,10 +179,11 @@ std::optional<int> CtlRun::start() {
     return std::nullopt;
 }
 
+// The trace, the batch's commands and the first command's files; the exit
+// status when the run cannot begin.
 std::optional<int> CtlRun::prepare() {
-    const QString& file = options_.file;
     const auto refuse = [this](int code, const QString& message) {
-        io_.err(message);
+        finish(code, message);
         return std::optional<int>(code);
     };
     if (!options_.trace.isEmpty()) {
@@ -167,6 +201,48 @@ std::optional<int> CtlRun::prepare() {
                           QStringLiteral("--trace %1: %2.").arg(options_.trace, e.message()));
         }
     }
+    if (options_.command == CtlCommand::Batch) {
+        if (const auto refused = read_batch()) return refused;
+        batch_at_ = 0;
+        const CtlOptions& first = batch_.front().options;
+        options_.command = first.command;
+        options_.file = first.file;
+        options_.verify = first.verify;
+        options_.force = first.force;
+    }
+    return prepare_command();
+}
+
+std::optional<int> CtlRun::read_batch() {
+    const QString& file = options_.file;
+    QByteArray bytes;
+    if (file == u'-') {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly)) bytes = in.readAll();
+    } else {
+        try {
+            bytes = read_file_bytes(file);
+        } catch (const EInOutError& e) {
+            finish(ctl_exit::kFile, file + QStringLiteral(": ") + e.message() + u'.');
+            return ctl_exit::kFile;
+        }
+    }
+    QString error;
+    batch_ = parse_batch(QString::fromUtf8(bytes), &error);
+    if (error.isEmpty()) return std::nullopt;
+    batch_.clear();
+    const QString name = file == u'-' ? QStringLiteral("Standardeingabe") : file;
+    finish(ctl_exit::kUsage, name + QStringLiteral(", ") + error);
+    return ctl_exit::kUsage;
+}
+
+// The files of the command about to run.
+std::optional<int> CtlRun::prepare_command() {
+    const QString& file = options_.file;
+    const auto refuse = [this](int code, const QString& message) {
+        finish(code, message);
+        return std::optional<int>(code);
+    };
     switch (options_.command) {
         case CtlCommand::ReadKonfig:
             if (refuses_existing(file, options_.force))
@@ -240,11 +316,13 @@ std::optional<int> CtlRun::tick() {
     if (long_run() && !result_ && connected_ && running_ticks() > 0 &&
         running_ticks() % kTicksPerSecond == 0)
         show_progress();
+    begin_due();
     return result_;
 }
 
 std::optional<int> CtlRun::take_frames() {
     if (!result_) link_.take_frames();
+    begin_due();
     return result_;
 }
 
@@ -398,6 +476,7 @@ void CtlRun::begin() {
             return;
         case CtlCommand::Ports:
         case CtlCommand::Monitor:
+        case CtlCommand::Batch:
             return;
     }
 }

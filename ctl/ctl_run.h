@@ -60,10 +60,14 @@ class CtlRun : public LinkListener {
   private:
     void install_hooks();
     std::optional<int> prepare();
+    std::optional<int> prepare_command();
+    std::optional<int> read_batch();
     void begin();
+    void next_line();
+    void begin_due();
     void finish(int code, const QString& message = QString());
     void fail(int code, const QString& message) { finish(code, message); }
-    void emit_json(const QJsonObject& object) const;
+    void emit_json(const QJsonObject& object);
     void watch_answer_tick();
     void end_long_run();
     void show_progress();
@@ -101,4 +105,9 @@ class CtlRun : public LinkListener {
     bool acknowledged_ = false;
     std::optional<KonfigCheck::Outcome> verified_;
     std::uint64_t monitor_ticks_ = 0;
+    // A batch: its commands, the one running, and whether the next is yet to begin.
+    std::vector<BatchLine> batch_;
+    std::size_t batch_at_ = 0;
+    bool next_due_ = false;
+    bool emitted_ = false;  // the running command has printed its JSON object
 };

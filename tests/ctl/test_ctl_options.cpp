@@ -105,5 +105,10 @@ TEST(CtlOptions, HelpListsCommandsOptionsAndExitStatuses) {
           "--verify",    "--csv",   "--interval",   "--duration",     "Exit-Status",
           "  0  ",       "  1  ",   "  2  ",        "  3  ",          "  4  "})
         EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+    EXPECT_TRUE(help.contains(
+        "  batch DATEI                 die Befehle aus DATEI (- für die Standardeingabe), einer "
+        "je Zeile,\n                              über eine Verbindung; hält beim ersten Fehler "
+        "an\n"))
+        << help.toStdString();
     EXPECT_TRUE(ctl_version_text().startsWith("zk3ctl ")) << ctl_version_text().toStdString();
 }

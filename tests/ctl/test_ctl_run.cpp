@@ -448,3 +448,139 @@ TEST_F(CtlRunTest, AnswersLeftOutStillFailAfterTheirTicks) {
         EXPECT_EQ(r.ticks, 1 + c.ticks);
     }
 }
+
+namespace {
+
+Bytes joined(std::initializer_list<Bytes> frames) {
+    Bytes all;
+    for (const Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
+Bytes payload_of(const konfig_block_t& block) {
+    return Bytes(block.begin(), block.end());
+}
+
+// A batch file of these lines, UTF-8, under a name of its own.
+QString batch_file(const QTemporaryDir& dir, const QString& lines) {
+    static int made = 0;
+    const QString name = dir.filePath(QStringLiteral("batch%1.txt").arg(++made));
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines.toUtf8());
+    return name;
+}
+
+}  // namespace
+
+TEST_F(CtlRunTest, BatchRunsEveryLineOnOneConnection) {
+    const QString file = konfig_file("anlage.txt");
+    const QString batch = batch_file(
+        dir, "# Bandende\r\nversion\r\n\r\nstatus\r\n  send-konfig \"" + file +
+                 "\" --verify\r\ncompare " + file + "\r\nread-konfig " + path("zurueck.txt"));
+    ASSERT_EQ(rig.run_command({"--port", "memory/0", "batch", batch}), 0)
+        << rig.err.join(u'\n').toStdString();
+    EXPECT_TRUE(rig.err.isEmpty()) << rig.err.join(u'\n').toStdString();
+    ASSERT_EQ(rig.out.size(), 1 + 21 + 1 + 1 + 1);
+    EXPECT_EQ(rig.out[0], "ZK3 V1.07");
+    EXPECT_TRUE(rig.out[1].startsWith("Windrichtung: "));
+    EXPECT_EQ(rig.out.mid(22),
+              QStringList({meldung_geprueft_identisch, meldung_keine_unterschiede,
+                           "Es wurde erfolgreich in " + path("zurueck.txt") + " gespeichert!"}));
+    // One opening, one version request: the search ran once.
+    EXPECT_EQ(rig.device->resets, 2);
+    const konfig_block_t block = block_of(ControllerModel::default_konfig());
+    EXPECT_EQ(rig.device->from_pc,
+              joined({frame(TeleType::GetProgrammversion), frame(TeleType::GetSensorstatus),
+                      frame(TeleType::SetKonfig, payload_of(block)), frame(TeleType::GetKonfig),
+                      frame(TeleType::GetKonfig), frame(TeleType::GetKonfig)}));
+    EXPECT_EQ(read_file_bytes(path("zurueck.txt")), read_file_bytes(file));
+}
+
+TEST_F(CtlRunTest, BatchStopsAtTheFirstFailureWithItsExitStatus) {
+    const QString good = konfig_file("gut.txt");
+    const QString other = konfig_file("anders.txt", 41, 99);
+    create_text_file(path("da.txt"), "alt");
+    const struct {
+        const char* what;
+        QString lines;
+        int exit;
+        int requests;  // frames sent before the batch stopped
+        QString error;
+    } cases[] = {
+        {"differences", "version\ncompare " + other + "\nstatus", 1, 2, {}},
+        {"a file that is not there", "status\nsend-konfig " + path("fehlt.txt") + "\nversion", 4, 2,
+         path("fehlt.txt") + ": Datei nicht gefunden."},
+        {"a file that is there", "error-memory\nread-konfig " + path("da.txt") + "\nstatus", 4, 2,
+         path("da.txt") + ": Die Datei gibt es schon; --force ersetzt sie."},
+        {"no answer", "version\nstatus\nerror-memory", 3, 2,
+         "Das ZK3 hat nicht innerhalb von 1 s geantwortet."},
+        {"a refused send", "version\nsend-konfig " + good + "\nstatus", 1, 2,
+         "NAK-Telegramm empfangen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool json : {false, true}) {
+            CtlRig r;
+            const std::string what = c.what;
+            if (what == "no answer") version_only(r.device);
+            if (what == "a refused send") {
+                std::weak_ptr<MemoryDevice> weak = r.device;
+                r.model.sink = [weak](const std::vector<std::uint8_t>& bytes) {
+                    if (const auto d = weak.lock())
+                        d->send_to_pc(bytes[1] == type_code(TeleType::Ack) ? frame(TeleType::Nak)
+                                                                           : bytes);
+                };
+            }
+            QStringList words{"batch", batch_file(dir, c.lines)};
+            if (json) words << "--json";
+            ASSERT_EQ(r.run_command(words), c.exit);
+            EXPECT_EQ(r.link.figures().counts().requests, static_cast<std::uint64_t>(c.requests));
+            EXPECT_EQ(r.err, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+            if (!json) continue;
+            // One object per command run, the last one the failure.
+            ASSERT_EQ(r.out.size(), 2) << r.out.join(u'\n').toStdString();
+            const QJsonObject first = CtlRig::json(r.out[0]);
+            EXPECT_EQ(first["line"].toInt(), 1);
+            EXPECT_EQ(first["command"].toString(), c.lines.section(u'\n', 0, 0));
+            const QJsonObject last = CtlRig::json(r.out[1]);
+            EXPECT_EQ(last["line"].toInt(), 2);
+            if (c.exit == 1 && c.error.isEmpty()) {
+                EXPECT_FALSE(last["identical"].toBool(true));
+            } else {
+                EXPECT_EQ(last["exit"].toInt(), c.exit);
+                EXPECT_EQ(last["error"].toString(), c.error);
+            }
+        }
+    }
+}
+
+TEST_F(CtlRunTest, ABadBatchIsRefusedBeforeAnythingIsSent) {
+    const struct {
+        QString lines;
+        int exit;
+        QString error;  // after the file's name
+    } cases[] = {
+        {"version\nflash", 2, ", Zeile 2: Unbekannter Befehl: flash"},
+        {"version\n\n# ende\nsend-konfig", 2, ", Zeile 4: send-konfig braucht eine DATEI."},
+        {"sensor-test --csv x.csv", 2,
+         ", Zeile 1: sensor-test endet nicht von selbst und geht nicht in einen batch."},
+        {"batch other.txt", 2,
+         ", Zeile 1: batch endet nicht von selbst und geht nicht in einen batch."},
+        {"status --port /dev/ttyS0", 2,
+         ", Zeile 1: --port, --trace und --json gelten für den ganzen batch und stehen "
+         "vor ihm."},
+        {"\n# nichts\n", 2, ", Kein Befehl in der Datei."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        CtlRig r;
+        const QString batch = batch_file(dir, c.lines);
+        EXPECT_EQ(r.run_command({"batch", batch}), c.exit);
+        EXPECT_EQ(r.err, QStringList{batch + c.error});
+        EXPECT_TRUE(r.device->from_pc.empty());
+    }
+    CtlRig missing;
+    EXPECT_EQ(missing.run_command({"batch", path("fehlt.txt")}), 4);
+    EXPECT_EQ(missing.err, QStringList{path("fehlt.txt") + ": Datei nicht gefunden."});
+}

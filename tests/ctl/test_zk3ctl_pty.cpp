@@ -42,9 +42,12 @@ class Zk3ctlPty : public ::testing::Test {
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
-    Ran ctl(const QStringList& words) const {
+    // input: what goes to its standard input, which is then closed.
+    Ran ctl(const QStringList& words, const QByteArray& input = {}) const {
         QProcess p;
         p.start(QStringLiteral(ZK3CTL_PATH), QStringList{QStringLiteral("--port"), line} + words);
+        p.write(input);
+        p.closeWriteChannel();
         Ran r;
         if (!p.waitForFinished(30000)) return r;
         r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -113,6 +116,28 @@ TEST_F(Zk3ctlPty, AtTheLinesPaceEveryExchangeStillCompletes) {
     const Ran sent = ctl({"send-konfig", file, "--verify"});
     EXPECT_EQ(sent.code, 0) << sent.err.toStdString();
     EXPECT_EQ(sent.out, "Konfiguration im ZK3 geprüft: identisch.\n");
+}
+
+TEST_F(Zk3ctlPty, ABatchFromStandardInputOnOneConnection) {
+    start_sim();
+    const QString file = path("anlage.txt");
+    ASSERT_EQ(ctl({"read-konfig", file}).code, 0);
+    const QByteArray lines = "version\nsend-konfig " + file.toUtf8() + " --verify\nstatus\n";
+    const Ran done = ctl({"--json", "batch", "-"}, lines);
+    EXPECT_EQ(done.code, 0) << done.err.toStdString();
+    const QStringList objects = done.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(objects.size(), 3) << done.out.toStdString();
+    const QJsonObject sent = QJsonDocument::fromJson(objects[1].toUtf8()).object();
+    EXPECT_EQ(sent["line"].toInt(), 2);
+    EXPECT_TRUE(sent["verified"].toBool());
+    EXPECT_TRUE(sent["identical"].toBool());
+    EXPECT_TRUE(QJsonDocument::fromJson(objects[2].toUtf8()).object()["wind_speed"].isDouble());
+
+    const Ran stopped =
+        ctl({"batch", "-"}, "version\ncompare " + path("fehlt.txt").toUtf8() + "\nstatus\n");
+    EXPECT_EQ(stopped.code, 4);
+    EXPECT_EQ(stopped.out, "ZK3 V1.07\n");
+    EXPECT_EQ(stopped.err, "zk3ctl: " + path("fehlt.txt") + ": Datei nicht gefunden.\n");
 }
 
 TEST_F(Zk3ctlPty, ASilentControllerIsStatusThree) {
