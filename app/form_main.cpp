@@ -515,6 +515,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
 void TFormMain::restart_connection() {
     MemoEmpfang->clear();
     asked_.clear();
+    konfig_->forget_requests();
     quality_.reset();
     link_.connect(port_choice->chosen_path());
 }
@@ -587,5 +588,9 @@ void TFormMain::show_link_quality() {
 // A notice, not a box: the user goes on, and the figures stay in sight.
 void TFormMain::say_missed_answers() {
     const QStringList notices = asked_.take_missed(link_.figures());
-    if (!notices.isEmpty()) statusBar()->showMessage(notices.join(QStringLiteral("; ")), kNoticeMs);
+    if (!notices.isEmpty()) notice(notices.join(QStringLiteral("; ")));
+}
+
+void TFormMain::notice(const QString& text) {
+    statusBar()->showMessage(text, kNoticeMs);
 }

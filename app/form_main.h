@@ -146,6 +146,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
 
     // What the pages' logic asks of the frame.
     BoxQueue& boxes() override { return boxes_; }
+    void notice(const QString& text) override;
+    QString time_of_day() override { return clock_().time; }
     void guarded(const std::function<void()>& handler) override;
     std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
                                     BoxQueue::FileDialog mode) override;

@@ -107,6 +107,7 @@ void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
     // An answer to a comparison or a check leaves page and sensor_codes alone.
     if (const KonfigCheck::Taken answer = check_.take(copy.Data); answer.taken) {
         if (answer.outcome) show_check_outcome(*answer.outcome);
+        if (answer.late) host_.notice(konfig_late_notice(*answer.late, host_.time_of_day()));
         return;
     }
     const bool testing = reception_.konfig_received(copy.Data);

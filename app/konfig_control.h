@@ -40,6 +40,8 @@ class KonfigControl {
     void tick();
     // A comparison or check waits for its answer.
     bool busy() const { return check_.busy(); }
+    // A new connection: no answer to an earlier check is awaited.
+    void forget_requests() { check_.forget_requests(); }
 
     konfig_block_t& block() { return konfig_block_; }
 

@@ -22,6 +22,9 @@ class PageHost {
     // followed until it is answered; a missed answer is said.
     virtual void log_asked(LinkFigures::RequestKind kind, const QString& text) = 0;
     virtual BoxQueue& boxes() = 0;
+    // A notice in the status bar for a while, without a box; its time of day.
+    virtual void notice(const QString& text) = 0;
+    virtual QString time_of_day() = 0;
     // Runs a handler; a conversion or file error ends it and is shown.
     virtual void guarded(const std::function<void()>& handler) = 0;
     // A file dialog that starts in the folder last chosen from it.

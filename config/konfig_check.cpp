@@ -5,25 +5,28 @@
 void KonfigCheck::asked(Purpose purpose, const konfig_block_t& expected,
                         std::optional<KonfigPageValues> page) {
     purpose_ = purpose;
+    last_purpose_ = purpose;
     expected_ = expected;
     page_ = std::move(page);
     ticks_left_ = kAnswerTicks;
     ++unanswered_;
-    late_ticks_ = 0;
+}
+
+void KonfigCheck::forget_requests() {
+    purpose_.reset();
+    unanswered_ = 0;
 }
 
 std::optional<KonfigCheck::Outcome> KonfigCheck::tick() {
-    if (!purpose_) {
-        if (unanswered_ > 0 && --late_ticks_ <= 0) unanswered_ = 0;
-        return std::nullopt;
-    }
+    if (!purpose_) return std::nullopt;
     if (--ticks_left_ > 0) return std::nullopt;
     const Purpose purpose = *purpose_;
     purpose_.reset();
-    late_ticks_ = kAnswerTicks;
     return Outcome{purpose, false, {}};
 }
 
+// Answers come in the order asked: while a check's request is unanswered,
+// the next configuration is its answer, never the page's.
 KonfigCheck::Taken KonfigCheck::take(const std::array<QString, 96>& texts) {
     if (unanswered_ == 0) return {};
     --unanswered_;
@@ -34,9 +37,19 @@ KonfigCheck::Taken KonfigCheck::take(const std::array<QString, 96>& texts) {
             *purpose_, true,
             compare_konfig(expected_, konfig_block_from_texts(texts), page_ ? &*page_ : nullptr)};
         purpose_.reset();
-        late_ticks_ = kAnswerTicks;
+    } else {
+        taken.late = last_purpose_;
     }
     return taken;
+}
+
+QString konfig_late_notice(KonfigCheck::Purpose purpose, const QString& time) {
+    return QStringLiteral(
+               "Konfiguration des ZK3 kam zu spät für %1 und wurde nicht übernommen (%2)")
+        .arg(purpose == KonfigCheck::Purpose::Compare
+                 ? QStringLiteral("den Vergleich")
+                 : QStringLiteral("die Prüfung nach dem Senden"),
+             time);
 }
 
 QString konfig_diff_title(KonfigCheck::Purpose purpose) {

@@ -38,19 +38,23 @@ class KonfigCheck {
     void asked(Purpose purpose, const konfig_block_t& expected,
                std::optional<KonfigPageValues> page = std::nullopt);
     bool waiting() const { return purpose_.has_value(); }
-    // Waiting, or still taking a late answer: the tick has work to do.
-    bool busy() const { return purpose_.has_value() || unanswered_ > 0; }
+    // Waiting: the tick has work to do. A late answer wakes by its own frame.
+    bool busy() const { return purpose_.has_value(); }
+    // A new connection: answers to the requests sent before are not awaited.
+    void forget_requests();
 
     // One main tick: the outcome of a check whose wait has just run out.
     std::optional<Outcome> tick();
 
     // What became of a received configuration. One that answers a check's
     // request is taken, so that the caller leaves page and sensor_codes
-    // alone; an answer that comes after its check gave up is taken too, for
-    // another 2 s. The first answer of a check decides its outcome.
+    // alone; so is one that comes after its check gave up, however late
+    // (`late` names that check). The first answer of a check decides its
+    // outcome.
     struct Taken {
         bool taken = false;
         std::optional<Outcome> outcome;
+        std::optional<Purpose> late;
     };
     Taken take(const std::array<QString, 96>& texts);
 
@@ -58,10 +62,13 @@ class KonfigCheck {
     std::optional<Purpose> purpose_;
     konfig_block_t expected_{};
     std::optional<KonfigPageValues> page_;
+    Purpose last_purpose_ = Purpose::Compare;
     int ticks_left_ = 0;
     int unanswered_ = 0;  // requests of checks not answered yet
-    int late_ticks_ = 0;
 };
+
+// The status bar's notice of an answer that came after its check gave up.
+QString konfig_late_notice(KonfigCheck::Purpose purpose, const QString& time);
 
 // Title of the window that lists the differences.
 QString konfig_diff_title(KonfigCheck::Purpose purpose);

@@ -576,6 +576,7 @@ void CtlRun::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const T_tele_get_konfig_ZK3 copy = record;
     if (const KonfigCheck::Taken answer = konfig_check_.take(copy.Data); answer.taken) {
         if (answer.outcome) check_outcome(*answer.outcome);
+        if (answer.late) io_.err(konfig_late_notice(*answer.late, io_.clock().time));
         return;
     }
     reception_test_->konfig_received();

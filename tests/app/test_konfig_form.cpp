@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -553,6 +554,57 @@ TEST_F(KonfigCheckFormTest, CheckAfterSendingWithoutAnAnswer) {
     page().bt_konfig_senden->click();
     run(KonfigCheck::kAnswerTicks);
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{meldung_nicht_bestaetigt});
+}
+
+// The answer to a comparison or a check that gave up fills nothing, however
+// late: what was typed since stays, and the status bar says why.
+TEST_F(KonfigCheckFormTest, ALateAnswerAfterTheCheckGaveUpLeavesTheEdits) {
+    struct Case {
+        const char* name;
+        bool verify;
+        QString gave_up;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"Vergleichen", false, meldung_vergleich_ohne_antwort,
+         "Konfiguration des ZK3 kam zu spät für den Vergleich und wurde nicht übernommen "
+         "(10:11:12)"},
+        {"Nach dem Senden prüfen", true, meldung_nicht_bestaetigt,
+         "Konfiguration des ZK3 kam zu spät für die Prüfung nach dem Senden und wurde nicht "
+         "übernommen (10:11:12)"},
+    };
+    auto* bar = form->findChild<QStatusBar*>(QStringLiteral("LinkStatus"));
+    ASSERT_NE(bar, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        send_example();
+        peer(form).sensor_codes() = {};
+        bar->clearMessage();
+        model.faults.delay_ms = 5000;
+        page().CB_Pruefen->setChecked(c.verify);
+        (c.verify ? page().bt_konfig_senden : page().bt_vergleich)->click();
+        run(KonfigCheck::kAnswerTicks);
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>{c.gave_up});
+        page().SW_xx[0]->setText("77");
+        page().VZ_Wind->setText("9");
+        const PageState edited = page_state(page());
+        run(5 * kTicksPerSecond);
+        EXPECT_EQ(page_state(page()), edited);
+        EXPECT_EQ(page().SW_xx[0]->text(), "77");
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>{c.gave_up}) << "no box for it";
+        EXPECT_TRUE(empfang().contains("tele_send_konfig_ZK3 empfangen "));
+        EXPECT_EQ(bar->currentMessage(), c.notice);
+        for (const QString& code : peer(form).sensor_codes()) EXPECT_TRUE(code.isEmpty());
+        // The next read-back asked for is the page's again.
+        model.faults.delay_ms = 0;
+        dialogs.shown.clear();
+        page().bt_get_KonfigZK3->click();
+        run(2);
+        EXPECT_EQ(page().SW_xx[0]->text(), "50");
+        EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+        dialogs.shown.clear();
+        page().CB_Pruefen->setChecked(false);
+    }
 }
 
 // A later read-back is the page's again, with its box.

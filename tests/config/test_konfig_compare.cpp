@@ -164,21 +164,29 @@ TEST(KonfigCheckWait, NoAnswerEndsAfterFortyTicks) {
     EXPECT_FALSE(check.waiting());
 }
 
-TEST(KonfigCheckWait, LateAnswerIsTakenSilentlyForAWhile) {
-    struct Case {
-        int ticks_after_timeout;
-        bool taken;
-    };
-    for (const Case c : {Case{0, true}, Case{KonfigCheck::kAnswerTicks - 1, true},
-                         Case{KonfigCheck::kAnswerTicks, false}}) {
-        SCOPED_TRACE(c.ticks_after_timeout);
+// However late it comes, the answer to a check that gave up is the check's,
+// never the page's; a new connection awaits none.
+TEST(KonfigCheckWait, LateAnswerIsTakenHoweverLate) {
+    for (const int ticks_after_timeout : {0, KonfigCheck::kAnswerTicks, 60 * kTicksPerSecond}) {
+        SCOPED_TRACE(ticks_after_timeout);
         KonfigCheck check;
-        check.asked(KonfigCheck::Purpose::Compare, example_block());
-        for (int i = 0; i < KonfigCheck::kAnswerTicks + c.ticks_after_timeout; ++i) check.tick();
+        check.asked(KonfigCheck::Purpose::Verify, example_block());
+        for (int i = 0; i < KonfigCheck::kAnswerTicks + ticks_after_timeout; ++i) check.tick();
+        EXPECT_FALSE(check.busy()) << "a late answer wakes by its own frame";
         const KonfigCheck::Taken answer = check.take(texts_of(example_block()));
-        EXPECT_EQ(answer.taken, c.taken);
+        EXPECT_TRUE(answer.taken);
         EXPECT_FALSE(answer.outcome.has_value());
+        EXPECT_EQ(answer.late, KonfigCheck::Purpose::Verify);
+        EXPECT_FALSE(check.take(texts_of(example_block())).taken) << "the next is the page's";
     }
+    KonfigCheck check;
+    check.asked(KonfigCheck::Purpose::Compare, example_block());
+    check.forget_requests();
+    EXPECT_FALSE(check.waiting());
+    EXPECT_FALSE(check.take(texts_of(example_block())).taken);
+    EXPECT_EQ(konfig_late_notice(KonfigCheck::Purpose::Compare, QStringLiteral("10:11:12")),
+              QStringLiteral("Konfiguration des ZK3 kam zu spät für den Vergleich und wurde nicht "
+                             "übernommen (10:11:12)"));
 }
 
 TEST(KonfigCheckWait, WithoutARequestEveryConfigurationIsThePages) {
