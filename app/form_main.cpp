@@ -444,6 +444,13 @@ void TFormMain::show_port(const QString& text) {
     port_label->setAccessibleName(text);
 }
 
+void TFormMain::show_ports_in_use(const QString& text) {
+    port_in_use->setText(text);
+    port_in_use->setAccessibleName(text);
+    port_in_use->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) notice(text);
+}
+
 void TFormMain::log_port_event(const QString& what) {
     log_empfang(
         stamped(what + link_.port_name(link_.uart().port_nr) + QStringLiteral(": "), clock_()));
@@ -483,6 +490,12 @@ void TFormMain::connection_step(const ConnectionStep& step) {
     if (step.failed_port)
         log_empfang(QStringLiteral("Connection via ") + name(*step.failed_port) +
                     QStringLiteral(" failed!"));
+    if (!step.ports_in_use.empty()) {
+        QStringList in_use;
+        for (const std::int32_t port : step.ports_in_use)
+            in_use << port_in_use_text(link_.port_name(port));
+        show_ports_in_use(in_use.join(u' '));
+    }
     switch (step.kind) {
         case ConnectionStep::Kind::Connected:
             set_connection_label(QStringLiteral("  Connected"), true);
@@ -514,6 +527,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
 
 void TFormMain::restart_connection() {
     MemoEmpfang->clear();
+    show_ports_in_use(QString());
     asked_.clear();
     konfig_->forget_requests();
     quality_.reset();

@@ -117,6 +117,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void paint_connection_label(const QString& text, const QColor& background,
                                 const QColor& foreground);
     void show_port(const QString& text);
+    // The ports that another program has open, or none.
+    void show_ports_in_use(const QString& text);
     // A line of the received pane that names the port and the time.
     void log_port_event(const QString& what);
     void save_settings();
@@ -184,6 +186,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     QPushButton* save_sent_button = nullptr;       // "SaveSenden"
     QPushButton* save_received_button = nullptr;   // "SaveEmpfang"
     QLabel* connection_label = nullptr;            // "Label62"
+    QLabel* port_in_use = nullptr;                 // "PortInUse", a port another program has
     Lamp* connection_lamp = nullptr;               // "Shape1"
     QLabel* port_label = nullptr;                  // "Label60", on the connection lamp
     Lamp* activity_lamp = nullptr;                 // "ShapeRS232"

@@ -193,7 +193,16 @@ void TFormMain::build_window() {
     connect_button =
         make_button(QStringLiteral("Button2"), QStringLiteral("Connect to ZK3"), content);
     quit_button = make_button(QStringLiteral("Bt_beenden"), QStringLiteral("Beenden"), content);
+    // Beside the search's own texts: a port another program has open.
+    port_in_use = make_label(QStringLiteral("PortInUse"), QString(), content);
+    port_in_use->setWordWrap(true);
+    port_in_use->setMaximumWidth(connection_label->minimumWidth());
+    QPalette warning = port_in_use->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    port_in_use->setPalette(warning);
+    port_in_use->hide();
     column->addWidget(connection_label);
+    column->addWidget(port_in_use);
     column->addWidget(connection_lamp, 0, Qt::AlignHCenter);
     column->addWidget(activity_lamp, 0, Qt::AlignHCenter);
     link_quality = make_label(QStringLiteral("LinkQuality"), QString(), content);

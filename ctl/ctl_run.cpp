@@ -371,6 +371,8 @@ void CtlRun::connection_step(const ConnectionStep& step) {
     if (step.failed_port)
         io_.err(QStringLiteral("Connection via ") + name(*step.failed_port) +
                 QStringLiteral(" failed!"));
+    for (const std::int32_t port : step.ports_in_use)
+        io_.err(port_in_use_text(link_.port_name(port)));
     switch (step.kind) {
         case ConnectionStep::Kind::Connected:
             connected_ = true;

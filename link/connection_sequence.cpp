@@ -4,6 +4,10 @@
 #include "link/uart.h"
 #include "link/wsc32.h"
 
+QString port_in_use_text(const QString& port_name) {
+    return QStringLiteral("Der Port %1 wird von einem anderen Programm benutzt.").arg(port_name);
+}
+
 ConnectionSequence::ConnectionSequence(Wsc32& sio, Uart& uart, Timers& timers, TeleSender& sender)
     : sio_(sio), uart_(uart), timers_(timers), sender_(sender) {}
 
@@ -39,7 +43,9 @@ ConnectionStep ConnectionSequence::step() {
         sio_.SioDone(uart_.port_nr);
         ++uart_.port_nr;
     }
-    while (sio_.SioReset(uart_.port_nr, WSC_RxQueueSize, WSC_TxQueueSize) < 0) {
+    for (int opened = 0;
+         (opened = sio_.SioReset(uart_.port_nr, WSC_RxQueueSize, WSC_TxQueueSize)) < 0;) {
+        if (opened == WSC_IE_BUSY) out.ports_in_use.push_back(uart_.port_nr);
         ++uart_.port_nr;
         if (uart_.port_nr > 255) {
             ports_exhausted_ = true;
@@ -94,7 +100,9 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
         return out;
     }
     ++attempts_;
-    if (sio_.SioReset(*only_port_, WSC_RxQueueSize, WSC_TxQueueSize) < 0) {
+    if (const int opened = sio_.SioReset(*only_port_, WSC_RxQueueSize, WSC_TxQueueSize);
+        opened < 0) {
+        if (opened == WSC_IE_BUSY) out.ports_in_use.push_back(*only_port_);
         done_ = true;
         out.failed_port = *only_port_;
         out.kind = ConnectionStep::Kind::NoPort;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class Wsc32;
 class Uart;
@@ -26,7 +27,13 @@ struct ConnectionStep {
     std::int32_t port = 0;
     // A port asked in an earlier step that did not answer as a ZK3.
     std::optional<std::int32_t> failed_port;
+    // Ports of this step that another program has open.
+    std::vector<std::int32_t> ports_in_use;
 };
+
+// Said for a port that another program has open; port_name as
+// LinkSession::port_name gives it.
+QString port_in_use_text(const QString& port_name);
 
 // A version text that names a ZK3: the controller the tool speaks to.
 inline bool is_zk3(const QString& version) {

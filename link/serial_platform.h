@@ -3,9 +3,11 @@
 // serial_platform_win.cpp). Windows numbers its ports itself: port n is
 // COMn+1. Elsewhere the port table numbers them.
 
+#include <QSerialPort>
 #include <QString>
 
-class QSerialPort;
+#include <cstdint>
+
 class QSerialPortInfo;
 
 namespace serial_platform {
@@ -21,5 +23,17 @@ int port_number_of(const QString& name);
 QString listed_port_name(const QSerialPortInfo& info);
 // After a read error: whether the device went away (not just a bad byte).
 bool line_hung_up(QSerialPort& serial);
+
+// The device itself held for this program, whatever name it was opened by,
+// before the port opens; root is held back too. Where the system's own
+// opening is exclusive there is nothing to hold.
+struct DeviceClaim {
+    std::intptr_t handle = -1;  // kept open while the port is, -1 for none
+    bool in_use = false;        // another program holds the device
+};
+DeviceClaim claim_device(const QString& path);
+void release_device(DeviceClaim& claim);
+// An opening refused because another program has the device.
+bool refused_as_in_use(QSerialPort::SerialPortError error, const QString& path);
 
 }  // namespace serial_platform

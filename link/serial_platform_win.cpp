@@ -30,4 +30,17 @@ bool line_hung_up(QSerialPort&) {
     return true;
 }
 
+// Windows opens a port for one program only.
+DeviceClaim claim_device(const QString&) {
+    return {};
+}
+
+void release_device(DeviceClaim& claim) {
+    claim.handle = -1;
+}
+
+bool refused_as_in_use(QSerialPort::SerialPortError error, const QString&) {
+    return error == QSerialPort::PermissionError;
+}
+
 }  // namespace serial_platform

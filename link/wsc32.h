@@ -19,6 +19,7 @@ enum Wsc32Result : int {
     WSC_IE_OPEN = -2,   // port cannot be opened
     WSC_IE_NOPEN = -3,  // port is not open
     WSC_IE_HARDWARE = -4,
+    WSC_IE_BUSY = -5,  // beyond the library: another program has the device
     WSC_NO_DATA = -100,
 };
 

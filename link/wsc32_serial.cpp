@@ -83,18 +83,30 @@ class SerialWsc32 : public Wsc32 {
     // only: the devices to use and no other; nothing for the port table.
     explicit SerialWsc32(std::optional<QStringList> only)
         : only_(std::move(only)), table_(table()) {}
+    ~SerialWsc32() override {
+        while (!ports_.empty()) close(ports_.begin()->first);
+    }
+    SerialWsc32(const SerialWsc32&) = delete;
+    SerialWsc32& operator=(const SerialWsc32&) = delete;
 
     int SioReset(int port, int, int) override {
         const QString path = path_of(port);
         if (path.isEmpty()) return WSC_IE_BADID;
         close(port);
+        serial_platform::DeviceClaim claim = serial_platform::claim_device(path);
+        if (claim.in_use) return WSC_IE_BUSY;
         auto serial = std::make_unique<QSerialPort>();
         serial->setPortName(path);
-        if (!serial->open(QIODevice::ReadWrite)) return WSC_IE_OPEN;
+        if (!serial->open(QIODevice::ReadWrite)) {
+            serial_platform::release_device(claim);
+            return serial_platform::refused_as_in_use(serial->error(), path) ? WSC_IE_BUSY
+                                                                             : WSC_IE_OPEN;
+        }
         // What the device held before this opening is not for this opening.
         serial->clear(QSerialPort::Input);
         auto& entry = ports_[port];
         entry.lost = false;
+        entry.claim = claim;
         QSerialPort* raw = serial.get();
         QObject::connect(raw, &QSerialPort::errorOccurred, raw,
                          [this, &entry, raw](QSerialPort::SerialPortError e) {
@@ -188,6 +200,7 @@ class SerialWsc32 : public Wsc32 {
     struct OpenPort {
         std::unique_ptr<QSerialPort> serial;
         bool lost = false;
+        serial_platform::DeviceClaim claim;
     };
 
     void line_event() const {
@@ -235,6 +248,7 @@ class SerialWsc32 : public Wsc32 {
         const auto it = ports_.find(port);
         if (it == ports_.end()) return;
         it->second.serial->close();
+        serial_platform::release_device(it->second.claim);
         ports_.erase(it);
     }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -93,6 +94,38 @@ TEST_F(FormTest, NoPortAtAllFailsAndButton2StartsAgainFromCom1) {
     ticks(4);
     EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
     EXPECT_EQ(peer(form).port_label()->text(), "COM1");
+}
+
+// A port that another program has open is said in the connection column and
+// the status bar, beside the search's own texts.
+TEST_F(FormTest, APortInUseByAnotherProgramIsSaid) {
+    const QString in_use =
+        QStringLiteral("Der Port COM1 (memory/0) wird von einem anderen Programm benutzt.");
+    sio.add_port()->in_use = true;
+    start();
+    auto* bar = form->findChild<QStatusBar*>(QStringLiteral("LinkStatus"));
+    ASSERT_NE(bar, nullptr);
+    ticks(2);
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kNoConnection});
+    EXPECT_EQ(peer(form).port_label()->text(), "Fail!");
+    EXPECT_EQ(peer(form).port_in_use()->text(), in_use);
+    EXPECT_FALSE(peer(form).port_in_use()->isHidden());
+    EXPECT_EQ(bar->currentMessage(), in_use);
+
+    // Another port answers: connected there, the busy one still said.
+    answer_version(sio.add_port(), "ZK3 V1.07");
+    peer(form).connect_button()->click();
+    EXPECT_TRUE(peer(form).port_in_use()->isHidden()) << "a new search says it anew";
+    ticks(4);
+    EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(peer(form).port_label()->text(), "COM2");
+    EXPECT_EQ(peer(form).port_in_use()->text(), in_use);
+
+    sio.ports[0]->in_use = false;
+    peer(form).connect_button()->click();
+    ticks(6);
+    EXPECT_TRUE(peer(form).port_in_use()->isHidden());
+    EXPECT_EQ(peer(form).port_label()->text(), "COM2");
 }
 
 TEST_F(FormTest, Button2RestartsFromCom1WhileConnected) {

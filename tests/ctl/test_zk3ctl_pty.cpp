@@ -1,5 +1,6 @@
 // End to end: the zk3ctl program against zk3sim on a pseudo-terminal.
 
+#include "link/wsc32.h"
 #include "support/wait_until.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -146,6 +148,32 @@ TEST_F(Zk3ctlPty, ASilentControllerIsStatusThree) {
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.contains("Es konnte keine Verbindung zur ZK3 hergestellt werden!!"))
         << r.err.toStdString();
+}
+
+// Another program holds the device: zk3ctl names the port, through any
+// path, and ends with status 3.
+TEST_F(Zk3ctlPty, APortInUseByAnotherProgramIsStatusThree) {
+    start_sim();
+    const QString link = path("zk3");
+    ASSERT_TRUE(QFile::link(line, link));
+    const std::unique_ptr<Wsc32> holder = make_serial_wsc32({line});
+    ASSERT_EQ(holder->SioReset(0, 1024, 1024), WSC_OK);
+    for (const QString& port : {line, link}) {
+        SCOPED_TRACE(port.toStdString());
+        QProcess p;
+        p.start(QStringLiteral(ZK3CTL_PATH), {QStringLiteral("--port"), port, "version"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 3);
+        EXPECT_TRUE(err.contains(
+            QStringLiteral("zk3ctl: Der Port COM1 (%1) wird von einem anderen Programm benutzt.\n")
+                .arg(port)))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains("Es konnte keine Verbindung zur ZK3 hergestellt werden!!"));
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+    holder->SioDone(0);
+    EXPECT_EQ(ctl({"version"}).code, 0);
 }
 
 TEST_F(Zk3ctlPty, SigintEndsASensorTestWithCompleteRowsAndASummary) {

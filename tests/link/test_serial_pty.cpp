@@ -50,6 +50,38 @@ TEST(SerialLine, BytesQueuedBeforeAnOpeningAreNotDecoded) {
     }
 }
 
+// The device is held, not its name: a second opening by the same path or
+// through a symbolic link is refused as in use, for root as for anyone (the
+// tests run as root in CI, where the terminal's exclusive flag holds nobody).
+TEST(SerialLine, OneDeviceOpensOnceWhateverNameItIsOpenedBy) {
+    PtyLine line;
+    ASSERT_TRUE(line.ok());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QString::fromStdString(line.path());
+    const QString link = dir.filePath(QStringLiteral("zk3"));
+    ASSERT_TRUE(QFile::link(path, link));
+    core_app();
+    const std::unique_ptr<Wsc32> first = make_serial_wsc32({path});
+    ASSERT_EQ(first->SioReset(0, 1024, 1024), WSC_OK);
+    for (const QString& name : {path, link}) {
+        SCOPED_TRACE(name.toStdString());
+        const std::unique_ptr<Wsc32> second = make_serial_wsc32({name});
+        EXPECT_EQ(second->SioReset(0, 1024, 1024), WSC_IE_BUSY);
+        EXPECT_EQ(second->SioRxQue(0), WSC_IE_NOPEN);
+    }
+    // The first keeps its line.
+    ASSERT_TRUE(line.send(kAck));
+    EXPECT_TRUE(wait_until([&] { return first->SioRxQue(0) == static_cast<int>(kAck.size()); }));
+    first->SioDone(0);
+    const std::unique_ptr<Wsc32> after = make_serial_wsc32({link});
+    EXPECT_EQ(after->SioReset(0, 1024, 1024), WSC_OK) << "released with the port";
+    after->SioDone(0);
+    // Destroying the layer releases what it holds.
+    { ASSERT_EQ(make_serial_wsc32({path})->SioReset(0, 1024, 1024), WSC_OK); }
+    EXPECT_EQ(make_serial_wsc32({link})->SioReset(0, 1024, 1024), WSC_OK);
+}
+
 TEST(SerialLine, ALineThatGoesAwayFailsUntilReleasedAndOpensAgainWhenBack) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

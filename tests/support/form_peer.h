@@ -29,6 +29,7 @@ class TFormMainTestPeer {
     QLabel* connection_label() const { return f_.connection_label; }
     Lamp* connection_lamp() const { return f_.connection_lamp; }
     QLabel* port_label() const { return f_.port_label; }
+    QLabel* port_in_use() const { return f_.port_in_use; }
     Lamp* activity_lamp() const { return f_.activity_lamp; }
     QLabel* activity_label() const { return f_.activity_label; }
     QPushButton* connect_button() const { return f_.connect_button; }

@@ -25,6 +25,7 @@ MemoryDevice* MemoryWsc32::open_device(int port) const {
 int MemoryWsc32::SioReset(int port, int, int) {
     MemoryDevice* d = device(port);
     if (!d) return WSC_IE_BADID;
+    if (d->in_use) return WSC_IE_BUSY;
     if (d->opens_left == 0 || !d->present) return WSC_IE_OPEN;
     if (d->opens_left > 0) --d->opens_left;
     d->is_open = true;

@@ -19,6 +19,7 @@ struct MemoryDevice {
     std::function<void(std::uint8_t)> on_byte;
     int opens_left = -1;      // successful SioReset calls still allowed; -1 for no limit
     bool flow_fails = false;  // SioFlow reports failure
+    bool in_use = false;      // another program has the device: opening fails as busy
     bool is_open = false;
     int resets = 0;
     // Unplugged: opening fails, and a port left open reports a hardware error
