@@ -4,6 +4,7 @@
 #include "app/form_main.h"
 #include "app/qt_translation.h"
 #include "app/settings.h"
+#include "files/text_file.h"
 #include "link/frame_trace.h"
 #include "link/stop_signals.h"
 #include "link/wsc32.h"
@@ -28,7 +29,12 @@ void arm_snapshot(TFormMain& form, const QString& path) {
     deadline->setSingleShot(true);
     auto finish = [&form, path, poll] {
         poll->stop();
-        const bool saved = form.grab().save(path);
+        bool saved = false;
+        try {
+            refuse_all_but_a_file(path);
+            saved = form.grab().save(path);
+        } catch (const EInOutError&) {
+        }
         std::printf("%s\n", form.connection_text().toUtf8().constData());
         std::fflush(stdout);
         if (!saved)

@@ -6,6 +6,7 @@
 #include "diag/run_figures.h"
 #include "diag/sensor_page.h"
 #include "diag/sensor_status.h"
+#include "files/text_file.h"
 #include "link/link_session.h"
 
 #include <QDir>
@@ -120,6 +121,7 @@ void SensorControl::save_chart() {
     const std::optional<QString> chosen =
         host_.boxes().ask_file_name(png_dialog, BoxQueue::FileDialog::Save);
     if (!chosen) return;
+    refuse_all_but_a_file(*chosen);
     const QString title = chart_title(test_->log_file(), run_started_, page_.chart->shown_span());
     if (!page_.chart->save_png(*chosen, title))
         host_.boxes().error(QStringLiteral("Das Diagramm konnte nicht gespeichert werden: %1")

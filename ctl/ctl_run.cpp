@@ -10,15 +10,12 @@
 #include "link/port_entry.h"
 #include "link/wsc32.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -66,8 +63,17 @@ const char* event_key(FrameEvent event) {
     return "skipped";
 }
 
-bool refuses_existing(const QString& path, bool force) {
-    return !force && QFileInfo::exists(path);
+// Why FILE may not be written; nothing when it may. Only a free name or a
+// regular file is ever written, and an existing one only when asked.
+std::optional<QString> refused_target(const QString& file, bool may_use_existing,
+                                      const QString& refusal) {
+    try {
+        refuse_all_but_a_file(file);
+    } catch (const EInOutError& e) {
+        return file_failure_text(file, e);
+    }
+    if (!may_use_existing && file_exists(file)) return file + QStringLiteral(": ") + refusal;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -245,10 +251,10 @@ std::optional<int> CtlRun::prepare_command() {
     };
     switch (options_.command) {
         case CtlCommand::ReadKonfig:
-            if (refuses_existing(file, options_.force))
-                return refuse(
-                    ctl_exit::kFile,
-                    QStringLiteral("%1: Die Datei gibt es schon; --force ersetzt sie.").arg(file));
+            if (const auto refused =
+                    refused_target(file, options_.force,
+                                   QStringLiteral("Die Datei gibt es schon; --force ersetzt sie.")))
+                return refuse(ctl_exit::kFile, *refused);
             break;
         case CtlCommand::SendKonfig:
         case CtlCommand::Compare: {
@@ -260,11 +266,11 @@ std::optional<int> CtlRun::prepare_command() {
         }
         case CtlCommand::SensorTest:
         case CtlCommand::ReceptionTest:
-            if (!options_.append && refuses_existing(file, options_.force))
-                return refuse(ctl_exit::kFile,
-                              QStringLiteral("%1: Die Datei gibt es schon; --append hängt an, "
-                                             "--force ersetzt sie.")
-                                  .arg(file));
+            if (const auto refused = refused_target(
+                    file, options_.append || options_.force,
+                    QStringLiteral("Die Datei gibt es schon; --append hängt an, --force "
+                                   "ersetzt sie.")))
+                return refuse(ctl_exit::kFile, *refused);
             break;
         default:
             break;
@@ -465,15 +471,17 @@ void CtlRun::begin() {
         case CtlCommand::SensorTest:
         case CtlCommand::ReceptionTest:
             try {
-                if (options_.force && QFileInfo::exists(options_.file) &&
-                    !QFile::remove(options_.file))
-                    raise_io_error(EACCES);
-                if (options_.command == CtlCommand::SensorTest)
+                const bool sensor = options_.command == CtlCommand::SensorTest;
+                // Replaced in place: a link stays, and nothing but a file is touched.
+                if (options_.force)
+                    replace_text_file(options_.file,
+                                      sensor ? sensor_csv_header() : xcode_csv_header());
+                if (sensor)
                     sensor_test_->start(options_.file, options_.interval_seconds);
                 else
                     reception_test_->start(options_.file);
             } catch (const EInOutError& e) {
-                fail(ctl_exit::kFile, options_.file + QStringLiteral(": ") + e.message() + u'.');
+                fail(ctl_exit::kFile, file_failure_text(options_.file, e));
             }
             return;
         case CtlCommand::Ports:
@@ -543,7 +551,7 @@ void CtlRun::on_sensor_status(const T_tele_get_sensorstatus& record) {
     try {
         sensor_test_->log_answer(view);
     } catch (const EInOutError& e) {
-        io_.err(options_.file + QStringLiteral(": ") + e.message() + u'.');
+        io_.err(file_failure_text(options_.file, e));
         end_long_run();
         result_ = ctl_exit::kFile;
         return;
@@ -568,7 +576,7 @@ void CtlRun::on_xcode(const T_tele_xcode& record) {
     } catch (const EConvertError& e) {
         io_.err(e.message() + u'.');
     } catch (const EInOutError& e) {
-        io_.err(options_.file + QStringLiteral(": ") + e.message() + u'.');
+        io_.err(file_failure_text(options_.file, e));
         end_long_run();
         result_ = ctl_exit::kFile;
     }
@@ -599,23 +607,12 @@ void CtlRun::save_konfig(const std::array<QString, 96>& texts) {
     const QString& file = options_.file;
     const konfig_block_t block = konfig_block_from_texts(texts);
     try {
-        if (!options_.force) {
+        if (options_.force)
+            replace_konfig_file(file, block);
+        else
             save_konfig_file(file, block);
-        } else {
-            // Complete beside the old one first; the rename replaces it at once.
-            const QString part =
-                file + QStringLiteral(".zk3ctl-%1").arg(QCoreApplication::applicationPid());
-            QFile::remove(part);
-            save_konfig_file(part, block);
-            if (std::rename(QFile::encodeName(part).constData(),
-                            QFile::encodeName(file).constData()) != 0) {
-                const int err = errno;
-                QFile::remove(part);
-                raise_io_error(err);
-            }
-        }
     } catch (const EInOutError& e) {
-        fail(ctl_exit::kFile, file + QStringLiteral(": ") + e.message() + u'.');
+        fail(ctl_exit::kFile, file_failure_text(file, e));
         return;
     }
     if (options_.json) {

@@ -4,9 +4,8 @@
 #include "files/csv_reader.h"
 #include "files/konfig_file.h"
 #include "files/string_grid.h"
+#include "files/text_file.h"
 #include "link/konvert.h"
-
-#include <QDir>
 
 #include <utility>
 
@@ -121,11 +120,7 @@ std::variant<KonfigSource, CtlFailure> load_konfig_source(const QString& path) {
             return CtlFailure{ctl_exit::kFile, path + QStringLiteral(": ") + *failed};
         return source;
     } catch (const EInOutError& e) {
-        // Some messages name the file themselves.
-        const QString message = e.message().endsWith(QDir::toNativeSeparators(path))
-                                    ? e.message()
-                                    : path + QStringLiteral(": ") + e.message();
-        return CtlFailure{ctl_exit::kFile, message + u'.'};
+        return CtlFailure{ctl_exit::kFile, file_failure_text(path, e)};
     } catch (const EConvertError& e) {
         return CtlFailure{ctl_exit::kFile, path + QStringLiteral(": ") + e.message() + u'.'};
     }

@@ -1,6 +1,7 @@
 #include "diag/sensor_chart.h"
 
 #include "diag/page_style.h"
+#include "files/text_file.h"
 
 #include <QHBoxLayout>
 #include <QLegendMarker>
@@ -270,6 +271,11 @@ bool SensorChart::write_png(const QImage& image, QIODevice& device) {
 // neither a cut-off picture nor a damaged old one.
 bool SensorChart::save_png(const QString& path, const QString& title,
                            const ImageWriter& write) const {
+    try {
+        refuse_all_but_a_file(path);
+    } catch (const EInOutError&) {
+        return false;
+    }
     const QImage image = titled_image(title);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;

@@ -50,6 +50,16 @@ class OutFile {
 // (ENOTDIR), not as a missing file.
 int open_failure(int error_number, const QString& path);
 
+// What a name stands for, links followed.
+enum class NameKind {
+    Free,
+    RegularFile,
+    Folder,
+    Special,   // a FIFO, a device, a socket
+    Dangling,  // a link to nothing
+};
+NameKind name_kind(const QString& path);
+
 // Exists and is not a folder.
 bool is_file(const QString& path);
 // Exists and is something other than a regular file or a folder.

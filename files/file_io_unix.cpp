@@ -82,6 +82,16 @@ int OutFile::close() {
     return r == 0 ? 0 : errno;
 }
 
+NameKind name_kind(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode)   ? NameKind::Folder
+               : S_ISREG(st.st_mode) ? NameKind::RegularFile
+                                     : NameKind::Special;
+    return ::lstat(name.constData(), &st) == 0 ? NameKind::Dangling : NameKind::Free;
+}
+
 bool is_file(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);

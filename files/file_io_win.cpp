@@ -100,6 +100,20 @@ bool is_special(const QString& path) {
     return type != FILE_TYPE_DISK;
 }
 
+NameKind name_kind(const QString& path) {
+    const DWORD attributes = ::GetFileAttributesW(native(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::Free;
+    if (is_special(path)) return NameKind::Special;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NameKind::Folder;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const HANDLE h = ::CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return NameKind::Dangling;
+        ::CloseHandle(h);
+    }
+    return NameKind::RegularFile;
+}
+
 bool name_taken(const QString& path) {
     return ::GetFileAttributesW(native(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -129,6 +143,8 @@ int last_error() {
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
         default:
             return EIO;
     }

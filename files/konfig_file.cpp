@@ -35,6 +35,10 @@ void save_konfig_file(const QString& path, const konfig_block_t& block) {
     create_text_file(path, konfig_line(block));
 }
 
+void replace_konfig_file(const QString& path, const konfig_block_t& block) {
+    replace_text_file(path, konfig_line(block));
+}
+
 void load_konfig_file(TCSVReader& reader, const QString& path) {
     refuse_special_file(path);
     const QFileInfo info(path);

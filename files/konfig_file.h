@@ -30,6 +30,8 @@ std::optional<QString> konfig_target_path(const QString& chosen,
 
 // Creates the file (it must not exist yet) with the line; raises EInOutError.
 void save_konfig_file(const QString& path, const konfig_block_t& block);
+// Replaces the file whole, or creates it: only a regular file, and through a link.
+void replace_konfig_file(const QString& path, const konfig_block_t& block);
 
 // Far larger than any configuration file there is (one line of 96 numbers).
 inline constexpr qint64 kKonfigFileMaxBytes = 1024 * 1024;

@@ -2,8 +2,8 @@
 
 #include "files/file_io.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <array>
@@ -57,13 +57,39 @@ bool file_exists(const QString& path) {
     return file_io::is_file(path);
 }
 
+QString file_failure_text(const QString& path, const EInOutError& e) {
+    const QString message = e.message().endsWith(QDir::toNativeSeparators(path))
+                                ? e.message()
+                                : path + QStringLiteral(": ") + e.message();
+    return message + u'.';
+}
+
 void refuse_special_file(const QString& path) {
     if (file_io::is_special(path)) raise_file_error(kNotRegularFile, path);
 }
 
+void refuse_all_but_a_file(const QString& path) {
+    switch (file_io::name_kind(path)) {
+        case file_io::NameKind::Special:
+            raise_file_error(kNotRegularFile, path);
+        case file_io::NameKind::Folder:
+            raise_io_error(EISDIR);
+        case file_io::NameKind::Dangling:
+            raise_io_error(kNotAFileThere);
+        case file_io::NameKind::Free:
+        case file_io::NameKind::RegularFile:
+            return;
+    }
+}
+
 void create_text_file(const QString& path, const QString& line) {
-    // Like O_EXCL, an existing name is refused.
+    // Like O_EXCL, an existing name is refused, and said for what it is.
+    refuse_all_but_a_file(path);
     if (file_io::name_taken(path)) raise_io_error(EEXIST);
+    replace_text_file(path, line);
+}
+
+void replace_text_file(const QString& path, const QString& line) {
     bool written = false;
     write_file(path, [&](QByteArray& piece) {
         if (written) return false;
@@ -85,8 +111,8 @@ void append_text_line(const QString& path, const QString& line) {
 void write_file(const QString& path, const std::function<bool(QByteArray& piece)>& next) {
     // Written beside the target and renamed over it when complete, so a crash
     // or a full disk leaves the old file as it was and no cut-off one.
-    refuse_special_file(path);
-    if (QFileInfo(path).isDir()) raise_io_error(EISDIR);
+    // QSaveFile writes through a link, so the link stays and its file is replaced.
+    refuse_all_but_a_file(path);
     QSaveFile file(path);
     file_io::clear_last_error();
     if (!file.open(QIODevice::WriteOnly))
@@ -103,6 +129,7 @@ void write_file(const QString& path, const std::function<bool(QByteArray& piece)
 }
 
 QByteArray read_file_bytes(const QString& path) {
+    if (file_io::name_kind(path) == file_io::NameKind::Folder) raise_io_error(EISDIR);
     QFile f(path);
     file_io::clear_last_error();
     if (!f.open(QIODevice::ReadOnly)) raise_io_error(last_failure());

@@ -15,12 +15,21 @@ QByteArray to_windows1252(const QString& text);
 QString from_windows1252(const QByteArray& bytes);
 
 bool file_exists(const QString& path);
+// "<path>: <why>." for a failure of that file; a text that names the file
+// itself is not given it twice.
+QString file_failure_text(const QString& path, const EInOutError& e);
 // Raises EInOutError naming the path when something other than a regular
 // file or a folder has the name (a FIFO, a device); a new name passes.
 void refuse_special_file(const QString& path);
+// Raises EInOutError unless the name is free or a regular file (a link to
+// one included): a FIFO or a device, a folder, a link to nothing.
+void refuse_all_but_a_file(const QString& path);
 
 // Creates the file (it must not exist yet) with one line.
 void create_text_file(const QString& path, const QString& line);
+
+// Replaces the file with one line, or creates it; as write_file.
+void replace_text_file(const QString& path, const QString& line);
 
 // Appends one line, creating the file when it does not exist. A row that
 // cannot be written whole is taken back out again.

@@ -28,9 +28,15 @@ QString io_error_text(int error_number) {
         case ENOSPC:
             return QStringLiteral("Disk voll");
         case EISDIR:
-            return QStringLiteral("Ungültiger Dateiname");
+            return QStringLiteral("Ist ein Ordner");
+        case ENAMETOOLONG:
+            return QStringLiteral("Dateiname zu lang");
+        case EEXIST:
+            return QStringLiteral("Die Datei gibt es schon");
         case kNotRegularFile:
             return QStringLiteral("Keine gewöhnliche Datei");
+        case kNotAFileThere:
+            return QStringLiteral("Es gibt dort schon etwas, das keine Datei ist");
         default:
             return QStringLiteral("E/A-Fehler %1").arg(error_number);
     }

@@ -33,6 +33,9 @@ class EInOutError : public std::runtime_error {
 // Not an errno value: the name is a folder's sibling that is no regular
 // file (a FIFO, a device), which the program neither reads nor writes.
 inline constexpr int kNotRegularFile = 0x10001;
+// Not an errno value: something that is no file stands at the name, such as
+// a link to nothing.
+inline constexpr int kNotAFileThere = 0x10002;
 
 // The German text for an errno value: the common causes by name, the rest
 // as "E/A-Fehler <n>".

@@ -245,7 +245,7 @@ TEST_F(LogSaveTest, FailuresAreRaisedAsFileErrorsAndTheOldFileStays) {
         {"disk full", old_file, true, QStringLiteral("Disk voll")},
         {"missing folder", dir.filePath("fehlt/log.txt"), false,
          QStringLiteral("Pfad nicht gefunden")},
-        {"a folder", dir.path(), false, QStringLiteral("Ungültiger Dateiname")},
+        {"a folder", dir.path(), false, QStringLiteral("Ist ein Ordner")},
         {"a device", null_device(), false,
          QStringLiteral("Keine gewöhnliche Datei: ") + null_device()},
     };

@@ -6,8 +6,12 @@
 #include "files/konfig_file.h"
 #include "files/text_file.h"
 #include "support/frames.h"
+#include "support/qt_print.h"
+#include "support/special_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -152,6 +156,92 @@ TEST_F(CtlRunTest, ReadKonfigWritesTheWindowsFileAndNeverOverwritesUnasked) {
     CtlRig no_folder;
     EXPECT_EQ(no_folder.run_command({"read-konfig", path("fehlt/zk3.txt")}), 4);
     EXPECT_TRUE(no_folder.err.join(u'\n').contains("Pfad nicht gefunden"));
+}
+
+// Every command that writes a file, with and without --force.
+static const QList<QStringList> kWriters = {
+    {"read-konfig", "%1"},
+    {"read-konfig", "%1", "--force"},
+    {"sensor-test", "--csv", "%1", "--duration", "1"},
+    {"sensor-test", "--csv", "%1", "--duration", "1", "--force"},
+    {"sensor-test", "--csv", "%1", "--duration", "1", "--append"},
+    {"reception-test", "--csv", "%1", "--duration", "1", "--force"},
+};
+
+static QStringList with_file(QStringList words, const QString& file) {
+    for (QString& w : words) w.replace("%1", file);
+    return words;
+}
+
+// A FIFO or a device is refused before anything is sent, and stays what it is.
+static void expect_never_replaced(const QString& special) {
+    for (const QStringList& words : kWriters) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        CtlRig rig;
+        EXPECT_EQ(rig.run_command(with_file(words, special)), 4);
+        EXPECT_EQ(rig.err, QStringList{"Keine gewöhnliche Datei: " + special + "."});
+        EXPECT_TRUE(rig.out.isEmpty());
+        EXPECT_TRUE(rig.device->from_pc.empty());
+        EXPECT_TRUE(QFileInfo::exists(special));
+        EXPECT_FALSE(QFileInfo(special).isFile()) << "replaced by a file";
+    }
+}
+
+TEST_F(CtlRunTest, AFifoIsNeverReplacedForceOrNot) {
+    if (!make_fifo(path("fifo"))) GTEST_SKIP() << "this system has no FIFOs";
+    expect_never_replaced(path("fifo"));
+}
+
+// A device node of our own, in the scratch folder: never a real one.
+TEST_F(CtlRunTest, ADeviceNodeIsNeverReplacedForceOrNot) {
+    if (!make_device(path("null")))
+        GTEST_SKIP() << "mknod needs root (or a system with device nodes); not run";
+    expect_never_replaced(path("null"));
+}
+
+// A link to a regular file is written through: the file is replaced, the link stays.
+TEST_F(CtlRunTest, ALinkToAFileIsWrittenThroughAndStays) {
+    const QString real = path("real.txt");
+    const QString link = path("link.txt");
+    if (!QFile::link(real, link) || !QFileInfo(link).isSymLink())
+        GTEST_SKIP() << "this system makes no symbolic links";
+    create_text_file(real, "alt");
+    ASSERT_EQ(rig.run_command({"read-konfig", link, "--force"}), 0)
+        << rig.err.join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(read_file_bytes(real), konfig_line(block_of(rig.model.konfig())).toLatin1() + "\r\n");
+
+    CtlRig sensor;
+    ASSERT_EQ(sensor.run_command({"sensor-test", "--csv", link, "--duration", "1", "--force"}), 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    const QByteArray rows = read_file_bytes(real);
+    EXPECT_TRUE(rows.startsWith(sensor_csv_header().toLatin1() + "\r\n")) << rows.toStdString();
+    EXPECT_EQ(rows.count("\r\n"), 2);
+}
+
+// The cause by name, not by its error number.
+TEST_F(CtlRunTest, FileMessagesNameTheCause) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ordner"));
+    const bool links = QFile::link(path("nirgends"), path("dangling"));
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {path("ordner"), "Ist ein Ordner"},
+        {path(std::string(300, 'a').c_str()), "Dateiname zu lang"},
+        {path("dangling"), "Es gibt dort schon etwas, das keine Datei ist"},
+    };
+    for (const auto& c : cases) {
+        if (c.file.endsWith("dangling") && !links) continue;
+        for (const QStringList& words : kWriters + QList<QStringList>{{"compare", "%1"}}) {
+            if (c.file.endsWith("dangling") && words[0] == "compare") continue;
+            SCOPED_TRACE((words.join(u' ') + " " + c.message).toStdString());
+            CtlRig rig;
+            EXPECT_EQ(rig.run_command(with_file(words, c.file)), 4);
+            EXPECT_EQ(rig.err, QStringList{c.file + ": " + c.message + "."});
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("nirgends")));
 }
 
 TEST_F(CtlRunTest, SendKonfigWithVerifyStoresAndChecksTheFile) {

@@ -1,10 +1,12 @@
 #include "diag/sensor_chart.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -285,6 +287,25 @@ TEST(SensorChartView, SavesPngAndReportsAFolderThatIsMissing) {
     EXPECT_FALSE(image.isNull());
     EXPECT_FALSE(chart.save_png(dir.filePath(QStringLiteral("missing/chart.png")), {}));
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("missing"))).exists());
+}
+
+// Only a regular file is replaced: a FIFO or a device by the name stays as it is.
+TEST(SensorChartView, NothingButAFileIsReplacedByThePicture) {
+    QTemporaryDir dir;
+    SensorChart chart;
+    chart.resize(500, 300);
+    std::vector<QString> specials;
+    if (make_fifo(dir.filePath(QStringLiteral("fifo.png"))))
+        specials.push_back(dir.filePath(QStringLiteral("fifo.png")));
+    if (make_device(dir.filePath(QStringLiteral("null.png"))))
+        specials.push_back(dir.filePath(QStringLiteral("null.png")));
+    if (specials.empty()) GTEST_SKIP() << "neither a FIFO nor a device node can be made here";
+    for (const QString& special : specials) {
+        SCOPED_TRACE(special.toStdString());
+        EXPECT_FALSE(chart.save_png(special, QStringLiteral("Titel")));
+        EXPECT_TRUE(QFileInfo::exists(special));
+        EXPECT_FALSE(QFileInfo(special).isFile()) << "replaced by a file";
+    }
 }
 
 TEST(SensorChartView, ControlsCarryTheirNames) {

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Fault{"FolderRemoved", "Pfad nicht gefunden.",
                             [](const Paths& p) { ASSERT_TRUE(QDir(p.folder).removeRecursively()); },
                             [](const Paths& p) { ASSERT_TRUE(QDir().mkpath(p.folder)); }},
-                      Fault{"FilesReplacedByFolders", "Ungültiger Dateiname.",
+                      Fault{"FilesReplacedByFolders", "Ist ein Ordner.",
                             [](const Paths& p) {
                                 for (const QString& f : {p.sensor, p.empfang}) {
                                     ASSERT_TRUE(QFile::remove(f));

@@ -6,5 +6,8 @@
 
 // Creates a FIFO by the name; false where the system has none (Windows).
 bool make_fifo(const QString& path);
+// Creates a character device node by the name (the null device's numbers);
+// false where that needs root and the test is not, or on Windows.
+bool make_device(const QString& path);
 // A device that takes every byte: /dev/null, or NUL on Windows.
 QString null_device();

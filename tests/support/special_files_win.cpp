@@ -4,6 +4,10 @@ bool make_fifo(const QString&) {
     return false;
 }
 
+bool make_device(const QString&) {
+    return false;
+}
+
 QString null_device() {
     return QStringLiteral("NUL");
 }
