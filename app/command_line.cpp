@@ -1,11 +1,10 @@
 #include "app/command_line.h"
 
+#include "files/std_streams.h"
 #include "program_version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-
-#include <cstdio>
 
 namespace {
 
@@ -97,12 +96,14 @@ QString version_text() {
 
 int answer_without_window(const CommandLine& line) {
     if (!line.error.isEmpty()) {
-        std::fprintf(stderr, "zk3konfig: %s\nzk3konfig --help zeigt die Optionen.\n",
-                     qPrintable(line.error));
-        return 2;
+        std_streams::write(stderr, QStringLiteral("zk3konfig: %1\nzk3konfig --help zeigt die "
+                                                  "Optionen.\n")
+                                       .arg(line.error)
+                                       .toLocal8Bit());
+        return std_streams::finish("zk3konfig", 2);
     }
     QString text = line.help ? command_line_help() : version_text();
     if (!text.endsWith(u'\n')) text += u'\n';
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    return 0;
+    std_streams::write(stdout, text.toLocal8Bit());
+    return std_streams::finish("zk3konfig", 0);
 }

@@ -4,6 +4,7 @@
 #include "app/form_main.h"
 #include "app/qt_translation.h"
 #include "app/settings.h"
+#include "files/std_streams.h"
 #include "files/text_file.h"
 #include "link/frame_trace.h"
 #include "link/stop_signals.h"
@@ -35,12 +36,13 @@ void arm_snapshot(TFormMain& form, const QString& path) {
             saved = form.grab().save(path);
         } catch (const EInOutError&) {
         }
-        std::printf("%s\n", form.connection_text().toUtf8().constData());
-        std::fflush(stdout);
+        std_streams::write(stdout, (form.connection_text() + u'\n').toUtf8());
         if (!saved)
-            std::fprintf(stderr,
-                         "zk3konfig: --snapshot %s: Das Bild konnte nicht gespeichert werden.\n",
-                         qPrintable(path));
+            std_streams::write(
+                stderr, QStringLiteral(
+                            "zk3konfig: --snapshot %1: Das Bild konnte nicht gespeichert werden.\n")
+                            .arg(path)
+                            .toLocal8Bit());
         QApplication::exit(!saved ? 4 : form.connected() ? 0 : 1);
     };
     QObject::connect(poll, &QTimer::timeout, &form, [&form, finish] {
@@ -78,9 +80,10 @@ int main(int argc, char** argv) {
         try {
             form.set_trace(std::make_unique<FrameTrace>(line.trace_file));
         } catch (const EInOutError& e) {
-            std::fprintf(stderr, "zk3konfig: --trace %s: %s\n", qPrintable(line.trace_file),
-                         qPrintable(e.message()));
-            return 2;
+            std_streams::write(stderr, QStringLiteral("zk3konfig: --trace %1: %2\n")
+                                           .arg(line.trace_file, e.message())
+                                           .toLocal8Bit());
+            return std_streams::finish("zk3konfig", 2);
         }
     }
     const QString snapshot =
@@ -93,5 +96,5 @@ int main(int argc, char** argv) {
         form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
             ->setCurrentIndex(line.snapshot_page - 1);
     form.show();
-    return QCoreApplication::exec();
+    return std_streams::finish("zk3konfig", QCoreApplication::exec());
 }

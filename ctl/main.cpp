@@ -4,6 +4,7 @@
 
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_run.h"
+#include "files/std_streams.h"
 #include "link/link_session.h"
 #include "link/stop_signals.h"
 #include "link/wsc32.h"
@@ -16,8 +17,12 @@
 namespace {
 
 void write_to(FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
+    std_streams::write(stream, text.toUtf8());
+}
+
+// A result that could not be written is a failure, whatever the command said.
+int ended(int status) {
+    return std_streams::finish("zk3ctl", status);
 }
 
 }  // namespace
@@ -29,13 +34,13 @@ int main(int argc, char** argv) {
     if (!options.error.isEmpty()) {
         write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
                              .arg(options.error));
-        return ctl_exit::kUsage;
+        return ended(ctl_exit::kUsage);
     }
     if (options.help || options.version) {
         QString text = options.help ? ctl_help() : ctl_version_text();
         if (!text.endsWith(u'\n')) text += u'\n';
         write_to(stdout, text);
-        return ctl_exit::kDone;
+        return ended(ctl_exit::kDone);
     }
 
     const bool terminal = stderr_is_terminal();
@@ -57,12 +62,12 @@ int main(int argc, char** argv) {
         options.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({options.port});
     LinkSession link(*sio);
     CtlRun run(link, options, io);
-    if (const auto done = run.start()) return *done;
+    if (const auto done = run.start()) return ended(*done);
 
     if (!catch_stop_signals(&app, [&run] { run.request_stop(); })) {
         write_to(stderr,
                  QStringLiteral("zk3ctl: SIGINT und SIGTERM können nicht abgefangen werden.\n"));
-        return ctl_exit::kUsage;
+        return ended(ctl_exit::kUsage);
     }
 
     QTimer main_tick;
@@ -87,5 +92,5 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &app, tick);
     const int code = QCoreApplication::exec();
     link.uart().uart_close();
-    return code;
+    return ended(code);
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -210,6 +211,21 @@ TEST(ProgramEndToEnd, AnswersOnTheTerminalWithoutADisplay) {
             EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
         }
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.err_mentions))) << err.toStdString();
+    }
+}
+
+// An answer that cannot be written is a failure: exit status 4 and why.
+TEST(ProgramEndToEnd, AnAnswerThatCannotBeWrittenIsStatusFour) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        QProcess program;
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(ZK3KONFIG_PATH), {QString::fromLatin1(option)});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 4);
+        EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()),
+                  "zk3konfig: Standardausgabe: Disk voll.\n");
     }
 }
 

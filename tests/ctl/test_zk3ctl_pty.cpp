@@ -4,6 +4,7 @@
 #include "support/wait_until.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -44,9 +45,12 @@ class Zk3ctlPty : public ::testing::Test {
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
-    // input: what goes to its standard input, which is then closed.
-    Ran ctl(const QStringList& words, const QByteArray& input = {}) const {
+    // input: what goes to its standard input, which is then closed; out_file:
+    // where standard output goes (empty: read back).
+    Ran ctl(const QStringList& words, const QByteArray& input = {},
+            const QString& out_file = {}) const {
         QProcess p;
+        if (!out_file.isEmpty()) p.setStandardOutputFile(out_file);
         p.start(QStringLiteral(ZK3CTL_PATH), QStringList{QStringLiteral("--port"), line} + words);
         p.write(input);
         p.closeWriteChannel();
@@ -140,6 +144,20 @@ TEST_F(Zk3ctlPty, ABatchFromStandardInputOnOneConnection) {
     EXPECT_EQ(stopped.code, 4);
     EXPECT_EQ(stopped.out, "ZK3 V1.07\n");
     EXPECT_EQ(stopped.err, "zk3ctl: " + path("fehlt.txt") + ": Datei nicht gefunden.\n");
+}
+
+// A result that cannot be written is a failure, not a success: status 4.
+TEST_F(Zk3ctlPty, AResultThatCannotBeWrittenIsStatusFour) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+    start_sim();
+    const QList<QStringList> commands = {
+        {"--json", "status"}, {"version"}, {"read-konfig", path("anlage.txt")}, {"--version"}};
+    for (const QStringList& words : commands) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        const Ran r = ctl(words, {}, QStringLiteral("/dev/full"));
+        EXPECT_EQ(r.code, 4);
+        EXPECT_EQ(r.err, "zk3ctl: Standardausgabe: Disk voll.\n");
+    }
 }
 
 TEST_F(Zk3ctlPty, ASilentControllerIsStatusThree) {
