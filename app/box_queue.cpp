@@ -1,5 +1,10 @@
 #include "app/box_queue.h"
 
+#include "files/arguments.h"
+#include "link/konvert.h"
+
+#include <cerrno>
+
 void BoxQueue::message(const QString& text, std::function<void()> after) {
     push({false, text, std::move(after), std::nullopt, {}});
 }
@@ -42,5 +47,8 @@ std::optional<QString> BoxQueue::ask_file_name(const FileDialogOptions& options,
     std::optional<QString> chosen =
         mode == FileDialog::Save ? dialogs_.save_file(options) : dialogs_.open_file(options);
     showing_box_ = was_showing;
+    // A name the system cannot spell back would be written under another one.
+    if (chosen)
+        if (const auto refused = name_refusal(*chosen)) throw EInOutError(EINVAL, *refused);
     return chosen;
 }

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "files/arguments.h"
 #include "files/std_streams.h"
 #include "program_version.h"
 
@@ -47,6 +48,11 @@ CommandLine parse_command_line(const QStringList& arguments) {
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.error = parser.errorText();
+        return line;
+    }
+    if (const auto repeated = repeated_option(
+            parser, {&o.help, &o.version, &o.port, &o.snapshot, &o.snapshot_page, &o.trace})) {
+        line.error = *repeated;
         return line;
     }
     if (!parser.positionalArguments().isEmpty()) {

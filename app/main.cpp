@@ -4,6 +4,7 @@
 #include "app/form_main.h"
 #include "app/qt_translation.h"
 #include "app/settings.h"
+#include "files/arguments.h"
 #include "files/std_streams.h"
 #include "files/text_file.h"
 #include "link/frame_trace.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -57,7 +59,9 @@ void arm_snapshot(TFormMain& form, const QString& path) {
 
 int main(int argc, char** argv) {
     // --help, --version and a bad line need no display.
-    const CommandLine raw_line = parse_command_line(raw_arguments(argc, argv));
+    CommandLine raw_line = parse_command_line(raw_arguments(argc, argv));
+    const std::optional<QString> refused = argument_refusal(argc, argv);
+    if (refused) raw_line.error = *refused;
     const bool window = raw_line.runs_window();
     if (!window || !raw_line.snapshot.isEmpty()) attach_parent_console();
     const std::unique_ptr<QCoreApplication> app =
@@ -67,7 +71,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("zk3konfig"));
     install_qt_translation(*app, QLocale::system());
     const CommandLine line = parse_command_line(QCoreApplication::arguments());
-    if (!window) return answer_without_window(line);
+    if (!window) return answer_without_window(refused ? raw_line : line);
 
     const auto sio = line.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({line.port});
     Settings settings;

@@ -1,6 +1,7 @@
 #include "ctl/ctl_options.h"
 
 #include "diag/dauertest.h"
+#include "files/arguments.h"
 #include "program_version.h"
 
 #include <QCommandLineParser>
@@ -169,6 +170,12 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     CtlOptions out;
     if (!parser.parse(arguments)) {
         out.error = parser.errorText();
+        return out;
+    }
+    if (const auto repeated =
+            repeated_option(parser, {&o.help, &o.version, &o.port, &o.json, &o.trace, &o.force,
+                                     &o.append, &o.verify, &o.csv, &o.interval, &o.duration})) {
+        out.error = *repeated;
         return out;
     }
     out.help = parser.isSet(o.help);

@@ -4,6 +4,7 @@
 
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_run.h"
+#include "files/arguments.h"
 #include "files/std_streams.h"
 #include "link/link_session.h"
 #include "link/stop_signals.h"
@@ -30,7 +31,8 @@ int ended(int status) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zk3ctl"));
-    const CtlOptions options = parse_ctl_options(QCoreApplication::arguments());
+    CtlOptions options = parse_ctl_options(QCoreApplication::arguments());
+    if (const auto refused = argument_refusal(argc, argv)) options.error = *refused;
     if (!options.error.isEmpty()) {
         write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
                              .arg(options.error));

@@ -240,6 +240,25 @@ TEST_F(KonfigFileTest, CancelledDialogsAndFailedChecksWriteNothing) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
+// A name with bytes that are no text comes from the dialog with U+FFFD in
+// their place: it is refused, never written or read under that other name.
+TEST_F(KonfigFileTest, ANameThatIsNoTextIsRefusedNotChanged) {
+    start();
+    fill_example_page(*peer(form).konfig_page());
+    const QString shown = path("bad") + QChar(QChar::ReplacementCharacter) + "name.txt";
+    const QString refusal = QStringLiteral("Der Name „%1“ ist kein gültiger Text in der Kodierung "
+                                           "des Systems; unter ihm wird nichts gelesen oder "
+                                           "geschrieben.")
+                                .arg(shown);
+    dialogs.answers.push_back(shown);
+    peer(form).konfig_page()->Button_SP_KONFIG->click();
+    dialogs.answers.push_back(shown);
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.errors(), (std::vector<QString>{refusal, refusal}));
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 TEST_F(KonfigFileTest, AllNinetyNineNumberedNamesTakenWritesNothing) {
     start();
     fill_example_page(*peer(form).konfig_page());

@@ -63,6 +63,11 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
         {{"sensor-test", "--csv", "x.csv", "--duration", "8x"}, "--duration 8x: keine Dauer"},
         {{"sensor-test", "--csv", "x.csv", "--force", "--append"},
          "--force und --append schließen einander aus."},
+        {{"sensor-test", "--csv", "a.csv", "--csv", "b.csv"},
+         "--csv steht zweimal in der Befehlszeile."},
+        {{"--port", "/dev/a", "status", "--port=/dev/b"},
+         "--port steht zweimal in der Befehlszeile."},
+        {{"--json", "status", "--json"}, "--json steht zweimal in der Befehlszeile."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.join(u' ').toStdString());

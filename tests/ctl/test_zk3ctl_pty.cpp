@@ -3,6 +3,7 @@
 #include "link/wsc32.h"
 #include "support/wait_until.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -157,6 +158,29 @@ TEST_F(Zk3ctlPty, AResultThatCannotBeWrittenIsStatusFour) {
         const Ran r = ctl(words, {}, QStringLiteral("/dev/full"));
         EXPECT_EQ(r.code, 4);
         EXPECT_EQ(r.err, "zk3ctl: Standardausgabe: Disk voll.\n");
+    }
+}
+
+// A name that is not valid UTF-8 is refused, never written under another name.
+TEST_F(Zk3ctlPty, ANameThatIsNoTextIsRefusedNotChanged) {
+    start_sim();
+    for (const char* command : {"read-konfig", "compare"}) {
+        SCOPED_TRACE(command);
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        // Through the shell: QProcess passes only text.
+        p.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral(
+                     "exec \"$0\" --port \"$1\" \"$2\" \"$(printf 'bad\\377\\376name.txt')\""),
+                 QStringLiteral(ZK3CTL_PATH), line, QString::fromLatin1(command)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_EQ(p.readAllStandardOutput(), "");
+        EXPECT_TRUE(
+            QString::fromUtf8(p.readAllStandardError())
+                .startsWith("zk3ctl: Der Name „bad\\xFF\\xFEname.txt“ ist kein gültiger Text"));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }
 

@@ -1,0 +1,61 @@
+#include "files/arguments.h"
+
+#include <QFile>
+
+namespace {
+
+QString refusal_text(const QString& shown) {
+    return QStringLiteral(
+               "Der Name „%1“ ist kein gültiger Text in der Kodierung des Systems; "
+               "unter ihm wird nichts gelesen oder geschrieben.")
+        .arg(shown);
+}
+
+// Printable ASCII as it stands, every other byte as \xNN.
+QString escaped(const QByteArray& bytes) {
+    QString out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F)
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<QString> name_refusal(const QString& name) {
+    if (name.contains(QChar::ReplacementCharacter) ||
+        QFile::decodeName(QFile::encodeName(name)) != name)
+        return refusal_text(name);
+    return std::nullopt;
+}
+
+std::optional<QString> argument_refusal(int argc, const char* const* argv) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#else
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QFile::encodeName(QString::fromLocal8Bit(raw)) != raw)
+            return refusal_text(escaped(raw));
+    }
+#endif
+    return std::nullopt;
+}
+
+std::optional<QString> repeated_option(const QCommandLineParser& parser,
+                                       const QList<const QCommandLineOption*>& options) {
+    const QStringList given = parser.optionNames();
+    for (const QCommandLineOption* option : options) {
+        qsizetype times = 0;
+        for (const QString& name : given) times += option->names().contains(name) ? 1 : 0;
+        if (times > 1)
+            return QStringLiteral("--%1 steht zweimal in der Befehlszeile.")
+                .arg(option->names().constLast());
+    }
+    return std::nullopt;
+}
