@@ -30,7 +30,8 @@ struct Options {
                              QStringLiteral("Schreibt den Verkehr auf der Leitung in diese Datei."),
                              QStringLiteral("DATEI")};
     QCommandLineOption force{QStringLiteral("force"),
-                             QStringLiteral("Ersetzt eine vorhandene Datei.")};
+                             QStringLiteral("Ersetzt eine vorhandene Datei; mit --append: hängt "
+                                            "auch an eine CSV-Datei mit anderer Kopfzeile an.")};
     QCommandLineOption append{QStringLiteral("append"),
                               QStringLiteral("Hängt die Zeilen eines Tests an eine vorhandene "
                                              "CSV-Datei an.")};
@@ -216,10 +217,6 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     }
     if (const QString wrong = misplaced(parser, o, out.command, name); !wrong.isEmpty()) {
         out.error = wrong;
-        return out;
-    }
-    if (parser.isSet(o.force) && parser.isSet(o.append)) {
-        out.error = QStringLiteral("--force und --append schließen einander aus.");
         return out;
     }
     if (is_test(out.command) && !parser.isSet(o.csv)) {

@@ -271,6 +271,22 @@ std::optional<int> CtlRun::prepare_command() {
                     QStringLiteral("Die Datei gibt es schon; --append hängt an, --force "
                                    "ersetzt sie.")))
                 return refuse(ctl_exit::kFile, *refused);
+            if (options_.append && !options_.force && file_exists(file)) {
+                const bool sensor = options_.command == CtlCommand::SensorTest;
+                try {
+                    const QString head = read_first_line(file);
+                    if (!head.isEmpty() &&
+                        head != (sensor ? sensor_csv_header() : xcode_csv_header()))
+                        return refuse(ctl_exit::kFile,
+                                      file + QStringLiteral(": Die erste Zeile ist nicht die "
+                                                            "Kopfzeile von %1; --append --force "
+                                                            "hängt trotzdem an.")
+                                                 .arg(sensor ? QStringLiteral("sensor-test")
+                                                             : QStringLiteral("reception-test")));
+                } catch (const EInOutError& e) {
+                    return refuse(ctl_exit::kFile, file_failure_text(file, e));
+                }
+            }
             break;
         default:
             break;
@@ -473,7 +489,7 @@ void CtlRun::begin() {
             try {
                 const bool sensor = options_.command == CtlCommand::SensorTest;
                 // Replaced in place: a link stays, and nothing but a file is touched.
-                if (options_.force)
+                if (options_.force && !options_.append)
                     replace_text_file(options_.file,
                                       sensor ? sensor_csv_header() : xcode_csv_header());
                 if (sensor)

@@ -99,10 +99,23 @@ void replace_text_file(const QString& path, const QString& line) {
     });
 }
 
+namespace {
+
+// What ends the file's last line before a row can follow it.
+QByteArray line_end_missing(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || !f.seek(f.size() - 1)) return {};
+    const QByteArray last = f.read(1);
+    if (last == "\n") return {};
+    return last == "\r" ? QByteArray("\n") : QByteArray("\r\n");
+}
+
+}  // namespace
+
 void append_text_line(const QString& path, const QString& line) {
     file_io::OutFile file(path);
     if (!file.is_open()) raise_file_error(file.open_error(), path);
-    int err = file.append_whole(encoded_line(line));
+    int err = file.append_whole(line_end_missing(path) + encoded_line(line));
     const int close_err = file.close();
     if (err == 0) err = close_err;
     if (err != 0) raise_io_error(err);
@@ -128,10 +141,23 @@ void write_file(const QString& path, const std::function<bool(QByteArray& piece)
     if (!file.commit()) raise_io_error(last_failure());
 }
 
+QString read_first_line(const QString& path) {
+    constexpr qint64 kLongest = 64 * 1024;
+    const QByteArray head = read_file_bytes(path, kLongest);
+    const qsizetype end = head.indexOf('\n');
+    QByteArray line = end < 0 ? head : head.left(end);
+    if (line.endsWith('\r')) line.chop(1);
+    return from_windows1252(line);
+}
+
 QByteArray read_file_bytes(const QString& path) {
+    return read_file_bytes(path, -1);
+}
+
+QByteArray read_file_bytes(const QString& path, qint64 at_most) {
     if (file_io::name_kind(path) == file_io::NameKind::Folder) raise_io_error(EISDIR);
     QFile f(path);
     file_io::clear_last_error();
     if (!f.open(QIODevice::ReadOnly)) raise_io_error(last_failure());
-    return f.readAll();
+    return at_most < 0 ? f.readAll() : f.read(at_most);
 }

@@ -32,7 +32,9 @@ void create_text_file(const QString& path, const QString& line);
 void replace_text_file(const QString& path, const QString& line);
 
 // Appends one line, creating the file when it does not exist. A row that
-// cannot be written whole is taken back out again.
+// cannot be written whole is taken back out again. A last line that was
+// left without its line end (cut off by another program) is ended first, so
+// the row does not join it.
 void append_text_line(const QString& path, const QString& line);
 
 // Writes the file whole, replacing what it held, from the pieces that next
@@ -41,5 +43,10 @@ void append_text_line(const QString& path, const QString& line);
 // is replaced.
 void write_file(const QString& path, const std::function<bool(QByteArray& piece)>& next);
 
+// The file's first line without its line end, from Windows-1252.
+QString read_first_line(const QString& path);
+
 // The whole file as bytes.
 QByteArray read_file_bytes(const QString& path);
+// At most the first at_most bytes; all of them when it is negative.
+QByteArray read_file_bytes(const QString& path, qint64 at_most);

@@ -61,8 +61,6 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
          "--interval 3277: Das Abfrageintervall muss eine ganze Zahl von 0 bis 3276 Sekunden "
          "sein!!"},
         {{"sensor-test", "--csv", "x.csv", "--duration", "8x"}, "--duration 8x: keine Dauer"},
-        {{"sensor-test", "--csv", "x.csv", "--force", "--append"},
-         "--force und --append schließen einander aus."},
         {{"sensor-test", "--csv", "a.csv", "--csv", "b.csv"},
          "--csv steht zweimal in der Befehlszeile."},
         {{"--port", "/dev/a", "status", "--port=/dev/b"},

@@ -420,8 +420,21 @@ TEST_F(CtlRunTest, AnExistingLogIsAppendedToOnlyWhenAsked) {
     EXPECT_TRUE(rig.device->from_pc.empty());
     EXPECT_EQ(read_file_bytes(csv), "alt\r\n");
 
+    // Not this test's header: --append alone refuses it, --force as well appends.
+    CtlRig foreign;
+    EXPECT_EQ(foreign.run_command({"sensor-test", "--csv", csv, "--duration", "1", "--append"}), 4);
+    EXPECT_EQ(foreign.err, QStringList{csv + ": Die erste Zeile ist nicht die Kopfzeile von "
+                                             "sensor-test; --append --force hängt trotzdem an."});
+    EXPECT_TRUE(foreign.device->from_pc.empty());
+    CtlRig reception_header;
+    create_text_file(path("empfang.csv"), xcode_csv_header());
+    EXPECT_EQ(reception_header.run_command(
+                  {"sensor-test", "--csv", path("empfang.csv"), "--duration", "1", "--append"}),
+              4);
+
     CtlRig appended;
-    ASSERT_EQ(appended.run_command({"sensor-test", "--csv", csv, "--duration", "1", "--append"}),
+    ASSERT_EQ(appended.run_command(
+                  {"sensor-test", "--csv", csv, "--duration", "1", "--append", "--force"}),
               0);
     QByteArray bytes = read_file_bytes(csv);
     EXPECT_TRUE(bytes.startsWith("alt\r\n"));
@@ -432,6 +445,22 @@ TEST_F(CtlRunTest, AnExistingLogIsAppendedToOnlyWhenAsked) {
     bytes = read_file_bytes(csv);
     EXPECT_TRUE(bytes.startsWith("Windrichtung;"));
     EXPECT_EQ(bytes.count("\r\n"), 2);
+}
+
+// A row cut off by another writer is ended before the first row of this run.
+TEST_F(CtlRunTest, AnAppendAfterACutOffRowKeepsEveryRowWhole) {
+    const QString csv = path("dauer.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(to_windows1252(sensor_csv_header()) + "\r\nNord;5;17");
+    f.close();
+    ASSERT_EQ(rig.run_command({"sensor-test", "--csv", csv, "--duration", "1", "--append"}), 0)
+        << rig.err.join(u'\n').toStdString();
+    const QList<QByteArray> lines = read_file_bytes(csv).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], "Nord;5;17\r");
+    EXPECT_EQ(lines[2].count(';'), 20) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "");
 }
 
 TEST_F(CtlRunTest, AnUnpluggedControllerIsRetriedAndItsMissesCounted) {

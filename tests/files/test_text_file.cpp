@@ -3,6 +3,8 @@
 #include "support/qt_print.h"
 #include "text_file_fixture.h"
 
+#include <QFile>
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,30 @@ TEST_F(TextFileDir, CreateAndAppendWriteCrLfWithoutMark) {
     EXPECT_EQ(read_file_bytes(file), QByteArray("Datum;Zeit;\x80\r\n\xE4;\xFC\r\n"));
     EXPECT_TRUE(file_exists(file));
     EXPECT_FALSE(file_exists(dir.path()));
+}
+
+// A row cut off by another program (no CR LF) is ended before the next one,
+// so two rows never join into one line.
+TEST_F(TextFileDir, AnAppendAfterACutOffRowEndsItFirst) {
+    const struct {
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"kopf\r\nNord;5", "kopf\r\nNord;5\r\nneu\r\n"},
+        {"kopf\r\nNord;5\r", "kopf\r\nNord;5\r\nneu\r\n"},
+        {"kopf\r\nNord;5\r\n", "kopf\r\nNord;5\r\nneu\r\n"},
+        {"kopf\n", "kopf\nneu\r\n"},
+        {"", "neu\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        QFile f(path("log.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.before);
+        f.close();
+        append_text_line(path("log.csv"), "neu");
+        EXPECT_EQ(read_file_bytes(path("log.csv")), c.after);
+    }
 }
 
 TEST_F(TextFileDir, AppendCreatesAMissingFile) {
