@@ -64,6 +64,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
         show_link_quality();
     });
     link_.sio().on_line_event([this] { wake(); });
+    link_.set_clock(clock_);
 }
 
 TFormMain::~TFormMain() {
@@ -175,7 +176,7 @@ void TFormMain::rest_or_wake() {
         resting_ = true;
         rest_clock_.start();
         // A fault shown stays only for its minute, resting or not.
-        if (quality_shown_ && *quality_shown_ != LinkQuality::State::Good) quality_fade_->start();
+        if (quality_shown_ && quality_.state() != LinkQuality::State::Good) quality_fade_->start();
     }
 }
 
@@ -463,18 +464,42 @@ void TFormMain::figures_changed(const LinkCounts& counts) {
 }
 
 void TFormMain::line_lost() {
-    sensor_->show_line_interrupted(true);
+    quality_.outage_began(false, clock_().time);
+    show_outage();
     paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
                            palette().color(QPalette::Window), Qt::red);
-    connection_lamp->set_fill(Qt::red);
     log_port_event(QStringLiteral("Verbindung unterbrochen: "));
 }
 
 void TFormMain::line_back() {
-    sensor_->show_line_interrupted(false);
+    quality_.outage_ended();
+    show_outage();
     set_connection_label(QStringLiteral("  Connected"), true);
-    connection_lamp->set_fill(diag_style::kLime);
     log_port_event(QStringLiteral("Verbindung wiederhergestellt: "));
+}
+
+// The documented connection texts stay; the lamp, the line's state, the
+// status bar and the readings tell the silence.
+void TFormMain::silence_began(const QString& since) {
+    quality_.outage_began(true, since);
+    show_outage();
+}
+
+void TFormMain::silence_ended() {
+    quality_.outage_ended();
+    show_outage();
+}
+
+void TFormMain::show_outage() {
+    const bool interrupted = link_.line_guard().interrupted();
+    const bool silent = link_.silent();
+    connection_lamp->set_fill(interrupted || silent ? QColor(Qt::red) : diag_style::kLime);
+    sensor_->show_line_interrupted(interrupted || silent);
+    const QString said = silent ? link_quality_text(quality_) : QString();
+    link_silence->setText(said);
+    link_silence->setAccessibleName(said);
+    link_silence->setVisible(silent);
+    show_link_quality();
 }
 
 // --- Connection sequence ---
@@ -571,31 +596,34 @@ void TFormMain::show_link_quality() {
             quality_shown_.reset();
             link_quality->clear();
             link_quality->setToolTip(QString());
+            quality_tip_shown_.clear();
             link_quality->setAccessibleName(QString());
             link_quality->setPalette(palette());
         }
         return;
     }
     const LinkQuality::State state = quality_.state();
-    if (quality_shown_ != state) {
-        quality_shown_ = state;
-        const QString text = link_quality_text(state);
+    const QString text = link_quality_text(quality_);
+    if (quality_shown_ != text) {
+        quality_shown_ = text;
         const QColor amber(255, 190, 0);
+        const bool red =
+            state != LinkQuality::State::Good && state != LinkQuality::State::Disturbed;
         const QColor background = state == LinkQuality::State::Good        ? diag_style::kLime
                                   : state == LinkQuality::State::Disturbed ? amber
                                                                            : diag_style::kRed;
         QPalette pal = link_quality->palette();
         pal.setColor(QPalette::Window, background);
-        pal.setColor(QPalette::WindowText,
-                     state == LinkQuality::State::Bad ? QColor(Qt::white) : QColor(Qt::black));
+        pal.setColor(QPalette::WindowText, red ? QColor(Qt::white) : QColor(Qt::black));
         link_quality->setPalette(pal);
         link_quality->setText(text);
         link_quality->setAccessibleName(text);
     }
-    const LinkQuality::Minute minute = quality_.minute();
-    if (minute != quality_minute_shown_ || link_quality->toolTip().isEmpty()) {
-        quality_minute_shown_ = minute;
-        link_quality->setToolTip(link_quality_tooltip(minute));
+    // Built each tick, set only when it changed: the tick runs often.
+    const QString tip = link_quality_tooltip(quality_);
+    if (tip != quality_tip_shown_) {
+        quality_tip_shown_ = tip;
+        link_quality->setToolTip(tip);
     }
 }
 

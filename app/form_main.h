@@ -143,6 +143,11 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void connection_step(const ConnectionStep& step) override;
     void line_lost() override;
     void line_back() override;
+    void silence_began(const QString& since) override;
+    void silence_ended() override;
+    // The connection column, the readings' time and the sensor fields while
+    // the line is out or the controller silent.
+    void show_outage();
     void frame(FrameEvent event, std::span<const std::uint8_t> frame) override;
     void figures_changed(const LinkCounts& counts) override;
 
@@ -172,8 +177,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
 
     LinkSession link_;
     LinkQuality quality_;
-    std::optional<LinkQuality::State> quality_shown_;
-    LinkQuality::Minute quality_minute_shown_;
+    std::optional<QString> quality_shown_;  // the text as last painted
+    QString quality_tip_shown_;
     AskedRequests asked_;
 
     // Controls of the frame.
@@ -202,6 +207,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     PortChoice* port_choice = nullptr;             // "PortChoice"
     QLabel* link_status = nullptr;                 // the line of the status bar "LinkStatus"
     QLabel* link_quality = nullptr;                // "LinkQuality"
+    QLabel* link_silence = nullptr;                // "LinkSilence", in the status bar
     SensorPage* sensor_page = nullptr;
     KonfigPage* konfig_page = nullptr;
     EmpfangPage* empfang_page = nullptr;

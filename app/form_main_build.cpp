@@ -231,6 +231,16 @@ void TFormMain::build_window() {
     link_status = make_label(QStringLiteral("LinkStatusText"), QString(), statusBar());
     link_status->setToolTip(link_status_tooltip());
     statusBar()->setToolTip(link_status_tooltip());
+    // Shown only while the controller is silent, in red beside the figures.
+    link_silence = make_label(QStringLiteral("LinkSilence"), QString(), statusBar());
+    link_silence->setAutoFillBackground(true);
+    QPalette silence_palette = link_silence->palette();
+    silence_palette.setColor(QPalette::Window, diag_style::kDarkRed);  // white on it: 7:1
+    silence_palette.setColor(QPalette::WindowText, Qt::white);
+    link_silence->setPalette(silence_palette);
+    link_silence->setContentsMargins(4, 0, 4, 0);
+    link_silence->hide();
+    statusBar()->addPermanentWidget(link_silence);
     // Permanent, so a notice does not hide the figures.
     statusBar()->addPermanentWidget(link_status);
     figures_changed(link_.figures().counts());

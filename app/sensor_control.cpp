@@ -88,6 +88,7 @@ void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
 
 void SensorControl::show_line_interrupted(bool interrupted) {
     page_.show_stand_interrupted(interrupted);
+    page_.show_stale(interrupted);
 }
 
 void SensorControl::toggle_sensor_test() {

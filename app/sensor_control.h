@@ -39,7 +39,8 @@ class SensorControl {
     void tick_step();
     void show_figures();
     void stop();
-    // The readings' time turns red while the line is interrupted.
+    // The readings' time turns red and the readings are marked old while
+    // the line is interrupted or the controller silent.
     void show_line_interrupted(bool interrupted);
 
     bool running() const;

@@ -94,6 +94,7 @@ CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
     reception_test_ = std::make_unique<EmpfangsDauertest>(
         [this] { link_.sender().tele_get_konfig_ZK3(); }, nowhere, received, clock);
     link_.set_listener(this);
+    link_.set_clock(io_.clock);
 }
 
 CtlRun::~CtlRun() {
@@ -428,6 +429,27 @@ void CtlRun::line_lost() {
 void CtlRun::line_back() {
     io_.err(stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
                     link_.port_name(link_.uart().port_nr) + QStringLiteral(": ")));
+}
+
+// Said on standard error; with --json also an event on standard output.
+void CtlRun::silence_began(const QString& since) {
+    const QString port = link_.port_name(link_.uart().port_nr);
+    io_.err(stamped(QStringLiteral("Keine Antwort seit ") + since + QStringLiteral(": ") + port +
+                    QStringLiteral(": ")));
+    if (options_.json)
+        emit_json({{QStringLiteral("event"), QStringLiteral("silent")},
+                   {QStringLiteral("since"), since},
+                   {QStringLiteral("port"), port},
+                   {QStringLiteral("time"), io_.now().toString(Qt::ISODate)}});
+}
+
+void CtlRun::silence_ended() {
+    const QString port = link_.port_name(link_.uart().port_nr);
+    io_.err(stamped(QStringLiteral("ZK3 antwortet wieder: ") + port + QStringLiteral(": ")));
+    if (options_.json)
+        emit_json({{QStringLiteral("event"), QStringLiteral("answering")},
+                   {QStringLiteral("port"), port},
+                   {QStringLiteral("time"), io_.now().toString(Qt::ISODate)}});
 }
 
 void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {

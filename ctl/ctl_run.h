@@ -55,6 +55,8 @@ class CtlRun : public LinkListener {
     void connection_step(const ConnectionStep& step) override;
     void line_lost() override;
     void line_back() override;
+    void silence_began(const QString& since) override;
+    void silence_ended() override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
 
   private:

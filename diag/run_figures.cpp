@@ -1,13 +1,11 @@
 #include "diag/run_figures.h"
 
+#include "link/link_quality.h"
+
 #include <QDir>
 
 QString running_time_text(std::uint64_t ticks) {
-    const std::uint64_t seconds = ticks / kTicksPerSecond;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return ticks_as_duration(ticks);
 }
 
 QStringList sensor_figures(const SensorDauertest& test) {

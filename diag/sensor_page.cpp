@@ -16,7 +16,7 @@ namespace {
 QLineEdit* display_edit(const QString& object_name, const QString& label) {
     auto* e = new QLineEdit;
     name(e, object_name, label);
-    e->setEnabled(false);
+    diag_style::show_only(e);
     return e;
 }
 
@@ -37,6 +37,7 @@ QLabel* label_for(QWidget* buddy, const QString& text) {
 QLineEdit* grid_edit(QGridLayout* grid, int line, int column, const QString& object_name,
                      const QString& label) {
     QLineEdit* e = display_edit(object_name, label);
+    e->setFocusPolicy(Qt::ClickFocus);  // no tab stop of its own: it takes nothing
     grid->addWidget(label_for(e, label), 2 * line, column);
     grid->addWidget(e, 2 * line + 1, column);
     return e;
@@ -66,6 +67,16 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     stand = new QLabel;
     name(stand, QStringLiteral("SensorStand"), QStringLiteral("Stand der Sensordaten"));
     requests->addWidget(stand, 0, 5, Qt::AlignRight | Qt::AlignBottom);
+    stale_ = new QLabel(QStringLiteral("veraltet"));
+    name(stale_, QStringLiteral("SensorStale"), QStringLiteral("Sensordaten veraltet"));
+    diag_style::set_text_colour(stale_, diag_style::kDarkRed);
+    QFont stale_font = stale_->font();
+    stale_font.setBold(true);
+    stale_->setFont(stale_font);
+    stale_->setToolTip(QStringLiteral(
+        "Die ZK3 antwortet nicht oder die Leitung ist unterbrochen: die Werte sind alt"));
+    stale_->hide();
+    requests->addWidget(stale_, 0, 6, Qt::AlignRight | Qt::AlignBottom);
     page->addLayout(requests);
 
     auto* sensors = new QGroupBox(QStringLiteral("Sensordaten"));
@@ -179,6 +190,14 @@ void SensorPage::show_stand(const QString& time) {
 void SensorPage::show_stand_interrupted(bool interrupted) {
     diag_style::set_text_colour(
         stand, interrupted ? diag_style::kRed : palette().color(QPalette::WindowText));
+}
+
+void SensorPage::show_stale(bool stale) {
+    stale_->setVisible(stale);
+    auto fields = std::vector<QLineEdit*>{Edit_WR, Edit_Windspeed};
+    for (QLineEdit* e : sun_edits()) fields.push_back(e);
+    for (QLineEdit* e : report_edits()) fields.push_back(e);
+    for (QLineEdit* e : fields) diag_style::show_value_stale(e, stale);
 }
 
 void SensorPage::show_dauertest(bool running) {

@@ -28,6 +28,10 @@ class SensorPage : public QWidget {
     // line is interrupted.
     void show_stand(const QString& time);
     void show_stand_interrupted(bool interrupted);
+    // The readings on screen are old (the line out, the controller silent):
+    // the fields in grey italics and "veraltet" beside the time.
+    void show_stale(bool stale);
+    bool stale() const { return !stale_->isHidden(); }
     // The controls in reading order, for the tab order.
     std::vector<QWidget*> reading_order() const;
     // Requests of the test's run left without an answer.
@@ -54,7 +58,8 @@ class SensorPage : public QWidget {
     QLineEdit* Edit_Service_Ost;
     QLineEdit* Edit_Service_Sued;  // objectName "Edit_Service_Süd"
     QLineEdit* Edit_Service_West;
-    QLabel* stand;  // "SensorStand"
+    QLabel* stand;   // "SensorStand"
+    QLabel* stale_;  // "SensorStale"
 
     QPushButton* bt_ZK3_DT;
     QLineEdit* Edit_AInt;

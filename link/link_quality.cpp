@@ -14,14 +14,36 @@ void LinkQuality::tick(const LinkCounts& counts) {
     if (counts.requests < now_.requests || counts.answers < now_.answers ||
         dropped(counts) < dropped(now_) || counts.unanswered < now_.unanswered)
         reset();
+    // Requests sent before the recovery are missed within a second after it.
+    if (settling_ticks_ > 0) {
+        --settling_ticks_;
+        base_.unanswered += counts.unanswered - now_.unanswered;
+    }
     now_ = counts;
     advance();
+    if (outage_) ++outage_->ticks;
+}
+
+void LinkQuality::outage_began(bool silent, const QString& start) {
+    if (outage_) outage_ended();
+    outage_ = Outage{.silent = silent, .start = start};
+}
+
+void LinkQuality::outage_ended() {
+    if (!outage_) return;
+    last_outage_ = outage_;
+    outage_.reset();
+    seconds_.clear();
+    ticks_in_second_ = 0;
+    base_ = now_;
+    settling_ticks_ = AnswerWatch::kAnswerTicks;
 }
 
 void LinkQuality::skip(std::uint32_t ticks) {
     // Beyond a minute and a second, the window holds nothing but now.
     constexpr auto enough = static_cast<std::uint32_t>((kWindowSeconds + 1) * kTicksPerSecond);
     for (std::uint32_t i = 0; i < std::min(ticks, enough); ++i) advance();
+    if (outage_) outage_->ticks += ticks;
 }
 
 void LinkQuality::advance() {
@@ -37,7 +59,7 @@ void LinkQuality::reset() {
 
 LinkQuality::Minute LinkQuality::minute() const {
     // Until a whole minute has passed, the figures since the connection.
-    const LinkCounts base = seconds_.size() <= kWindowSeconds ? LinkCounts{} : seconds_.front();
+    const LinkCounts base = seconds_.size() <= kWindowSeconds ? base_ : seconds_.front();
     return {.requests = now_.requests - base.requests,
             .answers = now_.answers - base.answers,
             .dropped = dropped(now_) - dropped(base),
@@ -45,6 +67,7 @@ LinkQuality::Minute LinkQuality::minute() const {
 }
 
 LinkQuality::State LinkQuality::state() const {
+    if (outage_) return outage_->silent ? State::Silent : State::Interrupted;
     const Minute m = minute();
     if (m.dropped == 0 && m.unanswered == 0) return State::Good;
     // A dropped answer is missed a second later: the two are not added up.
@@ -59,10 +82,46 @@ QString link_quality_text(LinkQuality::State state) {
             return QStringLiteral("Leitung gut");
         case LinkQuality::State::Disturbed:
             return QStringLiteral("Leitung gestört");
+        case LinkQuality::State::Interrupted:
+            return QStringLiteral("Leitung unterbrochen");
+        case LinkQuality::State::Silent:
+            return QStringLiteral("Keine Antwort");
         case LinkQuality::State::Bad:
             break;
     }
     return QStringLiteral("Leitung schlecht");
+}
+
+QString link_quality_text(const LinkQuality& quality) {
+    const LinkQuality::State state = quality.state();
+    if (state == LinkQuality::State::Silent)
+        return QStringLiteral("Keine Antwort seit ") + quality.outage()->start;
+    return link_quality_text(state);
+}
+
+QString ticks_as_duration(std::uint64_t ticks) {
+    const std::uint64_t s = ticks / kTicksPerSecond;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString link_quality_tooltip(const LinkQuality& quality) {
+    QString tip = link_quality_tooltip(quality.minute());
+    const auto what = [](const LinkQuality::Outage& o) {
+        return o.silent ? QStringLiteral("ZK3 ohne Antwort")
+                        : QStringLiteral("Leitung unterbrochen");
+    };
+    if (const auto& now = quality.outage())
+        tip += QStringLiteral("\n%1 seit %2 (%3).")
+                   .arg(what(*now), now->start, ticks_as_duration(now->ticks));
+    else if (const auto& last = quality.last_outage())
+        tip += QStringLiteral(
+                   "\nLetzter Ausfall (%1): ab %2, Dauer %3; seitdem zählt nur die Zeit "
+                   "danach.")
+                   .arg(what(*last), last->start, ticks_as_duration(last->ticks));
+    return tip;
 }
 
 QString link_quality_tooltip(const LinkQuality::Minute& m) {

@@ -13,7 +13,8 @@ LinkSession::LinkSession(Wsc32& sio, LinkListener* listener)
       uart_(sio, timers_),
       tele_(uart_, timers_),
       connection_(sio, uart_, timers_, tele_.sender),
-      line_guard_(uart_, [this] { tele_.sender.tele_get_programmversion(); }) {
+      line_guard_(uart_, [this] { tele_.sender.tele_get_programmversion(); }),
+      silence_([this] { return clock_().time; }) {
     tele_.observe_frames([this](FrameEvent event, std::span<const std::uint8_t> frame) {
         frame_seen(event, frame);
     });
@@ -38,6 +39,7 @@ void LinkSession::set_trace(std::unique_ptr<FrameTrace> trace) {
 void LinkSession::connect(const QString& path) {
     sio_.SioDone(uart_.port_nr);
     line_guard_.stop();
+    silence_.reset();
     figures_.reset();
     if (path.isEmpty()) sio_.rescan_ports();
     start(path);
@@ -61,6 +63,7 @@ void LinkSession::step() {
     report_step(connection_.step());
     switch (line_guard_.tick()) {
         case LineGuard::Event::Lost:
+            silence_.reset();
             if (listener_) listener_->line_lost();
             break;
         case LineGuard::Event::Back:
@@ -69,6 +72,7 @@ void LinkSession::step() {
         case LineGuard::Event::None:
             break;
     }
+    watch_silence();
     report_figures();
 }
 
@@ -81,6 +85,23 @@ void LinkSession::take_frames() {
 void LinkSession::report_step(const ConnectionStep& found) {
     if (found.kind == ConnectionStep::Kind::Connected) line_guard_.watch();
     if (found.kind != ConnectionStep::Kind::Waiting && listener_) listener_->connection_step(found);
+}
+
+void LinkSession::watch_silence() {
+    if (!connected()) {
+        silence_.reset();
+        return;
+    }
+    switch (silence_.tick(figures_.waiting(), figures_.counts().unanswered)) {
+        case SilenceWatch::Event::Began:
+            if (listener_) listener_->silence_began(silence_.since());
+            break;
+        case SilenceWatch::Event::Ended:
+            if (listener_) listener_->silence_ended();
+            break;
+        case SilenceWatch::Event::None:
+            break;
+    }
 }
 
 bool LinkSession::busy() const {
@@ -100,6 +121,10 @@ QString LinkSession::port_name(std::int32_t port) const {
 
 void LinkSession::frame_seen(FrameEvent event, std::span<const std::uint8_t> frame) {
     figures_.see(event, frame);
+    if (event == FrameEvent::Sent)
+        silence_.sent();
+    else if (event != FrameEvent::Skipped)
+        silence_.heard();
     if (trace_) trace_->record(event, frame);
     if (listener_) listener_->frame(event, frame);
 }

@@ -7,8 +7,10 @@
 
 #include "link/connection_sequence.h"
 #include "link/frame_observer.h"
+#include "link/konvert.h"
 #include "link/line_guard.h"
 #include "link/link_figures.h"
+#include "link/silence_watch.h"
 #include "link/telegramme.h"
 #include "link/timers.h"
 #include "link/uart.h"
@@ -33,6 +35,11 @@ class LinkListener {
     virtual void connection_step(const ConnectionStep&) {}
     virtual void line_lost() {}
     virtual void line_back() {}
+    // The controller went silent on the open line (since: the time of the
+    // first request it left unanswered), and the first frame heard again.
+    // A lost line or a new search ends the silence without a word.
+    virtual void silence_began(const QString& /*since*/) {}
+    virtual void silence_ended() {}
     // Every frame sent, received or dropped, every byte skipped.
     virtual void frame(FrameEvent, std::span<const std::uint8_t>) {}
     virtual void figures_changed(const LinkCounts&) {}
@@ -51,6 +58,8 @@ class LinkSession {
     void install_hooks(TeleHooks hooks);
     // Every frame goes to the trace as well.
     void set_trace(std::unique_ptr<FrameTrace> trace);
+    // The clock of the silence's time; the system's unless given.
+    void set_clock(Clock clock) { clock_ = std::move(clock); }
 
     // The search over the port table, or the port at `path` alone; a new
     // search releases the port and counts the figures from zero.
@@ -72,6 +81,8 @@ class LinkSession {
     // A timer, the search, an answer awaited or a lost line needs ticks.
     bool busy() const;
     bool connected() const;
+    // The controller left the open line unanswered (SilenceWatch).
+    bool silent() const { return silence_.silent(); }
 
     Wsc32& sio() { return sio_; }
     Timers& timers() { return timers_; }
@@ -90,6 +101,7 @@ class LinkSession {
     void report_step(const ConnectionStep& found);
     void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
     void report_figures();
+    void watch_silence();
 
     Wsc32& sio_;
     LinkListener* listener_;
@@ -99,6 +111,8 @@ class LinkSession {
     ConnectionSequence connection_;
     LineGuard line_guard_;
     LinkFigures figures_;
+    Clock clock_ = system_now;
+    SilenceWatch silence_;
     std::optional<LinkCounts> figures_reported_;
     std::unique_ptr<FrameTrace> trace_;
 };

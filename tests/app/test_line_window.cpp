@@ -189,12 +189,18 @@ TEST_F(LineFormTest, LinkQualityTellsTheLastMinuteFromGoodDroppedAndMissingAnswe
     EXPECT_EQ(quality->text(), "Leitung gestört");
     EXPECT_EQ(background(), QColor(255, 190, 0));
 
-    model.faults.silent = true;
-    ask(6);  // 7 of 18 requests without an answer: more than a third
+    // Two answers missed, one answered, three times: 7 of 21 requests
+    // without an answer, a third, but never three missed in a row.
+    for (int i = 0; i < 3; ++i) {
+        model.faults.silent = true;
+        ask(2);
+        model.faults.silent = false;
+        ask(1);
+    }
     EXPECT_EQ(quality->text(), "Leitung schlecht");
     EXPECT_EQ(background(), QColor(255, 0, 0));
     EXPECT_TRUE(quality->toolTip().startsWith(
-        "Letzte Minute: Anfragen 18, Antworten 11, verworfen 1, ohne Antwort 7."))
+        "Letzte Minute: Anfragen 21, Antworten 14, verworfen 1, ohne Antwort 7."))
         << quality->toolTip().toStdString();
 
     // A minute of good answers later, the bad minute is gone.
@@ -275,6 +281,102 @@ TEST_F(LineFormTest, TheReadingsTimeTurnsRedWhileTheLineIsInterrupted) {
     run(40);
     ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
     EXPECT_EQ(stand->palette().color(QPalette::WindowText), normal);
+}
+
+// The controller's power gone while the adapter stays plugged in: the port
+// is open, nothing comes back.
+TEST_F(LineFormTest, ASilentControllerIsShownSilentUntilItsFirstAnswer) {
+    auto& sp = *peer(form).sensor_page();
+    auto* quality = form->findChild<QLabel*>(QStringLiteral("LinkQuality"));
+    auto* silence = form->findChild<QLabel*>(QStringLiteral("LinkSilence"));
+    ASSERT_NE(silence, nullptr);
+    const QString file = dir.filePath(QStringLiteral("dauer.csv"));
+    sp.Edit_AInt->setText(QStringLiteral("1"));
+    dialogs.answers.push_back(file);
+    sp.bt_ZK3_DT->click();
+    run(3 * kTicksPerSecond);
+    ASSERT_EQ(sp.Edit_Windspeed->text().isEmpty(), false);
+    const QColor normal_stand = sp.stand->palette().color(QPalette::WindowText);
+    const QColor normal_value = sp.Edit_Windspeed->palette().color(QPalette::Text);
+    EXPECT_FALSE(sp.stale());
+
+    model.faults.silent = true;
+    const std::uint64_t missed_before = counts().unanswered;
+    int ticks_to_silence = 0;
+    while (silence->isHidden() && ticks_to_silence < 5 * kTicksPerSecond) {
+        run(1);
+        ++ticks_to_silence;
+    }
+    // Three seconds of answers due, or the third missed: whichever first.
+    EXPECT_GE(counts().unanswered - missed_before, 2u);
+    EXPECT_LE(counts().unanswered - missed_before, 3u);
+    EXPECT_GE(ticks_to_silence, 2 * kTicksPerSecond);
+    // From the next request on, one a second.
+    EXPECT_LE(ticks_to_silence, 4 * kTicksPerSecond + 1);
+    EXPECT_EQ(quality->text(), "Keine Antwort seit 10:11:12");
+    EXPECT_EQ(quality->accessibleName(), quality->text());
+    EXPECT_EQ(quality->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_FALSE(silence->isHidden());
+    EXPECT_EQ(silence->text(), "Keine Antwort seit 10:11:12");
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(Qt::red));
+    // The documented connection text stays.
+    EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(sp.stand->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(sp.stale());
+    EXPECT_EQ(sp.findChild<QLabel*>(QStringLiteral("SensorStale"))->text(), "veraltet");
+    EXPECT_NE(sp.Edit_Windspeed->palette().color(QPalette::Text), normal_value);
+    EXPECT_TRUE(sp.Edit_Windspeed->font().italic());
+    EXPECT_TRUE(quality->toolTip().contains("ZK3 ohne Antwort seit 10:11:12"))
+        << quality->toolTip().toStdString();
+
+    model.faults.silent = false;
+    run(kTicksPerSecond + 2);  // the next request is answered
+    EXPECT_EQ(quality->text(), "Leitung gut") << "only the time since the answer counts";
+    EXPECT_TRUE(silence->isHidden());
+    EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(0, 255, 0));
+    EXPECT_EQ(sp.stand->palette().color(QPalette::WindowText), normal_stand);
+    EXPECT_FALSE(sp.stale());
+    EXPECT_EQ(sp.Edit_Windspeed->palette().color(QPalette::Text), normal_value);
+    EXPECT_FALSE(sp.Edit_Windspeed->font().italic());
+    EXPECT_TRUE(quality->toolTip().contains(
+        "Letzter Ausfall (ZK3 ohne Antwort): ab 10:11:12, Dauer 00:00:0"))
+        << quality->toolTip().toStdString();
+}
+
+// During an outage the line's state says so; after it, the minute counts
+// from the recovery on, and the tooltip keeps the outage.
+TEST_F(LineFormTest, LinkQualityTellsTheOutageAndJudgesOnlyTheTimeSinceTheRecovery) {
+    auto& sp = *peer(form).sensor_page();
+    auto* quality = form->findChild<QLabel*>(QStringLiteral("LinkQuality"));
+    const QString file = dir.filePath(QStringLiteral("dauer.csv"));
+    sp.Edit_AInt->setText(QStringLiteral("1"));
+    dialogs.answers.push_back(file);
+    sp.bt_ZK3_DT->click();
+    run(5 * kTicksPerSecond);
+    ASSERT_EQ(quality->text(), "Leitung gut");
+
+    device->unplug();
+    run(1);
+    EXPECT_EQ(quality->text(), "Leitung unterbrochen") << "at once, never \"gut\"";
+    EXPECT_EQ(quality->palette().color(QPalette::Window), QColor(255, 0, 0));
+    for (int second = 0; second < 12; ++second) {
+        run(kTicksPerSecond);
+        EXPECT_EQ(quality->text(), "Leitung unterbrochen");
+    }
+    EXPECT_TRUE(quality->toolTip().contains("Leitung unterbrochen seit 10:11:12 (00:00:12)"))
+        << quality->toolTip().toStdString();
+
+    device->replug();
+    run(2 * kTicksPerSecond);
+    ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
+    EXPECT_EQ(quality->text(), "Leitung gut") << "the outage's misses are not held against it";
+    EXPECT_TRUE(quality->toolTip().contains(
+        "Letzter Ausfall (Leitung unterbrochen): ab 10:11:12, Dauer 00:00:1"))
+        << quality->toolTip().toStdString();
+    run(10 * kTicksPerSecond);
+    EXPECT_EQ(quality->text(), "Leitung gut");
+    EXPECT_TRUE(quality->toolTip().startsWith("Letzte Minute: Anfragen 1"))
+        << quality->toolTip().toStdString();
 }
 
 // --- Ports by name ---

@@ -480,6 +480,40 @@ TEST_F(CtlRunTest, AnUnpluggedControllerIsRetriedAndItsMissesCounted) {
     EXPECT_EQ(test.rows_written() + test.answers_missed(), test.requests_sent());
 }
 
+// The controller's power gone, the adapter still plugged in.
+TEST_F(CtlRunTest, ASilentControllerIsAnEventInTextAndJson) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        CtlRig r;
+        const QString csv = path(json ? "json.csv" : "text.csv");
+        QStringList words{"sensor-test", "--csv", csv, "--interval", "1", "--duration", "20s"};
+        if (json) words << "--json";
+        ASSERT_FALSE(r.start(words));
+        for (int i = 0; i < 60; ++i) ASSERT_FALSE(r.tick());
+        r.model.faults.silent = true;
+        for (int i = 0; i < 6 * 20; ++i) ASSERT_FALSE(r.tick());
+        r.model.faults.silent = false;
+        ASSERT_EQ(r.finish(), 0);
+        EXPECT_EQ(r.err,
+                  QStringList({"Keine Antwort seit 08:09:10: COM1 (memory/0): 16.12.2026: Uhrzeit "
+                               "= 08:09:10",
+                               "ZK3 antwortet wieder: COM1 (memory/0): 16.12.2026: Uhrzeit = "
+                               "08:09:10"}));
+        QStringList events;
+        for (const QString& line : r.out)
+            if (line.startsWith(u'{') && CtlRig::json(line).contains("event")) events << line;
+        if (!json) {
+            EXPECT_TRUE(events.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 2);
+        EXPECT_EQ(events[0], R"j({"event":"silent","port":"COM1 (memory/0)","since":"08:09:10",)j"
+                             R"j("time":"2026-12-16T08:09:10+01:00"})j");
+        EXPECT_EQ(events[1], R"j({"event":"answering","port":"COM1 (memory/0)",)j"
+                             R"j("time":"2026-12-16T08:09:10+01:00"})j");
+    }
+}
+
 TEST_F(CtlRunTest, ReceptionTestLogsEveryCode) {
     rig.model.set_xcode_interval_ms(400);
     const QString csv = path("empfang.csv");

@@ -43,12 +43,14 @@ TEST_F(PageTest, SensorPageControls) {
     for (const QString& name : kSensorEdits) {
         QLineEdit* e = child<QLineEdit>(page, name);
         ASSERT_NE(e, nullptr);
-        EXPECT_FALSE(e->isEnabled()) << name.toStdString();
+        // Read-only, not disabled: its value stays readable.
+        EXPECT_TRUE(e->isEnabled()) << name.toStdString();
+        EXPECT_TRUE(e->isReadOnly()) << name.toStdString();
         EXPECT_TRUE(e->text().isEmpty());
         EXPECT_FALSE(e->accessibleName().isEmpty());
     }
-    EXPECT_FALSE(child<QLineEdit>(page, "Edit_prg_version")->isEnabled());
-    EXPECT_FALSE(child<QLineEdit>(page, "Edit1")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(page, "Edit_prg_version")->isReadOnly());
+    EXPECT_TRUE(child<QLineEdit>(page, "Edit1")->isReadOnly());
     const std::pair<const char*, const char*> buttons[] = {
         {"bt_get_prg_version", "get_prg_version"},
         {"Button3", "get_fehlerspeicher"},

@@ -47,6 +47,10 @@ struct Recorder : LinkListener {
     }
     void line_lost() override { said.push_back("lost"); }
     void line_back() override { said.push_back("back"); }
+    void silence_began(const QString& since) override {
+        said.push_back("silent since " + since.toStdString());
+    }
+    void silence_ended() override { said.push_back("answering"); }
     void frame(FrameEvent event, std::span<const std::uint8_t>) override {
         if (event == FrameEvent::Sent) ++frames_sent;
     }
@@ -67,6 +71,9 @@ struct SessionRig {
     std::vector<QString> versions;
 
     SessionRig() {
+        link.set_clock([] {
+            return Timestamp{QStringLiteral("16.12.2026"), QStringLiteral("12:23:50")};
+        });
         attach_model(model, dev);
         link.install_hooks({.hook_programmversion = [this](T_tele_programmversion& r) {
             versions.push_back(r.name);
@@ -128,6 +135,48 @@ TEST(LinkSession, AnUnpluggedLineIsToldLostAndBack) {
     rig.ticks(40);
     EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"lost", "back"}));
     EXPECT_TRUE(rig.link.connected());
+}
+
+// The controller's power gone, the adapter still plugged in: the port stays
+// open, and only the missing answers tell.
+TEST(LinkSession, AControllerThatFallsSilentIsToldSilentUntilItAnswers) {
+    SessionRig rig;
+    rig.link.start();
+    rig.ticks(20);
+    rig.heard.said.clear();
+    rig.model.faults.silent = true;
+    for (int second = 0; second < 2; ++second) {
+        rig.link.sender().tele_get_sensorstatus();
+        rig.ticks(20);
+    }
+    EXPECT_EQ(rig.heard.said, std::vector<std::string>{}) << "two answers missed";
+    rig.link.sender().tele_get_sensorstatus();
+    rig.ticks(20);
+    EXPECT_EQ(rig.heard.said, std::vector<std::string>{"silent since 12:23:50"});
+    EXPECT_TRUE(rig.link.silent());
+    EXPECT_TRUE(rig.link.connected()) << "the line itself is up";
+    rig.model.faults.silent = false;
+    rig.link.sender().tele_get_sensorstatus();
+    rig.ticks(3);
+    EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"silent since 12:23:50", "answering"}));
+    EXPECT_FALSE(rig.link.silent());
+}
+
+TEST(LinkSession, ALostLineEndsTheSilenceWithoutAWord) {
+    SessionRig rig;
+    rig.link.start();
+    rig.ticks(20);
+    rig.model.faults.silent = true;
+    for (int second = 0; second < 3; ++second) {
+        rig.link.sender().tele_get_sensorstatus();
+        rig.ticks(20);
+    }
+    ASSERT_TRUE(rig.link.silent());
+    rig.heard.said.clear();
+    rig.dev->unplug();
+    rig.ticks(5);
+    EXPECT_EQ(rig.heard.said, std::vector<std::string>{"lost"});
+    EXPECT_FALSE(rig.link.silent());
 }
 
 TEST(LinkSession, AChosenPortIsProbedAloneAndANewSearchCountsFromZero) {
