@@ -85,26 +85,21 @@ std::vector<Shown> shown_of(const konfig_block_t& block, bool named = true) {
     return sink.shown;
 }
 
-// Per byte, the bits that no control shows: found by flipping each bit.
-const std::array<int, 96>& hidden_bits() {
-    static const std::array<int, 96> masks = [] {
-        std::array<int, 96> out{};
-        konfig_block_t block{};
-        const std::vector<Shown> base = shown_of(block, false);
-        for (std::size_t i = 0; i < block.size(); ++i) {
-            for (int bit = 0; bit < 8; ++bit) {
-                block[i] = 1 << bit;
-                const std::vector<Shown> flipped = shown_of(block, false);
-                bool visible = false;
-                for (std::size_t k = 0; k < base.size(); ++k)
-                    visible = visible || flipped[k].value != base[k].value;
-                if (!visible) out[i] |= 1 << bit;
-            }
-            block[i] = 0;
-        }
-        return out;
-    }();
-    return masks;
+// The bits of byte i that no control shows: found by flipping each bit of
+// the empty block, whose controls show `base`. Asked only for the bytes that
+// differ, since each bit costs a spread.
+int hidden_bits(std::size_t i, const std::vector<Shown>& base) {
+    int mask = 0;
+    konfig_block_t block{};
+    for (int bit = 0; bit < 8; ++bit) {
+        block[i] = 1 << bit;
+        const std::vector<Shown> flipped = shown_of(block, false);
+        bool visible = false;
+        for (std::size_t k = 0; k < base.size(); ++k)
+            visible = visible || flipped[k].value != base[k].value;
+        if (!visible) mask |= 1 << bit;
+    }
+    return mask;
 }
 
 bool edit_enabled(const KonfigPageValues& values, KonfigEdit edit, int index) {
@@ -147,9 +142,11 @@ std::vector<KonfigDifference> compare_konfig(const konfig_block_t& page,
             page_value += QStringLiteral(" (Feld gesperrt)");
         out.push_back({p.control, p.meaning, page_value, in_controller[k].value});
     }
-    const std::array<int, 96>& hidden = hidden_bits();
+    std::optional<std::vector<Shown>> empty_block;
     for (std::size_t i = 0; i < page.size(); ++i) {
-        if (((page[i] ^ controller[i]) & hidden[i]) == 0) continue;
+        if (page[i] == controller[i]) continue;
+        if (!empty_block) empty_block = shown_of(konfig_block_t{}, false);
+        if (((page[i] ^ controller[i]) & hidden_bits(i, *empty_block)) == 0) continue;
         const int row = static_cast<int>(i) / 3;
         const bool fixed_outputs = row < kKonfigRows && i % 3 == 0;
         out.push_back({QStringLiteral("Byte %1").arg(i),
