@@ -1,7 +1,10 @@
 #include "app/box_queue.h"
 
 #include "files/arguments.h"
+#include "files/file_io.h"
 #include "link/konvert.h"
+
+#include <QDir>
 
 #include <cerrno>
 
@@ -48,7 +51,12 @@ std::optional<QString> BoxQueue::ask_file_name(const FileDialogOptions& options,
         mode == FileDialog::Save ? dialogs_.save_file(options) : dialogs_.open_file(options);
     showing_box_ = was_showing;
     // A name the system cannot spell back would be written under another one.
-    if (chosen)
-        if (const auto refused = name_refusal(*chosen)) throw EInOutError(EINVAL, *refused);
+    if (!chosen) return chosen;
+    if (const auto refused = name_refusal(*chosen)) throw EInOutError(EINVAL, *refused);
+    if (mode == FileDialog::Save && !trace_path_.isEmpty() &&
+        file_io::same_file(*chosen, trace_path_))
+        throw EInOutError(EINVAL, QStringLiteral("%1: Das ist die Trace-Datei dieses Laufs; "
+                                                 "sie nimmt nichts anderes auf.")
+                                      .arg(QDir::toNativeSeparators(*chosen)));
     return chosen;
 }

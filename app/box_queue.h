@@ -24,7 +24,11 @@ class BoxQueue {
                             std::vector<KonfigDifference> differences);
 
     enum class FileDialog { Save, Open };
+    // Raises EInOutError for a name that cannot be used: one that is no text,
+    // or, to save, the trace file of this run.
     std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialog mode);
+    // The trace file, which nothing else may write to.
+    void keep_apart(const QString& trace_path) { trace_path_ = trace_path; }
     // Not a box: the system opens it beside the window.
     void open_url(const QUrl& url) { dialogs_.open_url(url); }
 
@@ -35,6 +39,7 @@ class BoxQueue {
     bool has_pending() const { return !pending_.empty(); }
 
   private:
+    QString trace_path_;
     struct PendingBox {
         bool is_error;
         QString text;

@@ -370,6 +370,7 @@ void TFormMain::frame(FrameEvent event, std::span<const std::uint8_t> frame) {
 }
 
 void TFormMain::set_trace(std::unique_ptr<FrameTrace> trace) {
+    boxes_.keep_apart(trace ? trace->path() : QString());
     if (trace) {
         trace->on_error([this](int error_number) {
             boxes_.error(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));

@@ -5,6 +5,7 @@
 #include "app/qt_translation.h"
 #include "app/settings.h"
 #include "files/arguments.h"
+#include "files/file_io.h"
 #include "files/std_streams.h"
 #include "files/text_file.h"
 #include "link/frame_trace.h"
@@ -55,6 +56,10 @@ void arm_snapshot(TFormMain& form, const QString& path) {
     deadline->start(15000);
 }
 
+QString snapshot_file(const CommandLine& line) {
+    return line.snapshot.isEmpty() ? qEnvironmentVariable("ZK3_SNAPSHOT") : line.snapshot;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +86,16 @@ int main(int argc, char** argv) {
     dialogs.setParent(&form);
     form.use_settings(settings);
     if (!line.trace_file.isEmpty()) {
+        if (!snapshot_file(line).isEmpty() &&
+            file_io::same_file(line.trace_file, snapshot_file(line))) {
+            std_streams::write(stderr,
+                               QStringLiteral("zk3konfig: --trace %1: Das ist dieselbe Datei "
+                                              "wie das Bild; die Trace-Datei braucht eine "
+                                              "eigene.\n")
+                                   .arg(line.trace_file)
+                                   .toLocal8Bit());
+            return std_streams::finish("zk3konfig", 2);
+        }
         try {
             form.set_trace(std::make_unique<FrameTrace>(line.trace_file));
         } catch (const EInOutError& e) {
@@ -90,8 +105,7 @@ int main(int argc, char** argv) {
             return std_streams::finish("zk3konfig", 2);
         }
     }
-    const QString snapshot =
-        line.snapshot.isEmpty() ? qEnvironmentVariable("ZK3_SNAPSHOT") : line.snapshot;
+    const QString snapshot = snapshot_file(line);
     if (!snapshot.isEmpty()) arm_snapshot(form, snapshot);
     // Ended from outside as by closing the window: port released, settings
     // written, exit status 0.

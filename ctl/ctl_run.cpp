@@ -4,6 +4,7 @@
 #include "diag/run_figures.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
+#include "files/file_io.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"
 #include "link/frame_trace.h"
@@ -189,25 +190,7 @@ std::optional<int> CtlRun::start() {
 // The trace, the batch's commands and the first command's files; the exit
 // status when the run cannot begin.
 std::optional<int> CtlRun::prepare() {
-    const auto refuse = [this](int code, const QString& message) {
-        finish(code, message);
-        return std::optional<int>(code);
-    };
-    if (!options_.trace.isEmpty()) {
-        try {
-            auto trace = std::make_unique<FrameTrace>(options_.trace);
-            trace->on_error([this](int error_number) {
-                io_.err(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));
-            });
-            trace->on_resumed([this](std::uint64_t lost) {
-                io_.err(QStringLiteral("Trace-Datei: %1 Zeilen nicht geschrieben").arg(lost));
-            });
-            link_.set_trace(std::move(trace));
-        } catch (const EInOutError& e) {
-            return refuse(ctl_exit::kFile,
-                          QStringLiteral("--trace %1: %2.").arg(options_.trace, e.message()));
-        }
-    }
+    QStringList named{options_.file};  // a batch's own file among them
     if (options_.command == CtlCommand::Batch) {
         if (const auto refused = read_batch()) return refused;
         batch_at_ = 0;
@@ -217,7 +200,41 @@ std::optional<int> CtlRun::prepare() {
         options_.verify = first.verify;
         options_.force = first.force;
     }
-    return prepare_command();
+    if (const auto refused = prepare_command()) return refused;
+    for (const BatchLine& line : batch_) named << line.options.file;
+    // Last, once every check has passed: a refused command leaves no trace file.
+    return open_trace(named);
+}
+
+// Never onto a file that the run names otherwise, however it is spelled.
+std::optional<int> CtlRun::open_trace(const QStringList& named) {
+    const auto refuse = [this](int code, const QString& message) {
+        finish(code, message);
+        return std::optional<int>(code);
+    };
+    if (options_.trace.isEmpty()) return std::nullopt;
+    for (const QString& other : named) {
+        if (other.isEmpty() || other == u'-' || !file_io::same_file(options_.trace, other))
+            continue;
+        return refuse(ctl_exit::kUsage,
+                      QStringLiteral("--trace %1: Das ist dieselbe Datei wie %2; die Trace-Datei "
+                                     "braucht eine eigene.")
+                          .arg(options_.trace, other));
+    }
+    try {
+        auto trace = std::make_unique<FrameTrace>(options_.trace);
+        trace->on_error([this](int error_number) {
+            io_.err(QStringLiteral("Trace-Datei: ") + io_error_text(error_number));
+        });
+        trace->on_resumed([this](std::uint64_t lost) {
+            io_.err(QStringLiteral("Trace-Datei: %1 Zeilen nicht geschrieben").arg(lost));
+        });
+        link_.set_trace(std::move(trace));
+    } catch (const EInOutError& e) {
+        return refuse(ctl_exit::kFile,
+                      QStringLiteral("--trace %1: %2.").arg(options_.trace, e.message()));
+    }
+    return std::nullopt;
 }
 
 std::optional<int> CtlRun::read_batch() {

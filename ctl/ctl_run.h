@@ -64,6 +64,7 @@ class CtlRun : public LinkListener {
     std::optional<int> prepare();
     std::optional<int> prepare_command();
     std::optional<int> read_batch();
+    std::optional<int> open_trace(const QStringList& named);
     void begin();
     void next_line();
     void begin_due();

@@ -19,6 +19,13 @@ int write_failure() {
     return injected_write_failure;
 }
 
+// A name as it stands once its folder's links are resolved.
+QString resolved_name(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().canonicalPath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
 int open_failure(int error_number, const QString& path) {
     if (error_number == ENOENT && !QFileInfo(path).absoluteDir().exists()) return ENOTDIR;
     return error_number;

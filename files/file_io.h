@@ -49,6 +49,8 @@ class OutFile {
 // Why opening PATH for writing failed: a missing folder is named as such
 // (ENOTDIR), not as a missing file.
 int open_failure(int error_number, const QString& path);
+// The absolute name with its folder's links resolved.
+QString resolved_name(const QString& path);
 
 // What a name stands for, links followed.
 enum class NameKind {
@@ -62,6 +64,9 @@ NameKind name_kind(const QString& path);
 
 // Exists and is not a folder.
 bool is_file(const QString& path);
+// The same file by two names: one file by identity when both exist (links
+// and hard links included), otherwise the same name in the same folder.
+bool same_file(const QString& a, const QString& b);
 // Exists and is something other than a regular file or a folder.
 bool is_special(const QString& path);
 // Anything by this name, a dangling link included.

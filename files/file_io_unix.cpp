@@ -92,6 +92,15 @@ NameKind name_kind(const QString& path) {
     return ::lstat(name.constData(), &st) == 0 ? NameKind::Dangling : NameKind::Free;
 }
 
+bool same_file(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return resolved_name(a) == resolved_name(b);
+}
+
 bool is_file(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);

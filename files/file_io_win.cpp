@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <windows.h>
 
@@ -83,6 +84,13 @@ int OutFile::close() {
     const bool closed = ::CloseHandle(win_handle(handle_));
     handle_ = kClosed;
     return closed ? 0 : last_error();
+}
+
+bool same_file(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca.compare(cb, Qt::CaseInsensitive) == 0;
+    return resolved_name(a).compare(resolved_name(b), Qt::CaseInsensitive) == 0;
 }
 
 bool is_file(const QString& path) {

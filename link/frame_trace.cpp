@@ -4,7 +4,7 @@
 #include "link/konvert.h"
 
 FrameTrace::FrameTrace(const QString& path, Clock clock)
-    : file_(std::make_unique<file_io::OutFile>(path)), clock_(std::move(clock)) {
+    : path_(path), file_(std::make_unique<file_io::OutFile>(path)), clock_(std::move(clock)) {
     if (!file_->is_open()) raise_file_error(file_->open_error(), path);
 }
 

@@ -39,11 +39,13 @@ class FrameTrace {
         resumed_ = std::move(report);
     }
     std::uint64_t lines_lost() const { return lost_; }
+    const QString& path() const { return path_; }
 
     static QString line(const QDateTime& when, FrameEvent event,
                         std::span<const std::uint8_t> frame);
 
   private:
+    QString path_;
     std::unique_ptr<file_io::OutFile> file_;
     Clock clock_;
     std::function<void(int)> report_;

@@ -2,6 +2,7 @@
 // trace file of a conversation with the controller model.
 
 #include "config/konfig_page.h"
+#include "diag/dauertest.h"
 #include "diag/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
@@ -190,6 +191,24 @@ TEST_F(LogPanesTest, ATraceThatCannotBeWrittenIsShownOnce) {
                     .value(0)
                     .contains(QStringLiteral(" Zeilen nicht geschrieben")));
     EXPECT_EQ(dialogs.errors(), std::vector<QString>{"Trace-Datei: Disk voll."});
+}
+
+// Nothing the window saves goes into its trace file, however the name is spelled.
+TEST_F(LogPanesTest, NothingIsSavedIntoTheTraceFile) {
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("trace.txt");
+    form->set_trace(std::make_unique<FrameTrace>(trace));
+    talk();
+    const QByteArray before = read_file_bytes(trace);
+    const QString spelled = dir.path() + "/./trace.txt";
+    dialogs.answers.push_back(spelled);
+    peer(form).sensor_page()->bt_ZK3_DT->click();
+    EXPECT_FALSE(peer(form).sensor_test()->running());
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], QDir::toNativeSeparators(spelled) +
+                                       ": Das ist die Trace-Datei dieses Laufs; sie nimmt nichts "
+                                       "anderes auf.");
+    EXPECT_EQ(read_file_bytes(trace), before);
 }
 
 }  // namespace

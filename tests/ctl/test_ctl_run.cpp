@@ -244,6 +244,42 @@ TEST_F(CtlRunTest, FileMessagesNameTheCause) {
     EXPECT_FALSE(QFileInfo::exists(path("nirgends")));
 }
 
+// The trace never goes into another file of the run, by whatever name, and
+// is created only once every check has passed.
+TEST_F(CtlRunTest, TheTraceNeverNamesAnotherFileOfTheRun) {
+    const QString konfig = konfig_file("a.txt");
+    const QByteArray konfig_bytes = read_file_bytes(konfig);
+    QFile::link(konfig, path("link.txt"));
+    const struct {
+        QString trace;
+        QStringList words;
+        QString other;
+    } cases[] = {
+        {konfig, {"send-konfig", konfig, "--verify"}, konfig},
+        {dir.path() + "/./a.txt", {"compare", konfig}, konfig},
+        {path("link.txt"), {"send-konfig", konfig}, konfig},
+        {path("x.csv"), {"sensor-test", "--csv", path("x.csv")}, path("x.csv")},
+        {dir.path() + "/../" + QFileInfo(dir.path()).fileName() + "/x.csv",
+         {"reception-test", "--csv", path("x.csv")},
+         path("x.csv")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace.toStdString());
+        CtlRig rig;
+        EXPECT_EQ(rig.run_command(QStringList{"--trace", c.trace} + c.words), 2);
+        EXPECT_EQ(rig.err, QStringList{"--trace " + c.trace + ": Das ist dieselbe Datei wie " +
+                                       c.other + "; die Trace-Datei braucht eine eigene."});
+        EXPECT_TRUE(rig.device->from_pc.empty());
+    }
+    EXPECT_EQ(read_file_bytes(konfig), konfig_bytes);
+    EXPECT_FALSE(QFileInfo::exists(path("x.csv")));
+
+    // A command refused by its own checks leaves no trace file behind.
+    CtlRig refused;
+    EXPECT_EQ(refused.run_command({"--trace", path("t.log"), "read-konfig", konfig}), 4);
+    EXPECT_FALSE(QFileInfo::exists(path("t.log")));
+}
+
 TEST_F(CtlRunTest, SendKonfigWithVerifyStoresAndChecksTheFile) {
     const QString file = konfig_file("anlage.txt", 41, 77);
     ASSERT_EQ(rig.run_command({"--port", "memory/0", "send-konfig", file, "--verify"}), 0)
