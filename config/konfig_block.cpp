@@ -2,9 +2,11 @@
 
 #include "link/konvert.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -93,11 +95,30 @@ class Naming {
     QString* named_;
 };
 
+// Digits too many for a whole number: out of every range, not a conversion
+// error, so that its refusal names the field.
+bool oversized(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^ *[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch()) return false;
+    try {
+        StrToInt(text);
+    } catch (const EConvertError&) {
+        return true;
+    }
+    return false;
+}
+
+// The edit's text as a number; one too large to convert reads as the
+// largest, which no range holds.
+int edit_number(const QString& text) {
+    return oversized(text) ? std::numeric_limits<int>::max() : StrToInt(text);
+}
+
 // Converts an edit's text and checks its range; the number, or the message.
 std::optional<QString> checked(KonfigEdit edit, int index, const QString& text, int& value,
                                const Naming& naming) {
     naming.edit(edit, index);
-    value = StrToInt(text);
+    value = edit_number(text);
     return range_refusal(edit, index, value);
 }
 
@@ -221,8 +242,12 @@ std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig
     if (values.CB_Sturm) {
         for (int z = 0; z < kKonfigZones; ++z) {
             naming.edit(KonfigEdit::SW_WI, z);
+            if (oversized(zones[z].SW_WI.text))
+                return range_refusal(KonfigEdit::SW_WI, z, std::numeric_limits<int>::max());
             const int wind = StrToInt(zones[z].SW_WI.text);
             naming.edit(KonfigEdit::SW_Sturm, 0);
+            if (oversized(values.SW_Sturm.text))
+                return range_refusal(KonfigEdit::SW_Sturm, 0, std::numeric_limits<int>::max());
             const int storm = StrToInt(values.SW_Sturm.text);
             if (wind > storm) return storm_below_wind(z);
         }
@@ -339,6 +364,8 @@ std::optional<QString> konfig_edit_refusal(const KonfigPageValues& values, Konfi
     const std::optional<int> value = number(own.text);
     const bool compared =
         values.CB_Sturm && (edit == KonfigEdit::SW_WI || edit == KonfigEdit::SW_Sturm);
+    if (oversized(own.text) && (own.enabled || compared))
+        return range_refusal(edit, index, std::numeric_limits<int>::max());
     if (!value && (own.enabled || compared)) return EConvertError(own.text).message();
     if (compared) {
         const std::optional<int> storm = number(values.SW_Sturm.text);

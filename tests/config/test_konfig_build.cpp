@@ -258,6 +258,18 @@ const MessageCase message_cases[] = {
          v.zones[0].VZ_OUT.text = n(0);
      },
      "Schwellwert Wind SW_Sturm liegt ausserhalb der Grenzwerte!!!!"},
+    // A number too large for 32 bits is out of range and named, not a conversion error.
+    {"delay beyond 32 bits", [](auto& v) { v.zones[0].VZ_IN.text = QStringLiteral("99999999999"); },
+     "Die Verzögerungszeit Sonne VZ_IN_NO liegt ausserhalb der Grenzwerte!!!!"},
+    {"threshold beyond 32 bits",
+     [](auto& v) { v.zones[0].SW.text = QStringLiteral("99999999999"); },
+     "Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!"},
+    {"wind threshold beyond 32 bits in the storm comparison",
+     [](auto& v) { v.zones[3].SW_WI.text = QStringLiteral("-99999999999"); },
+     "Schwellwert Wind SW_WI_OO liegt ausserhalb der Grenzwerte!!!!"},
+    {"storm threshold beyond 32 bits",
+     [](auto& v) { v.SW_Sturm.text = QStringLiteral("99999999999"); },
+     "Schwellwert Wind SW_Sturm liegt ausserhalb der Grenzwerte!!!!"},
     {"two faults: sun delay before wind delay",
      [](auto& v) {
          v.zones[11].VZ_IN.text = n(0);
@@ -345,8 +357,6 @@ const ConversionCase conversion_cases[] = {
      },
      ""},
     {"empty storm edit", [](auto& v) { v.SW_Sturm.text.clear(); }, ""},
-    {"beyond 32 bits", [](auto& v) { v.zones[0].VZ_IN.text = QStringLiteral("99999999999"); },
-     "99999999999"},
     {"letters", [](auto& v) { v.zones[0].VZ_OUT.text = QStringLiteral("5a"); }, "5a"},
 };
 

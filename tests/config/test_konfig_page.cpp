@@ -785,6 +785,8 @@ TEST(KonfigPageTyping, AValueTheChecksWouldRefuseIsMarkedWithTheirWords) {
         {"storm below the winds", "SW_Sturm", "30",
          "Der Schwellwert Sturm ist kleiner als der SW NO!! Fehler!!", "1 bis 60"},
         {"emptied", "VZ_OUT_NM", "", "'' ist kein gültiger Integerwert", "1 bis 60"},
+        {"beyond 32 bits", "SW_SM", "99999999999",
+         "Schwellwert Sonne SW_SM liegt ausserhalb der Grenzwerte!!!!", "1 bis 130"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
