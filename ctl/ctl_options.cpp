@@ -68,7 +68,9 @@ struct Options {
             "  monitor [--duration D]      jedes gesendete und empfangene Telegramm\n"
             "  batch DATEI                 die Befehle aus DATEI (- für die Standardeingabe), "
             "einer je Zeile,\n"
-            "                              über eine Verbindung; hält beim ersten Fehler an\n\n"
+            "                              über eine Verbindung; hält beim ersten Fehler an\n"
+            "  analyze DATEI.csv           die Zahlen eines vergangenen Laufs aus seiner "
+            "CSV-Datei\n\n"
             "Exit-Status:\n"
             "  0  erledigt\n"
             "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
@@ -85,7 +87,7 @@ struct Options {
     }
 };
 
-constexpr std::array<std::pair<const char*, CtlCommand>, 11> kCommands{{
+constexpr std::array<std::pair<const char*, CtlCommand>, 12> kCommands{{
     {"ports", CtlCommand::Ports},
     {"version", CtlCommand::Version},
     {"error-memory", CtlCommand::ErrorMemory},
@@ -97,11 +99,12 @@ constexpr std::array<std::pair<const char*, CtlCommand>, 11> kCommands{{
     {"reception-test", CtlCommand::ReceptionTest},
     {"monitor", CtlCommand::Monitor},
     {"batch", CtlCommand::Batch},
+    {"analyze", CtlCommand::Analyze},
 }};
 
 bool takes_file(CtlCommand c) {
     return c == CtlCommand::ReadKonfig || c == CtlCommand::SendKonfig || c == CtlCommand::Compare ||
-           c == CtlCommand::Batch;
+           c == CtlCommand::Batch || c == CtlCommand::Analyze;
 }
 
 // The commands that end on their own, once answered.

@@ -29,6 +29,7 @@ enum class CtlCommand {
     ReceptionTest,
     Monitor,
     Batch,
+    Analyze,  // a past run's CSV file; needs no controller
 };
 
 struct CtlOptions {

@@ -1,6 +1,7 @@
 #include "ctl/ctl_run.h"
 
 #include "config/konfig_compare.h"
+#include "ctl/ctl_analyze.h"
 #include "diag/run_figures.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
@@ -161,6 +162,10 @@ QString CtlRun::stamped(const QString& text) const {
 // --- Start ---
 
 std::optional<int> CtlRun::start() {
+    if (options_.command == CtlCommand::Analyze) {
+        result_ = run_analyze(options_.file, options_.json, io_.out, io_.err);
+        return result_;
+    }
     if (options_.command == CtlCommand::Ports) {
         for (const PortInfo& port : link_.sio().list_ports()) {
             if (port.port < 0) continue;
@@ -542,6 +547,7 @@ void CtlRun::begin() {
         case CtlCommand::Ports:
         case CtlCommand::Monitor:
         case CtlCommand::Batch:
+        case CtlCommand::Analyze:
             return;
     }
 }

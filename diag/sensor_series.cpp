@@ -69,7 +69,7 @@ void SensorSeries::add(const T_tele_get_sensorstatus& record) {
 void SensorSeries::add(const SensorReading& reading) {
     SensorReading r = reading;
     r.tick = now_;
-    if (readings_.size() == kCapacity) readings_.pop_front();
+    if (readings_.size() >= capacity_) readings_.pop_front();
     readings_.push_back(r);
     ++revision_;
 }

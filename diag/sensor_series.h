@@ -29,6 +29,8 @@ class SensorSeries {
     // its newest readings, so the memory stops growing once it is full.
     static constexpr std::size_t kCapacity = 2 * 86'400;
 
+    explicit SensorSeries(std::size_t capacity = kCapacity) : capacity_(capacity) {}
+
     // Once per main tick: the time of the readings that follow.
     void tick() { ++now_; }
     // Ticks that passed without a tick() call.
@@ -68,6 +70,7 @@ class SensorSeries {
     Drawn draw(std::uint32_t from_tick, std::uint32_t to_tick, int buckets) const;
 
   private:
+    std::size_t capacity_;
     std::deque<SensorReading> readings_;
     std::uint32_t now_ = 0;
     std::uint32_t interval_ = 0;

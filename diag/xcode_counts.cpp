@@ -52,6 +52,11 @@ void XcodeCounts::bump(int line, const Timestamp& when) {
     emit dataChanged(index(line, COUNT), index(line, LAST));
 }
 
+void XcodeCounts::set_line(int line, std::uint64_t count, const Timestamp& last) {
+    lines_[static_cast<std::size_t>(line)] = {count, last};
+    emit dataChanged(index(line, COUNT), index(line, LAST));
+}
+
 void XcodeCounts::clear() {
     beginResetModel();
     lines_ = {};

@@ -22,6 +22,8 @@ class XcodeCounts : public QAbstractTableModel {
     explicit XcodeCounts(QObject* parent = nullptr);
 
     void add(const XcodeShown& shown, const Timestamp& when);
+    // A line's count and last time at once, as a file read back holds them.
+    void set_line(int line, std::uint64_t count, const Timestamp& last);
     void clear();
 
     // Index into the table of a kind text and of a row name.

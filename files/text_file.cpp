@@ -161,3 +161,20 @@ QByteArray read_file_bytes(const QString& path, qint64 at_most) {
     if (!f.open(QIODevice::ReadOnly)) raise_io_error(last_failure());
     return at_most < 0 ? f.readAll() : f.read(at_most);
 }
+
+void read_file_pieces(const QString& path, const std::function<void(const QByteArray&)>& take) {
+    refuse_special_file(path);
+    if (QFileInfo(path).isDir()) raise_io_error(EISDIR);
+    QFile f(path);
+    file_io::clear_last_error();
+    if (!f.open(QIODevice::ReadOnly)) raise_io_error(last_failure());
+    constexpr qint64 kPiece = 1 << 20;
+    for (;;) {
+        const QByteArray piece = f.read(kPiece);
+        if (piece.isEmpty()) {
+            if (f.error() != QFileDevice::NoError) raise_io_error(last_failure());
+            return;
+        }
+        take(piece);
+    }
+}

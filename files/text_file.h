@@ -50,3 +50,8 @@ QString read_first_line(const QString& path);
 QByteArray read_file_bytes(const QString& path);
 // At most the first at_most bytes; all of them when it is negative.
 QByteArray read_file_bytes(const QString& path, qint64 at_most);
+
+// The file in pieces of at most 1 MiB, handed to take in order; a regular
+// file only. Raises EInOutError when it cannot be opened or read.
+void read_file_pieces(const QString& path,
+                      const std::function<void(const QByteArray& piece)>& take);

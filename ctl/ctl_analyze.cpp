@@ -1,0 +1,30 @@
+#include "ctl/ctl_analyze.h"
+
+#include "ctl/ctl_options.h"
+#include "diag/run_file.h"
+#include "link/konvert.h"
+
+#include <QJsonDocument>
+
+int run_analyze(const QString& path, bool json, const std::function<void(const QString&)>& out,
+                const std::function<void(const QString&)>& err) {
+    RunFile run;
+    try {
+        run = analyze_run_file(path);
+    } catch (const EInOutError& e) {
+        err(QStringLiteral("%1: %2").arg(path, e.message()));
+        return ctl_exit::kFile;
+    }
+    if (json) {
+        out(QString::fromUtf8(QJsonDocument(run_figures_json(run)).toJson(QJsonDocument::Compact)));
+    } else {
+        // A figure of several lines goes on indented under its caption.
+        for (const QString& line : run_figure_texts(run))
+            out(QString(line).replace(u'\n', QStringLiteral("\n  ")));
+    }
+    if (!run.refusal.isEmpty()) {
+        err(run.refusal);
+        return ctl_exit::kFile;
+    }
+    return ctl_exit::kDone;
+}

@@ -1,0 +1,93 @@
+// zk3ctl analyze: the figures of a past run's file in text and JSON, and the
+// exit status of a file that cannot be read or is no test's.
+
+#include "ctl/ctl_analyze.h"
+#include "ctl/ctl_options.h"
+#include "diag/sensor_status.h"
+#include "files/text_file.h"
+#include "support/qt_print.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Printed {
+    QStringList out, err;
+    int code = -1;
+};
+
+Printed analyze(const QString& path, bool json) {
+    Printed p;
+    p.code = run_analyze(
+        path, json, [&](const QString& l) { p.out << l; }, [&](const QString& l) { p.err << l; });
+    return p;
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    write_file(path, [&, done = false](QByteArray& piece) mutable {
+        if (done) return false;
+        piece = bytes;
+        return done = true;
+    });
+    return path;
+}
+
+}  // namespace
+
+TEST(CtlAnalyze, PrintsTheFiguresAsTheWindowShowsThem) {
+    QTemporaryDir dir;
+    const QByteArray bytes = to_windows1252(
+        sensor_csv_header() + QStringLiteral("\r\n"
+                                             "Ost;3;1;1;1;2;2;2;3;3;3;4;4;4;Ja;Nein;Nein;Nein;"
+                                             "Nein;02.01.27;10:00:00\r\n"
+                                             "Ost;5;1;1;1;2;2;2;3;3;3;4;4;4;Nein;Nein;Nein;"
+                                             "Nein;Nein;02.01.27;10:00:30\r\n"
+                                             "Ost;5;1;1\r\n"));
+    const QString path = write(dir, QStringLiteral("lauf.csv"), bytes);
+    const Printed text = analyze(path, false);
+    EXPECT_EQ(text.code, ctl_exit::kDone);
+    EXPECT_TRUE(text.err.isEmpty());
+    EXPECT_EQ(text.out.value(2), QStringLiteral("Zeilen: 2"));
+    EXPECT_EQ(text.out.value(6), QStringLiteral("Wind [km/h]: min 3, max 5, Mittel 4,0"));
+    EXPECT_EQ(text.out.value(12),
+              QStringLiteral("Regen: 1, zusammen 00:00:30\n"
+                             "  02.01.2027 10:00:00 bis 02.01.2027 10:00:30 (00:00:30)"));
+    EXPECT_EQ(text.out.last(), QStringLiteral("Fehlerhafte Zeilen: 1\n"
+                                              "  Zeile 4: nur 4 von 21 Feldern, abgeschnitten"));
+
+    const Printed json = analyze(path, true);
+    EXPECT_EQ(json.code, ctl_exit::kDone);
+    ASSERT_EQ(json.out.size(), 1);
+    const QJsonObject o = QJsonDocument::fromJson(json.out[0].toUtf8()).object();
+    EXPECT_EQ(o["rows"].toInteger(), 2);
+    EXPECT_EQ(o["wind"].toObject()["max"].toInt(), 5);
+    EXPECT_EQ(o["malformed"].toInteger(), 1);
+}
+
+TEST(CtlAnalyze, FilesItCannotUseExitWithFour) {
+    QTemporaryDir dir;
+    const Printed missing = analyze(dir.filePath(QStringLiteral("fehlt.csv")), false);
+    EXPECT_EQ(missing.code, ctl_exit::kFile);
+    EXPECT_EQ(missing.err, QStringList{dir.filePath(QStringLiteral("fehlt.csv")) +
+                                       QStringLiteral(": Datei nicht gefunden")});
+    const Printed other = analyze(write(dir, QStringLiteral("k.txt"), "1;2;3\r\n"), false);
+    EXPECT_EQ(other.code, ctl_exit::kFile);
+    EXPECT_EQ(other.err, QStringList{QStringLiteral(
+                             "Keine CSV-Datei eines Dauertests: keine Zeile mit 21 (Sensoren) "
+                             "oder 5 Feldern (Empfang).")});
+}
+
+TEST(CtlAnalyze, TheCommandTakesItsFile) {
+    const CtlOptions o = parse_ctl_options({"zk3ctl", "analyze", "lauf.csv", "--json"});
+    ASSERT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+    EXPECT_EQ(o.command, CtlCommand::Analyze);
+    EXPECT_EQ(o.file, QStringLiteral("lauf.csv"));
+    EXPECT_TRUE(o.json);
+    EXPECT_EQ(parse_ctl_options({"zk3ctl", "analyze"}).error,
+              QStringLiteral("analyze braucht eine DATEI."));
+}
