@@ -5,6 +5,7 @@
 #include "app/lamp.h"
 #include "app/log_view.h"
 #include "app/port_choice.h"
+#include "app/run_control.h"
 #include "app/sensor_control.h"
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
@@ -98,6 +99,12 @@ void TFormMain::connect_controls() {
     sensor_ = std::make_unique<SensorControl>(*sensor_page, link_, host, clock_);
     empfang_ = std::make_unique<EmpfangControl>(*empfang_page, link_, host, clock_);
     konfig_ = std::make_unique<KonfigControl>(*konfig_page, link_, host, *empfang_);
+    runs_ = std::make_unique<RunControl>(
+        *sensor_page, *empfang_page, host, empfang_->test().counts(), [this](QWidget* page) {
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i) == page || pages->widget(i)->isAncestorOf(page))
+                    pages->setCurrentIndex(i);
+        });
 }
 
 void TFormMain::register_hooks() {

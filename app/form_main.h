@@ -46,6 +46,7 @@ class EmpfangPage;
 class SensorControl;
 class KonfigControl;
 class EmpfangControl;
+class RunControl;
 
 class TFormMain : public QMainWindow, private LinkListener, private PageHost {
   public:
@@ -216,6 +217,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     std::unique_ptr<SensorControl> sensor_;
     std::unique_ptr<EmpfangControl> empfang_;
     std::unique_ptr<KonfigControl> konfig_;
+    std::unique_ptr<RunControl> runs_;
 
     // The frame of the line a handler or hook logs next, if it logs one.
     std::vector<std::uint8_t> frame_to_send_log_;

@@ -123,7 +123,11 @@ void SensorControl::save_chart() {
         host_.boxes().ask_file_name(png_dialog, BoxQueue::FileDialog::Save);
     if (!chosen) return;
     refuse_all_but_a_file(*chosen);
-    const QString title = chart_title(test_->log_file(), run_started_, page_.chart->shown_span());
+    const SensorChart& chart = *page_.chart;
+    const QString title =
+        chart.showing_opened()
+            ? chart_title(chart.opened_file(), chart.opened_started(), chart.shown_span())
+            : chart_title(test_->log_file(), run_started_, chart.shown_span());
     if (!page_.chart->save_png(*chosen, title))
         host_.boxes().error(QStringLiteral("Das Diagramm konnte nicht gespeichert werden: %1")
                                 .arg(QDir::toNativeSeparators(*chosen)));

@@ -18,9 +18,7 @@ int run_analyze(const QString& path, bool json, const std::function<void(const Q
     if (json) {
         out(QString::fromUtf8(QJsonDocument(run_figures_json(run)).toJson(QJsonDocument::Compact)));
     } else {
-        // A figure of several lines goes on indented under its caption.
-        for (const QString& line : run_figure_texts(run))
-            out(QString(line).replace(u'\n', QStringLiteral("\n  ")));
+        out(run_figures_text(run));
     }
     if (!run.refusal.isEmpty()) {
         err(run.refusal);

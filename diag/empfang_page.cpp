@@ -80,7 +80,17 @@ EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
     auto* run = new QHBoxLayout;
     figures = new FiguresBox(QStringLiteral("EM_Figures"), QStringLiteral("Laufender Test"),
                              empfang_figure_captions());
-    run->addWidget(figures, 0, Qt::AlignTop);
+    open_run = new QPushButton(QStringLiteral("Lauf öffnen…"));
+    name(open_run, QStringLiteral("EM_OpenRun"), QStringLiteral("Lauf öffnen…"));
+    open_run->setToolTip(
+        QStringLiteral("Zeigt die Zählung eines vergangenen Laufs aus seiner CSV-Datei"));
+    run_view = new RunView(QStringLiteral("EM_RunFigures"), QStringLiteral("EM_Live"));
+    auto* left = new QVBoxLayout;
+    left->addWidget(figures);
+    left->addWidget(run_view, 1);
+    left->addWidget(open_run, 0, Qt::AlignLeft);
+    left->addStretch(0);
+    run->addLayout(left);
     counts_view = new QTableView;
     name(counts_view, QStringLiteral("EM_Counts"),
          QStringLiteral("Empfangene Codes nach Befehlsart und Zeile"));
@@ -101,7 +111,8 @@ EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
 }
 
 std::vector<QWidget*> EmpfangPage::reading_order() const {
-    return {Edit_empfangX, Edit_befehl, Edit_Sensor, reception_test_button, counts_view};
+    return {Edit_empfangX,  Edit_befehl,    Edit_Sensor, reception_test_button,
+            run_view->text, run_view->live, open_run,    counts_view};
 }
 
 void EmpfangPage::show_xcode(const XcodeShown& shown) {

@@ -3,6 +3,7 @@
 // reception endurance test runs, and the test's start button.
 
 #include "diag/figures_box.h"
+#include "diag/run_view.h"
 #include "diag/xcode.h"
 
 #include <QGroupBox>
@@ -38,4 +39,6 @@ class EmpfangPage : public QWidget {
     QPushButton* reception_test_button;
     FiguresBox* figures;      // "EM_Figures"
     QTableView* counts_view;  // "EM_Counts"
+    QPushButton* open_run;    // "EM_OpenRun"
+    RunView* run_view;        // "EM_RunFigures", instead of EM_Figures while a past run is shown
 };

@@ -848,6 +848,12 @@ QStringList run_figure_texts(const RunFile& run) {
     return out;
 }
 
+QString run_figures_text(const RunFile& run) {
+    QStringList lines = run_figure_texts(run);
+    for (QString& line : lines) line.replace(u'\n', QStringLiteral("\n  "));
+    return lines.join(u'\n');
+}
+
 QJsonObject run_figures_json(const RunFile& run) {
     QJsonObject o;
     o[QStringLiteral("file")] = run.path;

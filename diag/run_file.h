@@ -93,6 +93,8 @@ struct RunFigureLine {
 std::vector<RunFigureLine> run_figure_lines(const RunFile& run);
 // "Caption: value" per line.
 QStringList run_figure_texts(const RunFile& run);
+// All of them, one per line, a figure of several lines indented under its caption.
+QString run_figures_text(const RunFile& run);
 // English keys, numbers as numbers, ISO times.
 QJsonObject run_figures_json(const RunFile& run);
 // The counts of a reception run into the table the page shows.

@@ -121,9 +121,15 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     SaveChart = new QPushButton(QStringLiteral("Diagramm speichern"));
     name(SaveChart, QStringLiteral("SaveChart"), QStringLiteral("Diagramm speichern"));
 
+    open_run = new QPushButton(QStringLiteral("Lauf öffnen…"));
+    name(open_run, QStringLiteral("OpenRun"), QStringLiteral("Lauf öffnen…"));
+    open_run->setToolTip(
+        QStringLiteral("Zeigt einen vergangenen Lauf aus seiner CSV-Datei: Diagramm und Zahlen"));
+
     auto* controls = new QHBoxLayout;
     controls->addWidget(ChartAll);
     controls->addStretch(1);
+    controls->addWidget(open_run);
     controls->addWidget(SaveChart);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -132,13 +138,14 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
 
     connect(ChartAll, &QCheckBox::toggled, this, [this] { redraw(); });
     connect(SaveChart, &QPushButton::clicked, this, &SensorChart::save_requested);
+    connect(open_run, &QPushButton::clicked, this, &SensorChart::open_requested);
     redraw();
 }
 
 void SensorChart::tick() {
     if (!recording_) return;
     series_.tick();
-    if (redraw_queued_ || drawn_revision_ == series_.revision() || !isVisible() ||
+    if (opened_ || redraw_queued_ || drawn_revision_ == series_.revision() || !isVisible() ||
         series_.now() - drawn_at_ < redraw_every_)
         return;
     redraw_queued_ = true;
@@ -160,13 +167,34 @@ void SensorChart::clear() {
     redraw();
 }
 
+void SensorChart::show_opened(SensorSeries run, const QString& file, const QString& started) {
+    if (!opened_) live_all_ = ChartAll->isChecked();
+    opened_ = std::make_unique<SensorSeries>(std::move(run));
+    opened_file_ = file;
+    opened_started_ = started;
+    const QSignalBlocker quiet(ChartAll);
+    ChartAll->setChecked(true);
+    redraw();
+}
+
+void SensorChart::show_live() {
+    if (!opened_) return;
+    opened_.reset();
+    opened_file_.clear();
+    opened_started_.clear();
+    const QSignalBlocker quiet(ChartAll);
+    ChartAll->setChecked(live_all_);
+    redraw();
+}
+
 void SensorChart::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (drawn_revision_ != series_.revision()) redraw();
+    if (drawn_series_ != &shown() || drawn_revision_ != shown().revision()) redraw();
 }
 
 void SensorChart::redraw() {
-    const std::uint32_t now = series_.now();
+    const SensorSeries& series = shown();
+    const std::uint32_t now = series.now();
     std::uint32_t from = 0;
     std::uint32_t to = std::max(now, kRecentTicks);
     if (!ChartAll->isChecked() && now > kRecentTicks) {
@@ -174,7 +202,7 @@ void SensorChart::redraw() {
         to = now;
     }
     const int buckets = std::max(200, static_cast<int>(view->chart()->plotArea().width()));
-    const SensorSeries::Drawn drawn = series_.draw(from, to, buckets);
+    const SensorSeries::Drawn drawn = series.draw(from, to, buckets);
     // A redraw sooner than one bucket's time would move nothing.
     redraw_every_ =
         std::max<std::uint32_t>(kTicksPerSecond, (to - from) / static_cast<std::uint32_t>(buckets));
@@ -198,7 +226,8 @@ void SensorChart::redraw() {
     // Each report on a level of its own, at the foot of the chart.
     for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
         marks[m]->replace(scaled(drawn.marks[m], unit, 0.3 + 0.35 * static_cast<double>(m)));
-    drawn_revision_ = series_.revision();
+    drawn_revision_ = series.revision();
+    drawn_series_ = &series;
 }
 
 // One series per piece of the line; the pieces after the first share its

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -28,6 +29,15 @@ class SensorChart : public QWidget {
     explicit SensorChart(QWidget* parent = nullptr);
 
     const SensorSeries& series() const { return series_; }
+    // A past run instead of the running test's readings, until show_live();
+    // the running test's readings go on being taken meanwhile.
+    void show_opened(SensorSeries run, const QString& file, const QString& started);
+    void show_live();
+    bool showing_opened() const { return opened_ != nullptr; }
+    const QString& opened_file() const { return opened_file_; }
+    const QString& opened_started() const { return opened_started_; }
+    // What the chart draws: the opened run or the live readings.
+    const SensorSeries& shown() const { return opened_ ? *opened_ : series_; }
     // Once per main tick, before the receiver runs. Only takes the time; a
     // redraw that is due is queued to the event loop.
     void tick();
@@ -62,6 +72,7 @@ class SensorChart : public QWidget {
     QChartView* view;
     QCheckBox* ChartAll;
     QPushButton* SaveChart;
+    QPushButton* open_run;  // "OpenRun"
     // Wind, sun N, O, S, W.
     std::array<QLineSeries*, SensorSeries::kLines> lines;
     // Rain, service N, O, S, W.
@@ -73,6 +84,8 @@ class SensorChart : public QWidget {
   signals:
     // SaveChart was clicked; the window asks for the file.
     void save_requested();
+    // "Lauf öffnen…" was clicked.
+    void open_requested();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +94,11 @@ class SensorChart : public QWidget {
     void show_line(std::size_t line, const QList<QPointF>& points, const QList<qsizetype>& breaks);
 
     SensorSeries series_;
+    std::unique_ptr<SensorSeries> opened_;
+    QString opened_file_;
+    QString opened_started_;
+    bool live_all_ = false;  // "Ganzer Lauf" of the live readings
+    const SensorSeries* drawn_series_ = nullptr;
     // The pieces of each line after the first (lines[l]), kept for reuse.
     std::array<std::vector<QLineSeries*>, SensorSeries::kLines> more_pieces_;
     std::uint32_t shown_from_ = 0;

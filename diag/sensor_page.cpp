@@ -144,7 +144,11 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     page->addWidget(test);
 
     chart = new SensorChart;
-    page->addWidget(chart, 1);
+    run_view = new RunView(QStringLiteral("RunFigures"), QStringLiteral("ChartLive"));
+    auto* shown = new QHBoxLayout;
+    shown->addWidget(chart, 3);
+    shown->addWidget(run_view, 1);
+    page->addLayout(shown, 1);
 
     show_dauertest(false);
 
@@ -160,7 +164,8 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
 std::vector<QWidget*> SensorPage::reading_order() const {
     return {bt_get_prg_version, Edit_prg_version, error_memory_button, error_memory_edit,
             Bt_get_sensordaten, Edit_AInt,        bt_ZK3_DT,           figures->open_folder,
-            chart->ChartAll,    chart->SaveChart};
+            chart->ChartAll,    chart->open_run,  chart->SaveChart,    run_view->text,
+            run_view->live};
 }
 
 std::array<QLineEdit*, 12> SensorPage::sun_edits() const {

@@ -4,6 +4,7 @@
 // the buttons; the page only shows.
 
 #include "diag/figures_box.h"
+#include "diag/run_view.h"
 #include "diag/sensor_chart.h"
 #include "diag/sensor_status.h"
 
@@ -67,4 +68,5 @@ class SensorPage : public QWidget {
     QLabel* L_aktiv;
     FiguresBox* figures;  // "DT_Figures"
     SensorChart* chart;   // "SensorChart"
+    RunView* run_view;    // "RunFigures", beside the chart while a past run is shown
 };

@@ -7,11 +7,12 @@
 #   docs/linkquality.png, docs/chart.png   a line corrupting a fifth of the
 #                                  frames on 1366x768, and the chart it saved
 #   docs/outage.png                the window while the line is interrupted
+#   docs/lauf_woche.png            a week-long run opened with "Lauf öffnen…"
 # Usage: tools/screenshots.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" --target zk3sim zk3konfig zk3_screenshots app_pty_tests >/dev/null
+cmake --build "$build" --target zk3sim zk3konfig zk3_screenshots app_pty_tests zk3_open_run >/dev/null
 
 tmp=$(mktemp -d)
 sim_pid=""
@@ -56,3 +57,7 @@ QT_QPA_PLATFORM="offscreen:configfile=$tmp/laptop.json" XDG_CONFIG_HOME="$tmp/co
 ZK3_OUTAGE_SNAPSHOT=docs/outage.png QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" \
   "$build/tests/app/app_pty_tests" --gtest_filter='LineOnPty.UnpluggedAndPluggedInAgain*' >/dev/null
 echo docs/outage.png
+
+tools/bench/make_week_csv.py "$tmp/week.csv"
+QT_QPA_PLATFORM="offscreen:configfile=$tmp/laptop.json" XDG_CONFIG_HOME="$tmp/config" \
+  "$build/tests/soak/zk3_open_run" "$tmp/week.csv" docs/lauf_woche.png | tail -n 1

@@ -58,10 +58,10 @@ TEST_F(FormTest, TabOrderFollowsReadingOrderInTheFrameAndOnEveryPage) {
           "Button2", "Bt_beenden", "qt_tabwidget_tabbar"}},
         {"Sensorstatus",
          {"bt_get_prg_version", "Edit_prg_version", "Button3", "Edit1", "Bt_get_sensordaten",
-          "Edit_AInt", "bt_ZK3_DT", "DT_OpenFolder", "ChartAll", "SaveChart"}},
+          "Edit_AInt", "bt_ZK3_DT", "DT_OpenFolder", "ChartAll", "OpenRun", "SaveChart"}},
         {"ZK3 Konfiguration", konfig_page_order()},
         {"Dauertest Empfang",
-         {"Edit_empfangX", "Edit_befehl", "Edit_Sensor", "Button1", "EM_Counts"}},
+         {"Edit_empfangX", "Edit_befehl", "Edit_Sensor", "Button1", "EM_OpenRun", "EM_Counts"}},
     };
     QStringList whole;
     for (const auto& [part, names] : parts) {

@@ -52,13 +52,15 @@ TEST(CtlAnalyze, PrintsTheFiguresAsTheWindowShowsThem) {
     const Printed text = analyze(path, false);
     EXPECT_EQ(text.code, ctl_exit::kDone);
     EXPECT_TRUE(text.err.isEmpty());
-    EXPECT_EQ(text.out.value(2), QStringLiteral("Zeilen: 2"));
-    EXPECT_EQ(text.out.value(6), QStringLiteral("Wind [km/h]: min 3, max 5, Mittel 4,0"));
-    EXPECT_EQ(text.out.value(12),
-              QStringLiteral("Regen: 1, zusammen 00:00:30\n"
-                             "  02.01.2027 10:00:00 bis 02.01.2027 10:00:30 (00:00:30)"));
-    EXPECT_EQ(text.out.last(), QStringLiteral("Fehlerhafte Zeilen: 1\n"
-                                              "  Zeile 4: nur 4 von 21 Feldern, abgeschnitten"));
+    const QStringList lines = text.out.join(u'\n').split(u'\n');
+    EXPECT_EQ(lines.value(2), QStringLiteral("Zeilen: 2"));
+    EXPECT_EQ(lines.value(6), QStringLiteral("Wind [km/h]: min 3, max 5, Mittel 4,0"));
+    EXPECT_EQ(lines.value(12), QStringLiteral("Regen: 1, zusammen 00:00:30"));
+    EXPECT_EQ(lines.value(13),
+              QStringLiteral("  02.01.2027 10:00:00 bis 02.01.2027 10:00:30 (00:00:30)"));
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{QStringLiteral("Fehlerhafte Zeilen: 1"),
+                           QStringLiteral("  Zeile 4: nur 4 von 21 Feldern, abgeschnitten")}));
 
     const Printed json = analyze(path, true);
     EXPECT_EQ(json.code, ctl_exit::kDone);

@@ -1,0 +1,22 @@
+#pragma once
+// The figures of a past run opened from its CSV file, under a title naming
+// the file, with "Live" to go back to what the running test shows.
+
+#include "diag/run_file.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+class RunView : public QGroupBox {
+    Q_OBJECT
+  public:
+    // The text is object_name + "Text"; the button live_name.
+    RunView(const QString& object_name, const QString& live_name, QWidget* parent = nullptr);
+
+    // Shows itself with the run's figures.
+    void show_run(const RunFile& run);
+
+    QPlainTextEdit* text;
+    QPushButton* live;  // "Live"
+};
