@@ -305,6 +305,7 @@ bool TFormMain::geometry_usable(const QSize& restored, const QRect& frame) const
 
 void TFormMain::use_settings(Settings& settings) {
     settings_ = &settings;
+    konfig_->use_history(KonfigHistory(settings.history_folder(), settings.history_limit()));
     // A geometry cut short or off every screen counts as none: as built.
     const QSize smallest = minimumSize();
     setMinimumSize(0, 0);
@@ -590,6 +591,7 @@ void TFormMain::hook_programmversion(T_tele_programmversion& record) {
     const QString name = record.name;
     log_empfang(QStringLiteral("Programmversion-Telegramm empfangen: ") + name);
     sensor_->show_version(name);
+    konfig_->set_controller_version(name);
 }
 
 void TFormMain::show_run_figures() {

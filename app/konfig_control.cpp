@@ -3,6 +3,7 @@
 #include "app/empfang_control.h"
 #include "app/page_host.h"
 #include "app/window_texts.h"
+#include "config/konfig_compare.h"
 #include "config/konfig_page.h"
 #include "files/csv_reader.h"
 #include "files/konfig_file.h"
@@ -12,6 +13,7 @@
 #include "link/link_session.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QPushButton>
 
 namespace {
@@ -69,6 +71,7 @@ void KonfigControl::send_konfig() {
     link_.sender().tele_set_konfig_ZK3(konfig_block_);
     host_.log_asked(LinkFigures::RequestKind::SendKonfig,
                     QStringLiteral("Sende Konfiguration an ZK3"));
+    keep(konfig_block_, true);
     if (page_.CB_Pruefen->isChecked())
         request_konfig_for(KonfigCheck::Purpose::Verify, konfig_block_);
 }
@@ -104,6 +107,7 @@ void KonfigControl::tick() {
 void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
     const T_tele_get_konfig_ZK3 copy = record;
     host_.log_empfang(QStringLiteral("tele_send_konfig_ZK3 empfangen "));
+    keep(konfig_block_from_texts(copy.Data), false);
     // An answer to a comparison or a check leaves page and sensor_codes alone.
     if (const KonfigCheck::Taken answer = check_.take(copy.Data); answer.taken) {
         if (answer.outcome) show_check_outcome(*answer.outcome);
@@ -113,6 +117,12 @@ void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
     const bool testing = reception_.konfig_received(copy.Data);
     page_.load_fields(copy.Data);
     if (!testing) host_.boxes().message(kGeladen);
+}
+
+void KonfigControl::keep(const konfig_block_t& block, bool sent) {
+    if (const auto failure =
+            history_.keep_and_tell(block, sent, version_, QDateTime::currentDateTime()))
+        host_.notice(*failure);
 }
 
 void KonfigControl::save_konfig_to_file() {

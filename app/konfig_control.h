@@ -4,6 +4,7 @@
 
 #include "config/konfig_block.h"
 #include "config/konfig_check.h"
+#include "files/konfig_history.h"
 #include "link/telegramme.h"
 
 #include <QPointer>
@@ -45,6 +46,12 @@ class KonfigControl {
 
     konfig_block_t& block() { return konfig_block_; }
 
+    // Every block sent or received goes into the history; off without a folder.
+    void use_history(KonfigHistory history) { history_ = std::move(history); }
+    KonfigHistory& history() { return history_; }
+    // The version the controller answered, for the history's file names.
+    void set_controller_version(const QString& version) { version_ = version; }
+
   private:
     // Runs the checks and builds the block; a failed check is shown.
     bool build_block_or_report(const KonfigPageValues& values, konfig_block_t& block);
@@ -61,4 +68,9 @@ class KonfigControl {
     KonfigCheck check_;
     std::unique_ptr<StringGrid> grid_;
     std::unique_ptr<TCSVReader> reader_;
+    KonfigHistory history_;
+    QString version_;
+
+    // Into the history; a failure is said once, and nothing else waits for it.
+    void keep(const konfig_block_t& block, bool sent);
 };

@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "files/konfig_history.h"
+
 #include "diag/dauertest.h"
 
 #include <QSettings>
@@ -54,6 +56,23 @@ QString Settings::folder(DialogFolder dialog) const {
 
 void Settings::set_folder(DialogFolder dialog, const QString& folder) {
     settings_->setValue(folder_key(dialog), folder);
+    sync();
+}
+
+QString Settings::history_folder() const {
+    return konfig_history_folder_beside(settings_->fileName());
+}
+
+int Settings::history_limit() const {
+    const QVariant v = settings_->value(QStringLiteral("history/limit"));
+    bool ok = false;
+    const int files = v.toString().toInt(&ok);
+    if (v.typeId() != QMetaType::QString || !ok || files < 1) return KonfigHistory::kDefaultLimit;
+    return files;
+}
+
+void Settings::set_history_limit(int files) {
+    settings_->setValue(QStringLiteral("history/limit"), QString::number(files));
     sync();
 }
 

@@ -51,6 +51,12 @@ class Settings {
     QByteArray splitter_state() const;
     void set_splitter_state(const QByteArray& state);
 
+    // The history of configurations, beside the settings file, and how many
+    // files it keeps (KonfigHistory::kDefaultLimit unless set).
+    QString history_folder() const;
+    int history_limit() const;
+    void set_history_limit(int files);
+
     // Writes what is not on disk yet.
     void sync();
 

@@ -29,6 +29,11 @@ struct Options {
     QCommandLineOption trace{QStringLiteral("trace"),
                              QStringLiteral("Schreibt den Verkehr auf der Leitung in diese Datei."),
                              QStringLiteral("DATEI")};
+    QCommandLineOption history{
+        QStringLiteral("history"),
+        QStringLiteral("Legt jede gesendete und empfangene Konfiguration als Datei in diesem "
+                       "Ordner ab (history: der Ordner, der gezeigt wird)."),
+        QStringLiteral("ORDNER")};
     QCommandLineOption force{QStringLiteral("force"),
                              QStringLiteral("Ersetzt eine vorhandene Datei; mit --append: hängt "
                                             "auch an eine CSV-Datei mit anderer Kopfzeile an.")};
@@ -70,7 +75,9 @@ struct Options {
             "einer je Zeile,\n"
             "                              über eine Verbindung; hält beim ersten Fehler an\n"
             "  analyze DATEI.csv           die Zahlen eines vergangenen Laufs aus seiner "
-            "CSV-Datei\n\n"
+            "CSV-Datei\n"
+            "  history                     der Verlauf der Konfigurationen, neueste zuerst "
+            "(ohne --history der des Fensters)\n\n"
             "Exit-Status:\n"
             "  0  erledigt\n"
             "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
@@ -78,8 +85,8 @@ struct Options {
             "  3  kein ZK3 gefunden, keine Antwort, Verbindung verloren oder abgebrochen\n"
             "  4  eine Datei ist nicht les- oder schreibbar, oder die Prüfungen lehnen "
             "eine Konfigurationsdatei ab"));
-        parser.addOptions(
-            {help, version, port, json, trace, force, append, verify, csv, interval, duration});
+        parser.addOptions({help, version, port, json, trace, history, force, append, verify, csv,
+                           interval, duration});
         parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
         parser.addPositionalArgument(QStringLiteral("DATEI"),
                                      QStringLiteral("Die Konfigurationsdatei."),
@@ -87,7 +94,7 @@ struct Options {
     }
 };
 
-constexpr std::array<std::pair<const char*, CtlCommand>, 12> kCommands{{
+constexpr std::array<std::pair<const char*, CtlCommand>, 13> kCommands{{
     {"ports", CtlCommand::Ports},
     {"version", CtlCommand::Version},
     {"error-memory", CtlCommand::ErrorMemory},
@@ -100,6 +107,7 @@ constexpr std::array<std::pair<const char*, CtlCommand>, 12> kCommands{{
     {"monitor", CtlCommand::Monitor},
     {"batch", CtlCommand::Batch},
     {"analyze", CtlCommand::Analyze},
+    {"history", CtlCommand::History},
 }};
 
 bool takes_file(CtlCommand c) {
@@ -185,7 +193,8 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     out.help = parser.isSet(o.help);
     out.version = parser.isSet(o.version);
     if (out.help || out.version) return out;
-    for (const QCommandLineOption* valued : {&o.port, &o.trace, &o.csv, &o.interval, &o.duration}) {
+    for (const QCommandLineOption* valued :
+         {&o.port, &o.trace, &o.history, &o.csv, &o.interval, &o.duration}) {
         if (parser.isSet(*valued) && parser.value(*valued).isEmpty()) {
             out.error = QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
                             .arg(valued->names().constFirst());
@@ -244,6 +253,7 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     }
     out.port = parser.value(o.port);
     out.trace = parser.value(o.trace);
+    out.history = parser.value(o.history);
     out.json = parser.isSet(o.json);
     out.force = parser.isSet(o.force);
     out.append = parser.isSet(o.append);

@@ -30,13 +30,15 @@ enum class CtlCommand {
     Monitor,
     Batch,
     Analyze,  // a past run's CSV file; needs no controller
+    History,  // lists the history of configurations; needs no controller
 };
 
 struct CtlOptions {
     bool help = false;
     bool version = false;
-    QString port;   // the only device to ask; empty: the search over the port table
-    QString trace;  // the trace file; empty: none
+    QString port;     // the only device to ask; empty: the search over the port table
+    QString trace;    // the trace file; empty: none
+    QString history;  // --history: the folder of the history of configurations; empty: none
     bool json = false;
     bool force = false;   // an existing file is replaced
     bool append = false;  // a test's CSV log is appended to

@@ -2,6 +2,7 @@
 
 #include "config/konfig_compare.h"
 #include "ctl/ctl_analyze.h"
+#include "ctl/ctl_history.h"
 #include "diag/run_figures.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
@@ -82,6 +83,7 @@ std::optional<QString> refused_target(const QString& file, bool may_use_existing
 
 CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
     : link_(link), options_(std::move(options)), io_(std::move(io)) {
+    if (!options_.history.isEmpty()) history_ = KonfigHistory(options_.history);
     const Clock clock = [this] {
         last_stamp_ = io_.clock();
         return last_stamp_;
@@ -164,6 +166,12 @@ QString CtlRun::stamped(const QString& text) const {
 std::optional<int> CtlRun::start() {
     if (options_.command == CtlCommand::Analyze) {
         result_ = run_analyze(options_.file, options_.json, io_.out, io_.err);
+        return result_;
+    }
+    if (options_.command == CtlCommand::History) {
+        result_ = run_history_list(
+            options_.history.isEmpty() ? window_history_folder() : options_.history, options_.json,
+            io_.out);
         return result_;
     }
     if (options_.command == CtlCommand::Ports) {
@@ -517,6 +525,7 @@ void CtlRun::begin() {
             return;
         case CtlCommand::SendKonfig:
             send.tele_set_konfig_ZK3(source_.block);
+            keep_history(source_.block, true);
             if (options_.verify) {
                 send.tele_get_konfig_ZK3();
                 konfig_check_.asked(KonfigCheck::Purpose::Verify, source_.block);
@@ -548,6 +557,7 @@ void CtlRun::begin() {
         case CtlCommand::Monitor:
         case CtlCommand::Batch:
         case CtlCommand::Analyze:
+        case CtlCommand::History:
             return;
     }
 }
@@ -643,8 +653,16 @@ void CtlRun::on_xcode(const T_tele_xcode& record) {
     }
 }
 
+// A history that cannot be written is said once and stops nothing.
+void CtlRun::keep_history(const konfig_block_t& block, bool sent) {
+    if (const auto failure =
+            history_.keep_and_tell(block, sent, version_, io_.now()))
+        io_.err(*failure);
+}
+
 void CtlRun::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const T_tele_get_konfig_ZK3 copy = record;
+    keep_history(konfig_block_from_texts(copy.Data), false);
     if (const KonfigCheck::Taken answer = konfig_check_.take(copy.Data); answer.taken) {
         if (answer.outcome) check_outcome(*answer.outcome);
         if (answer.late) io_.err(konfig_late_notice(*answer.late, io_.clock().time));

@@ -7,6 +7,7 @@
 #include "ctl/ctl_options.h"
 #include "ctl/konfig_source.h"
 #include "diag/dauertest.h"
+#include "files/konfig_history.h"
 #include "link/answer_watch.h"
 #include "link/link_session.h"
 
@@ -89,6 +90,7 @@ class CtlRun : public LinkListener {
     void check_outcome(const KonfigCheck::Outcome& outcome);
     void save_konfig(const std::array<QString, 96>& texts);
     void maybe_done_sending();
+    void keep_history(const konfig_block_t& block, bool sent);
 
     LinkSession& link_;
     CtlOptions options_;
@@ -108,6 +110,7 @@ class CtlRun : public LinkListener {
     bool acknowledged_ = false;
     std::optional<KonfigCheck::Outcome> verified_;
     std::uint64_t monitor_ticks_ = 0;
+    KonfigHistory history_;  // --history
     // A batch: its commands, the one running, and whether the next is yet to begin.
     std::vector<BatchLine> batch_;
     std::size_t batch_at_ = 0;

@@ -4,6 +4,7 @@
 #include "config/konfig_check.h"
 #include "ctl_rig.h"
 #include "files/konfig_file.h"
+#include "files/konfig_history.h"
 #include "files/text_file.h"
 #include "support/frames.h"
 #include "support/qt_print.h"
@@ -772,4 +773,48 @@ TEST_F(CtlRunTest, ABadBatchIsRefusedBeforeAnythingIsSent) {
     CtlRig missing;
     EXPECT_EQ(missing.run_command({"batch", path("fehlt.txt")}), 4);
     EXPECT_EQ(missing.err, QStringList{path("fehlt.txt") + ": Datei nicht gefunden."});
+}
+
+// --history keeps what goes over the line, byte for byte; `history` lists it.
+TEST_F(CtlRunTest, HistoryKeepsTheBlocksOnTheLineAndListsThem) {
+    const QString folder = path("verlauf");
+    const QString file = konfig_file("anlage.txt", 41, 77);
+    ASSERT_EQ(rig.run_command({"--history", folder, "send-konfig", file, "--verify"}), 0)
+        << rig.err.join(u'\n').toStdString();
+    const std::vector<KonfigHistoryEntry> kept = KonfigHistory(folder).list();
+    ASSERT_EQ(kept.size(), 2u);  // sent, then received by the check
+    // Both in the same second of the rig's clock: numbered in their order.
+    EXPECT_EQ(QFileInfo(kept[0].path).fileName(), "2026-12-16_08-09-10_empfangen_ZK3 V1.07(2).txt");
+    EXPECT_EQ(QFileInfo(kept[1].path).fileName(), "2026-12-16_08-09-10_gesendet_ZK3 V1.07.txt");
+    EXPECT_EQ(read_file_bytes(kept[1].path), read_file_bytes(file));
+    save_konfig_file(path("zk3.txt"), block_of(rig.model.konfig()));
+    EXPECT_EQ(read_file_bytes(kept[0].path), read_file_bytes(path("zk3.txt")));
+
+    CtlRig off;  // without --history nothing is kept
+    ASSERT_EQ(off.run_command({"send-konfig", file}), 0);
+    EXPECT_EQ(KonfigHistory(folder).list().size(), 2u);
+
+    CtlRig list;
+    ASSERT_EQ(list.start({"--history", folder, "history"}), 0);
+    EXPECT_EQ(list.out, (QStringList{"16.12.2026 08:09:10  empfangen  ZK3 V1.07  " +
+                                         QDir::toNativeSeparators(kept[0].path),
+                                     "16.12.2026 08:09:10  gesendet   ZK3 V1.07  " +
+                                         QDir::toNativeSeparators(kept[1].path)}));
+    EXPECT_TRUE(list.device->from_pc.empty());
+    CtlRig json;
+    ASSERT_EQ(json.start({"--history", folder, "--json", "history"}), 0);
+    ASSERT_EQ(json.out.size(), 2);
+    EXPECT_EQ(CtlRig::json(json.out[1])["direction"].toString(), "sent");
+    EXPECT_EQ(CtlRig::json(json.out[1])["version"].toString(), "ZK3 V1.07");
+}
+
+TEST_F(CtlRunTest, AHistoryThatCannotBeWrittenIsSaidOnceAndTheSendGoesOn) {
+    create_text_file(path("verlauf"), "kein Ordner");
+    const QString file = konfig_file("anlage.txt", 41, 77);
+    ASSERT_EQ(rig.run_command({"--history", path("verlauf"), "send-konfig", file, "--verify"}), 0);
+    EXPECT_EQ(rig.model.konfig()[41], 77);
+    ASSERT_EQ(rig.err.size(), 1) << rig.err.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        rig.err[0].startsWith("Der Verlauf der Konfigurationen kann nicht geschrieben werden (" +
+                              QDir::toNativeSeparators(path("verlauf")) + "): "));
 }

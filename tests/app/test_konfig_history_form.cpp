@@ -1,0 +1,94 @@
+// The window's history of configurations: what is read back and what is
+// sent, each file byte for byte the block on the line, and a folder that
+// cannot be written said once while sending goes on.
+
+#include "app/konfig_control.h"
+#include "files/konfig_file.h"
+#include "files/konfig_history.h"
+#include "files/text_file.h"
+#include "form_fixture.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+namespace {
+
+class KonfigHistoryForm : public ConnectedFormTest {
+  protected:
+    QTemporaryDir dir;
+    std::vector<std::vector<std::uint8_t>> konfig_frames;  // type 18 as the model sent them
+
+    void SetUp() override {
+        ConnectedFormTest::SetUp();
+        model.on_send = [this](const std::vector<std::uint8_t>& f, bool) {
+            if (f.size() == 101 && f[1] == 18) konfig_frames.push_back(f);
+        };
+    }
+    KonfigPage& kp() { return *peer(form).konfig_page(); }
+    static QByteArray file_of(const std::uint8_t* payload) {
+        konfig_block_t block{};
+        std::copy(payload, payload + 96, block.begin());
+        return konfig_line(block).toLatin1() + "\r\n";
+    }
+    // The payload of the last 0x96 frame the window wrote.
+    std::vector<std::uint8_t> last_sent() const {
+        const auto& bytes = device->from_pc;
+        for (std::size_t i = bytes.size(); i-- > 0;)
+            if (bytes[i] == 0xA5 && i + 101 <= bytes.size() && bytes[i + 1] == 0x96)
+                return {bytes.begin() + static_cast<long>(i) + 3,
+                        bytes.begin() + static_cast<long>(i) + 99};
+        return {};
+    }
+};
+
+TEST_F(KonfigHistoryForm, ReadBackAndSendAreKeptByteForByte) {
+    peer(form).konfig().use_history(KonfigHistory(dir.path()));
+    kp().bt_get_KonfigZK3->click();
+    run(10);
+    ASSERT_EQ(konfig_frames.size(), 1u);
+
+    fill_example_page(kp());
+    kp().bt_konfig_senden->click();
+    run(10);
+    const std::vector<std::uint8_t> sent = last_sent();
+    ASSERT_EQ(sent.size(), 96u);
+
+    const std::vector<KonfigHistoryEntry> list = KonfigHistory(dir.path()).list();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(list[0].sent);
+    EXPECT_FALSE(list[1].sent);
+    EXPECT_TRUE(QFileInfo(list[0].path).fileName().contains(QStringLiteral("_gesendet")));
+    EXPECT_TRUE(QFileInfo(list[1].path).fileName().contains(QStringLiteral("_empfangen")));
+    EXPECT_EQ(read_file_bytes(list[0].path), file_of(sent.data()));
+    EXPECT_EQ(read_file_bytes(list[1].path), file_of(konfig_frames[0].data() + 3));
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(KonfigHistoryForm, AFolderThatCannotBeWrittenIsSaidOnceAndSendingGoesOn) {
+    const QString blocked = dir.filePath(QStringLiteral("Verlauf"));
+    write_file(blocked, [done = false](QByteArray& p) mutable {
+        p = "x";
+        return !std::exchange(done, true);
+    });
+    peer(form).konfig().use_history(KonfigHistory(blocked));
+    fill_example_page(kp());
+    kp().bt_konfig_senden->click();
+    EXPECT_EQ(last_sent().size(), 96u);
+    const QString said = form->statusBar()->currentMessage();
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral("Der Verlauf der Konfigurationen kann nicht geschrieben werden (")))
+        << said.toStdString();
+
+    form->statusBar()->clearMessage();
+    device->from_pc.clear();
+    kp().bt_get_KonfigZK3->click();
+    run(10);
+    kp().bt_konfig_senden->click();
+    EXPECT_EQ(last_sent().size(), 96u);
+    EXPECT_EQ(konfig_frames.size(), 1u);
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+}
+
+}  // namespace
