@@ -117,7 +117,8 @@ void CtlRun::emit_json(const QJsonObject& object) {
         o.insert(QStringLiteral("line"), line.number);
         o.insert(QStringLiteral("command"), line.text);
     }
-    emitted_ = true;
+    // An event of the line is no result of the command.
+    if (!object.contains(QStringLiteral("event"))) emitted_ = true;
     io_.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
@@ -137,16 +138,22 @@ void CtlRun::finish(int code, const QString& message) {
 // comes for the one before finds nothing waiting; its requests go out once
 // the tick or the frames in hand are done (begin_due).
 void CtlRun::next_line() {
-    const CtlOptions& next = batch_[++batch_at_].options;
-    options_.command = next.command;
-    options_.file = next.file;
-    options_.verify = next.verify;
-    options_.force = next.force;
+    take_line(++batch_at_);
     answer_ticks_left_.reset();
     acknowledged_ = false;
     verified_.reset();
     emitted_ = false;
     next_due_ = true;
+}
+
+// The batch's line `at` becomes the command; the options of the whole batch stay.
+void CtlRun::take_line(std::size_t at) {
+    batch_at_ = at;
+    const CtlOptions& line = batch_[at].options;
+    options_.command = line.command;
+    options_.file = line.file;
+    options_.verify = line.verify;
+    options_.force = line.force;
 }
 
 void CtlRun::begin_due() {
@@ -206,12 +213,7 @@ std::optional<int> CtlRun::prepare() {
     QStringList named{options_.file};  // a batch's own file among them
     if (options_.command == CtlCommand::Batch) {
         if (const auto refused = read_batch()) return refused;
-        batch_at_ = 0;
-        const CtlOptions& first = batch_.front().options;
-        options_.command = first.command;
-        options_.file = first.file;
-        options_.verify = first.verify;
-        options_.force = first.force;
+        take_line(0);
     }
     if (const auto refused = prepare_command()) return refused;
     for (const BatchLine& line : batch_) named << line.options.file;

@@ -67,6 +67,7 @@ class CtlRun : public LinkListener {
     std::optional<int> read_batch();
     std::optional<int> open_trace(const QStringList& named);
     void begin();
+    void take_line(std::size_t at);
     void next_line();
     void begin_due();
     void finish(int code, const QString& message = QString());
