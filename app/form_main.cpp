@@ -169,7 +169,7 @@ void TFormMain::timer_fired() {
 }
 
 bool TFormMain::tick_needed() const {
-    return link_.busy() || sensor_->running() || empfang_->running() || konfig_->busy();
+    return link_.busy() || sensor_->busy() || empfang_->running() || konfig_->busy();
 }
 
 // An idle window does not wake 20 times a second for nothing: with no timer

@@ -1,6 +1,7 @@
 #include "app/sensor_control.h"
 
 #include "app/page_host.h"
+#include "app/sensor_check_control.h"
 #include "app/window_texts.h"
 #include "diag/dauertest.h"
 #include "diag/run_figures.h"
@@ -23,6 +24,12 @@ SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host
         },
         [this](const QString& t) { host_.log_senden(t); },
         [this](const QString& t) { host_.log_empfang(t); }, link_.timers(), clock_);
+    // The check's answers are its own: no box, as for the test's.
+    check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] {
+        link_.sender().tele_get_sensorstatus();
+        test_answer_ticks_ = AnswerWatch::kAnswerTicks;
+        host_.log_senden(QStringLiteral("Sende Get Sensorstatus"));
+    });
     on_send_click(host_, link_, page_.bt_get_prg_version, [this] { request_version(); });
     on_send_click(host_, link_, page_.error_memory_button, [this] { request_error_memory(); });
     on_send_click(host_, link_, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
@@ -74,6 +81,7 @@ void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
     page_.show_sensor(view);
     page_.show_stand(clock_().time);
     page_.chart->add(record);
+    check_->reading(record);
     if (test_->running()) {
         test_->log_answer(view);
         return;
@@ -95,6 +103,7 @@ void SensorControl::toggle_sensor_test() {
     if (test_->running()) {
         test_->stop();
         page_.show_dauertest(false);
+        check_->sensor_test_changed(false);
         show_figures();
         return;
     }
@@ -111,6 +120,7 @@ void SensorControl::toggle_sensor_test() {
     const Timestamp started = clock_();
     run_started_ = started.date + u' ' + started.time;
     page_.show_dauertest(true);
+    check_->sensor_test_changed(true);
     page_.chart->clear();
     page_.chart->set_interval(static_cast<std::uint32_t>(std::max(1, seconds * kTicksPerSecond)));
     show_figures();
@@ -147,6 +157,7 @@ void SensorControl::skip_ticks(std::uint32_t ticks) {
 void SensorControl::tick_step() {
     if (test_answer_ticks_ > 0) --test_answer_ticks_;
     test_->tick_step();
+    check_->tick();
 }
 
 void SensorControl::show_figures() {
@@ -159,4 +170,8 @@ void SensorControl::stop() {
 
 bool SensorControl::running() const {
     return test_->running();
+}
+
+bool SensorControl::busy() const {
+    return test_->running() || check_->running();
 }

@@ -12,6 +12,7 @@
 
 class LinkSession;
 class PageHost;
+class SensorCheckControl;
 class SensorDauertest;
 class SensorPage;
 
@@ -44,6 +45,9 @@ class SensorControl {
     void show_line_interrupted(bool interrupted);
 
     bool running() const;
+    // The sensor test or the guided check needs the tick.
+    bool busy() const;
+    SensorCheckControl& check() { return *check_; }
     SensorDauertest& test() { return *test_; }
 
   private:
@@ -53,6 +57,7 @@ class SensorControl {
     Clock clock_;
     QString run_started_;  // date and time the last sensor test started
     std::unique_ptr<SensorDauertest> test_;
+    std::unique_ptr<SensorCheckControl> check_;
     // Ticks left in which an answer still belongs to the test's last request.
     int test_answer_ticks_ = 0;
     // "Daten erfolgreich geladen!" is open or waiting.

@@ -90,6 +90,9 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     Bt_get_sensordaten =
         button(QStringLiteral("Bt_get_sensordaten"), QStringLiteral("Sensordaten abfragen"));
     grid->addWidget(Bt_get_sensordaten, 7, 0);
+    bt_sensorpruefung =
+        button(QStringLiteral("bt_sensorpruefung"), QStringLiteral("Sensorprüfung…"));
+    grid->addWidget(bt_sensorpruefung, 8, 0);
 
     QLineEdit** sun[12] = {&Edit_SO_NO, &Edit_SO_NM, &Edit_SO_NU, &Edit_SO_OO,
                            &Edit_SO_OM, &Edit_SO_OU, &Edit_SO_SO, &Edit_SO_SM,
@@ -155,6 +158,8 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     bt_get_prg_version->setToolTip(QStringLiteral("Fragt die Programmversion der ZK3 ab"));
     error_memory_button->setToolTip(QStringLiteral("Fragt den Fehlerspeicher der ZK3 ab"));
     Bt_get_sensordaten->setToolTip(QStringLiteral("Fragt den Sensorstatus einmal ab"));
+    bt_sensorpruefung->setToolTip(
+        QStringLiteral("Führt Schritt für Schritt durch die Prüfung von Wind, Regen und Sonne"));
     Edit_AInt->setToolTip(QStringLiteral("Abstand der Abfragen des Dauertests in Sekunden"));
     bt_ZK3_DT->setToolTip(QStringLiteral(
         "Fragt im Abfrageintervall den Sensorstatus ab und schreibt jede Antwort in eine "
@@ -162,10 +167,10 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
 }
 
 std::vector<QWidget*> SensorPage::reading_order() const {
-    return {bt_get_prg_version, Edit_prg_version, error_memory_button, error_memory_edit,
-            Bt_get_sensordaten, Edit_AInt,        bt_ZK3_DT,           figures->open_folder,
-            chart->ChartAll,    chart->open_run,  chart->SaveChart,    run_view->text,
-            run_view->live};
+    return {bt_get_prg_version,   Edit_prg_version,  error_memory_button, error_memory_edit,
+            Bt_get_sensordaten,   bt_sensorpruefung, Edit_AInt,           bt_ZK3_DT,
+            figures->open_folder, chart->ChartAll,   chart->open_run,     chart->SaveChart,
+            run_view->text,       run_view->live};
 }
 
 std::array<QLineEdit*, 12> SensorPage::sun_edits() const {

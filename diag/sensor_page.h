@@ -48,6 +48,7 @@ class SensorPage : public QWidget {
     QLineEdit* error_memory_edit;
 
     QPushButton* Bt_get_sensordaten;
+    QPushButton* bt_sensorpruefung;
     QLineEdit* Edit_WR;
     QLineEdit* Edit_Windspeed;
     QLineEdit *Edit_SO_NO, *Edit_SO_NM, *Edit_SO_NU;

@@ -114,6 +114,11 @@ sim_sensorstatus_t ControllerModel::sensor_status() const {
             static_cast<std::uint8_t>(std::clamp(std::lround(klx), 0L, 130L));
     }
     s[6] = static_cast<std::uint8_t>((rain_ ? 0x80 : 0) | service_bits_);
+    if (held.direction) s[0] = static_cast<std::uint8_t>(*held.direction);
+    if (held.wind_speed) s[1] = static_cast<std::uint8_t>(*held.wind_speed);
+    for (std::size_t f = 0; f < 4; ++f)
+        if (held.sun[f]) s[2 + f] = static_cast<std::uint8_t>(*held.sun[f]);
+    if (held.rain) s[6] = static_cast<std::uint8_t>((*held.rain ? 0x80 : 0) | service_bits_);
     return s;
 }
 

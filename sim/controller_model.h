@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using sim_konfig_t = std::array<std::uint8_t, 96>;
@@ -89,6 +90,16 @@ class ControllerModel {
     // The 18-bit row code of row 0..12 of the stored block.
     std::uint32_t row_code(int row) const;
     sim_sensorstatus_t sensor_status() const;
+
+    // Readings held where the technician put them (zk3sim --control); the
+    // weather goes on underneath and shows again once a reading is let go.
+    struct HeldWeather {
+        std::optional<int> wind_speed;  // km/h, 0..255
+        std::optional<int> direction;   // code 0..255; 0 is the vane's fault
+        std::optional<bool> rain;
+        std::array<std::optional<int>, 4> sun;  // klx per facade N, O, S, W
+    };
+    HeldWeather held;
 
     // The block the program builds from its page as it starts, with each row
     // given outputs of its own so that every row code is different.

@@ -2,6 +2,7 @@
 // line's far end as its first line, then serves until SIGINT or SIGTERM. It
 // can pull its line and plug in a new one, to play an adapter taken out.
 
+#include "sim/control_fifo.h"
 #include "sim/controller_model.h"
 #include "sim/line_pace.h"
 
@@ -65,6 +66,7 @@ struct Options {
     int unplug_after_ms = -1;  // -1: never
     int replug_after_ms = -1;  // after the unplug; -1: never
     bool line_rate = false;    // both directions at the pace of a real line
+    std::string control;       // FIFO of weather lines; empty: none
 };
 
 Options parse_options(const QCoreApplication& app) {
@@ -118,8 +120,13 @@ Options parse_options(const QCoreApplication& app) {
         {QStringLiteral("line-rate")},
         QStringLiteral("Keep the pace of a real line, 38400 bit/s 8N1 (3840 bytes/s): send no "
                        "faster, and take a request only once its bytes would have arrived."));
+    const QCommandLineOption control(
+        {QStringLiteral("control")},
+        QStringLiteral("Read lines such as \"wind 12\", \"direction 3\", \"rain 1\", \"sun N 0\" "
+                       "(or \"auto\" as the value) from this FIFO; made when missing."),
+        QStringLiteral("path"));
     p.addOptions({version, error, silent, delay, corrupt, split, noise, noise_start, xcode, seed,
-                  link, unplug, replug, line_rate});
+                  link, unplug, replug, line_rate, control});
     p.process(app);
 
     auto number = [&p](const QCommandLineOption& o, long long lo, long long hi) {
@@ -159,6 +166,13 @@ Options parse_options(const QCoreApplication& app) {
         o.link = QFile::encodeName(p.value(link)).toStdString();
         if (o.link.empty()) {
             std::fprintf(stderr, "zk3sim: --link needs a path\n");
+            std::exit(2);
+        }
+    }
+    if (p.isSet(control)) {
+        o.control = QFile::encodeName(p.value(control)).toStdString();
+        if (o.control.empty()) {
+            std::fprintf(stderr, "zk3sim: --control needs a path\n");
             std::exit(2);
         }
     }
@@ -264,6 +278,13 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("zk3sim"));
     const Options opt = parse_options(app);
     if (!opt.link.empty()) check_link_path(opt.link);
+    ControlFifo control;
+    if (!opt.control.empty()) {
+        if (const std::string refused = control.open(opt.control); !refused.empty()) {
+            std::fprintf(stderr, "zk3sim: --control %s\n", refused.c_str());
+            return 2;
+        }
+    }
 
     Line line;
     line.open_new();
@@ -349,6 +370,7 @@ int main(int argc, char** argv) {
         for (const std::uint8_t b : from_tool.take(ns_now())) model.receive(b);
         to_pending(to_tool.take(ns_now()));
 
+        control.poll(model);
         const auto now = clock::now();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
         if (elapsed.count() > 0) {

@@ -8,11 +8,13 @@
 #                                  frames on 1366x768, and the chart it saved
 #   docs/outage.png                the window while the line is interrupted
 #   docs/lauf_woche.png            a week-long run opened with "Lauf öffnen…"
+#   docs/sensorpruefung.png        the dialog "Sensorprüfung" during a step
 # Usage: tools/screenshots.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" --target zk3sim zk3konfig zk3_screenshots app_pty_tests zk3_open_run >/dev/null
+cmake --build "$build" --target zk3sim zk3konfig zk3_screenshots app_pty_tests zk3_open_run \
+  app_tests >/dev/null
 
 tmp=$(mktemp -d)
 sim_pid=""
@@ -61,3 +63,6 @@ echo docs/outage.png
 tools/bench/make_week_csv.py "$tmp/week.csv"
 QT_QPA_PLATFORM="offscreen:configfile=$tmp/laptop.json" XDG_CONFIG_HOME="$tmp/config" \
   "$build/tests/soak/zk3_open_run" "$tmp/week.csv" docs/lauf_woche.png | tail -n 1
+ZK3_CHECK_SNAPSHOT=docs/sensorpruefung.png QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" \
+  "$build/tests/app/app_tests" --gtest_filter='SensorCheckFormTest.TheDialogLeads*' >/dev/null
+echo docs/sensorpruefung.png

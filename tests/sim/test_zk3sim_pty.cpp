@@ -156,6 +156,9 @@ TEST(Zk3simOptions, BadLineOptionsAreRefused) {
          {QStringLiteral("--unplug-after-ms"), QStringLiteral("-5")},
          "--unplug-after-ms takes a whole number"},
         {"link over a plain file", {QStringLiteral("--link"), file}, "is not a symbolic link"},
+        {"control over a plain file",
+         {QStringLiteral("--control"), file},
+         "exists and is not a FIFO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,4 +171,42 @@ TEST(Zk3simOptions, BadLineOptionsAreRefused) {
         EXPECT_TRUE(err.contains(QString::fromLatin1(c.message))) << err.toStdString();
     }
     EXPECT_TRUE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink()) << "file replaced";
+}
+
+TEST(Zk3simPty, TheControlFifoHoldsTheReadingsTheToolAsksFor) {
+    core_app();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("wetter"));
+    QProcess sim;
+    const QByteArray path =
+        start_sim(sim, {QStringLiteral("--control"), fifo, QStringLiteral("--xcode-interval-ms"),
+                        QStringLiteral("0")});
+    ASSERT_TRUE(path.startsWith("/dev/")) << sim.readAllStandardError().toStdString();
+
+    QFile control(fifo);
+    ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    control.write("wind 77\nsun W 5\nrain 1\nhail 3\n");
+    QString log;
+    ASSERT_TRUE(wait_until([&] {
+        log += QString::fromLatin1(sim.readAllStandardError());
+        return log.contains(QStringLiteral("refused hail 3"));
+    }));
+    EXPECT_TRUE(log.contains(QStringLiteral("zk3sim: control: wind 77\n"))) << log.toStdString();
+
+    SerialRig tool(path);
+    std::vector<T_tele_get_sensorstatus> states;
+    tool.link.install_hooks(
+        {.hook_send_sensorstatus = [&](T_tele_get_sensorstatus& r) { states.push_back(r); }});
+    ASSERT_EQ(tool.uart.uart_open(0), kUartOk);
+    tool.tele.sender.tele_get_sensorstatus();
+    ASSERT_TRUE(tool.run_until([&] { return !states.empty(); }));
+    EXPECT_EQ(states[0].Data[1], "77");
+    EXPECT_EQ(states[0].Data[5], "5");
+    EXPECT_GE(states[0].Data[6].toInt(), 0x80);
+    tool.uart.uart_close();
+    control.close();
+
+    stop_sim(sim);
+    EXPECT_FALSE(QFileInfo::exists(fifo)) << "the FIFO it made is left behind";
 }

@@ -1,0 +1,328 @@
+#include "diag/sensor_check.h"
+
+#include "diag/sensor_status.h"
+#include "files/text_file.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+bool is_sun(CheckStep step) {
+    return step >= CheckStep::SonneNord;
+}
+
+// Index of the facade's brightness in the sensor state.
+std::size_t sun_index(CheckStep step) {
+    return 2 + static_cast<std::size_t>(step) - static_cast<std::size_t>(CheckStep::SonneNord);
+}
+
+int sun_limit(int first) {
+    return std::max(first / 2, SensorCheck::kDarkKlx);
+}
+
+QString klx(int v) {
+    return QStringLiteral("%1 klx").arg(v);
+}
+
+QString kmh(int v) {
+    return QStringLiteral("%1 km/h").arg(v);
+}
+
+QString yes_no(int v) {
+    return v != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+}
+
+// A field of the house's CSV holds no ";" and no line end; a free text that
+// does is quoted as spreadsheets read it.
+QString csv_field(const QString& text) {
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\r') &&
+        !text.contains(u'\n'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+}  // namespace
+
+QString check_step_name(CheckStep step) {
+    switch (step) {
+        case CheckStep::Windrad:
+            return QStringLiteral("Windrad");
+        case CheckStep::Windfahne:
+            return QStringLiteral("Windfahne");
+        case CheckStep::Regen:
+            return QStringLiteral("Regen");
+        case CheckStep::SonneNord:
+            return QStringLiteral("Sonne Nord");
+        case CheckStep::SonneOst:
+            return QStringLiteral("Sonne Ost");
+        case CheckStep::SonneSued:
+            return QStringLiteral("Sonne Süd");
+        case CheckStep::SonneWest:
+            break;
+    }
+    return QStringLiteral("Sonne West");
+}
+
+QString check_step_instruction(CheckStep step) {
+    switch (step) {
+        case CheckStep::Windrad:
+            return QStringLiteral("Das Windrad drehen.");
+        case CheckStep::Windfahne:
+            return QStringLiteral("Die Windfahne einmal ganz herum drehen.");
+        case CheckStep::Regen:
+            return QStringLiteral("Den Regensensor benetzen.");
+        default:
+            break;
+    }
+    return QStringLiteral("Den Sonnensensor der Fassade %1 abdecken.")
+        .arg(check_step_name(step).mid(6));
+}
+
+QString verdict_text(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Open:
+            return QStringLiteral("nicht geprüft");
+        case Verdict::Running:
+            return QStringLiteral("läuft");
+        case Verdict::Passed:
+            return QStringLiteral("bestanden");
+        case Verdict::Failed:
+            return QStringLiteral("nicht bestanden");
+        case Verdict::Skipped:
+            return QStringLiteral("übersprungen");
+        case Verdict::Stopped:
+            break;
+    }
+    return QStringLiteral("abgebrochen");
+}
+
+// --- One step's readings ---
+
+int CheckStepResult::directions_seen() const {
+    return std::popcount(directions);
+}
+
+QString CheckStepResult::target_text(const CheckSettings& settings) const {
+    switch (step) {
+        case CheckStep::Windrad:
+            return QStringLiteral("mind. ") + kmh(settings.wind_kmh);
+        case CheckStep::Windfahne:
+            return QStringLiteral("%1 von 8 Richtungen, kein Fehler WF")
+                .arg(SensorCheck::kMinVaneDirections);
+        case CheckStep::Regen:
+            return QStringLiteral("Regenmeldung Ja");
+        default:
+            break;
+    }
+    if (!first)
+        return QStringLiteral("höchstens die Hälfte oder %1").arg(klx(SensorCheck::kDarkKlx));
+    return QStringLiteral("höchstens ") + klx(sun_limit(*first));
+}
+
+QString CheckStepResult::first_text() const {
+    if (!first) return {};
+    switch (step) {
+        case CheckStep::Windrad:
+            return kmh(*first);
+        case CheckStep::Windfahne:
+            return wind_direction_name(*first);
+        case CheckStep::Regen:
+            return yes_no(*first);
+        default:
+            return klx(*first);
+    }
+}
+
+QString CheckStepResult::reached_text() const {
+    if (!last) return {};
+    switch (step) {
+        case CheckStep::Windrad:
+            return kmh(*best);
+        case CheckStep::Windfahne:
+            if (vane_fault) return QStringLiteral("Fehler WF");
+            return QStringLiteral("%1 von 8 Richtungen").arg(directions_seen());
+        case CheckStep::Regen:
+            return yes_no(*last);
+        default:
+            return klx(*best);
+    }
+}
+
+QString CheckStepResult::live_text() const {
+    if (!last) return QStringLiteral("noch kein Wert");
+    switch (step) {
+        case CheckStep::Windrad:
+            return kmh(*last);
+        case CheckStep::Windfahne: {
+            const QString name = wind_direction_name(*last);
+            return (name.isEmpty() ? QStringLiteral("Code %1").arg(*last) : name) +
+                   QStringLiteral(", %1 von 8 Richtungen").arg(directions_seen());
+        }
+        case CheckStep::Regen:
+            return QStringLiteral("Regenmeldung ") + yes_no(*last);
+        default:
+            return klx(*last);
+    }
+}
+
+// --- The check ---
+
+SensorCheck::SensorCheck(std::function<void()> ask, Clock clock)
+    : ask_(std::move(ask)), clock_(std::move(clock)) {
+    reset_results();
+}
+
+void SensorCheck::reset_results() {
+    for (int i = 0; i < kCheckSteps; ++i) {
+        CheckStepResult fresh;
+        fresh.step = static_cast<CheckStep>(i);
+        results_[static_cast<std::size_t>(i)] = fresh;
+    }
+}
+
+void SensorCheck::start(const CheckSettings& settings) {
+    settings_ = settings;
+    settings_.step_seconds = std::max(1, settings_.step_seconds);
+    reset_results();
+    started_ = true;
+    begin_step(0);
+}
+
+void SensorCheck::stop() {
+    if (running()) end_step(Verdict::Stopped);
+}
+
+void SensorCheck::skip(const QString& note) {
+    if (!running()) return;
+    results_[static_cast<std::size_t>(*current_)].note = note.trimmed();
+    end_step(Verdict::Skipped);
+}
+
+void SensorCheck::begin_step(int step) {
+    current_ = step;
+    CheckStepResult& r = results_[static_cast<std::size_t>(step)];
+    r.verdict = Verdict::Running;
+    r.started = clock_();
+    if (on_step_begun) on_step_begun(step);
+    ask_();
+}
+
+void SensorCheck::end_step(Verdict verdict) {
+    const int step = *current_;
+    CheckStepResult& r = results_[static_cast<std::size_t>(step)];
+    r.verdict = verdict;
+    const bool go_on = verdict != Verdict::Stopped && step + 1 < kCheckSteps;
+    current_.reset();
+    if (on_step_ended) on_step_ended(r);
+    if (go_on) {
+        begin_step(step + 1);
+    } else if (on_finished) {
+        on_finished();
+    }
+}
+
+void SensorCheck::tick() {
+    if (!running()) return;
+    CheckStepResult& r = results_[static_cast<std::size_t>(*current_)];
+    ++r.ticks;
+    if (r.ticks >= static_cast<std::uint32_t>(settings_.step_seconds * kTicksPerSecond)) {
+        end_step(Verdict::Failed);
+        return;
+    }
+    if (r.ticks % kTicksPerSecond == 0) ask_();
+}
+
+int SensorCheck::seconds_left() const {
+    if (!running()) return 0;
+    const auto limit = static_cast<std::uint32_t>(settings_.step_seconds * kTicksPerSecond);
+    const std::uint32_t used = results_[static_cast<std::size_t>(*current_)].ticks;
+    return static_cast<int>((limit - used + kTicksPerSecond - 1) / kTicksPerSecond);
+}
+
+void SensorCheck::reading(const T_tele_get_sensorstatus& record) {
+    if (!running()) return;
+    CheckStepResult& r = results_[static_cast<std::size_t>(*current_)];
+    const auto value_at = [&record](std::size_t i) { return StrToInt(record.Data[i]); };
+    int v = 0;
+    switch (r.step) {
+        case CheckStep::Windrad:
+            v = value_at(1);
+            break;
+        case CheckStep::Windfahne:
+            v = value_at(0);
+            if (v == 0) r.vane_fault = true;
+            if (v >= 1 && v <= 8) r.directions |= static_cast<std::uint8_t>(1u << (v - 1));
+            break;
+        case CheckStep::Regen:
+            v = (value_at(6) & SENSOR_REPORT_BITS[0]) != 0 ? 1 : 0;
+            break;
+        default:
+            v = value_at(sun_index(r.step));
+            break;
+    }
+    ++r.readings;
+    if (!r.first) r.first = v;
+    r.last = v;
+    r.best = !r.best ? v : is_sun(r.step) ? std::min(*r.best, v) : std::max(*r.best, v);
+    // The vane's fault cannot be passed any more: no need to wait the time out.
+    if (r.vane_fault) {
+        end_step(Verdict::Failed);
+    } else if (passes(r)) {
+        end_step(Verdict::Passed);
+    }
+}
+
+bool SensorCheck::passes(const CheckStepResult& r) const {
+    switch (r.step) {
+        case CheckStep::Windrad:
+            return *r.last >= settings_.wind_kmh;
+        case CheckStep::Windfahne:
+            return r.directions_seen() >= kMinVaneDirections;
+        case CheckStep::Regen:
+            return *r.last == 1;
+        default:
+            // Compared with the step's first reading, so it takes a second one.
+            return r.readings >= 2 && *r.last <= sun_limit(*r.first);
+    }
+}
+
+bool SensorCheck::all_passed() const {
+    return std::all_of(results_.begin(), results_.end(),
+                       [](const CheckStepResult& r) { return r.verdict == Verdict::Passed; });
+}
+
+// --- CSV ---
+
+QString sensor_check_csv_header() {
+    return QStringLiteral("Schritt;Ergebnis;Ziel;Startwert;Erreicht;Dauer [s];Notiz;Datum;Uhrzeit");
+}
+
+QString sensor_check_csv_row(const CheckStepResult& r, const CheckSettings& settings) {
+    return QStringList{
+        check_step_name(r.step), verdict_text(r.verdict), r.target_text(settings),
+        r.first_text(),          r.reached_text(),        QString::number(r.seconds()),
+        csv_field(r.note),       r.started.date,          r.started.time}
+        .join(u';');
+}
+
+QStringList sensor_check_csv(const SensorCheck& check) {
+    QStringList lines{sensor_check_csv_header()};
+    for (const CheckStepResult& r : check.results())
+        lines << sensor_check_csv_row(r, check.settings());
+    return lines;
+}
+
+void save_sensor_check_csv(const QString& path, const SensorCheck& check) {
+    QByteArray bytes;
+    for (const QString& line : sensor_check_csv(check)) bytes += to_windows1252(line) + "\r\n";
+    bool given = false;
+    write_file(path, [&](QByteArray& piece) {
+        if (given) return false;
+        piece = bytes;
+        given = true;
+        return true;
+    });
+}

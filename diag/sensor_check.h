@@ -1,0 +1,125 @@
+#pragma once
+// The guided sensor check ("Sensorprüfung") without a window: the steps,
+// their pass rules and their time, counted in main ticks. The window's
+// dialog and zk3ctl sensor-check both drive it and show its state.
+
+#include "link/konvert.h"
+#include "link/telegramme.h"
+#include "link/timers.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+enum class CheckStep { Windrad, Windfahne, Regen, SonneNord, SonneOst, SonneSued, SonneWest };
+inline constexpr int kCheckSteps = 7;
+
+enum class Verdict {
+    Open,     // not reached
+    Running,  // the step under way
+    Passed,
+    Failed,  // its time ran out
+    Skipped,
+    Stopped,  // the check ended during the step
+};
+
+// "Windrad", ... "Sonne Süd", ...
+QString check_step_name(CheckStep step);
+// What the technician does: "Windrad drehen", ...
+QString check_step_instruction(CheckStep step);
+// "bestanden", "nicht bestanden", "übersprungen", ...
+QString verdict_text(Verdict verdict);
+
+struct CheckSettings {
+    int wind_kmh = 10;      // the Windrad's target
+    int step_seconds = 60;  // each step's time
+};
+
+// One step: what was read during it and how it ended.
+struct CheckStepResult {
+    CheckStep step = CheckStep::Windrad;
+    Verdict verdict = Verdict::Open;
+    Timestamp started;         // when the step began
+    std::uint32_t ticks = 0;   // how long it ran
+    int readings = 0;          // sensor states that came during it
+    std::optional<int> first;  // wind speed, sun, direction code, rain 0/1 at the step's start
+    std::optional<int> last;
+    std::optional<int> best;      // the highest wind, the lowest sun
+    std::uint8_t directions = 0;  // bit n-1 for direction code n seen
+    bool vane_fault = false;      // "Fehler WF" seen
+    QString note;                 // the skip's note
+
+    int directions_seen() const;
+    // The target as shown: "mind. 10 km/h", "6 von 8 Richtungen", ...
+    QString target_text(const CheckSettings& settings) const;
+    // The reading at the start and the one that decides, as shown; empty without one.
+    QString first_text() const;
+    QString reached_text() const;
+    // The last reading, as the dialog shows it live.
+    QString live_text() const;
+    int seconds() const { return static_cast<int>(ticks / kTicksPerSecond); }
+};
+
+class SensorCheck {
+  public:
+    static constexpr int kMinVaneDirections = 6;
+    static constexpr int kDarkKlx = 2;
+
+    // ask sends tele_get_sensorstatus; the clock stamps each step's start.
+    SensorCheck(std::function<void()> ask, Clock clock);
+
+    // From the first step; the results of an earlier check are replaced.
+    void start(const CheckSettings& settings);
+    // Ends the check; the step under way is marked as stopped.
+    void stop();
+    // Once per main tick: the step's time, and a request once a second.
+    void tick();
+    // A sensor state arrived.
+    void reading(const T_tele_get_sensorstatus& record);
+    // Skips the step under way, with an optional note.
+    void skip(const QString& note = QString());
+
+    bool running() const { return current_.has_value(); }
+    // Ever started: there are results to show.
+    bool started() const { return started_; }
+    std::optional<int> current() const { return current_; }
+    const CheckSettings& settings() const { return settings_; }
+    const std::array<CheckStepResult, kCheckSteps>& results() const { return results_; }
+    // Seconds left of the step under way, rounded up.
+    int seconds_left() const;
+    // Every step passed.
+    bool all_passed() const;
+
+    // Told when a step begins and when one ends (with its result), and once
+    // when the check is over.
+    std::function<void(int step)> on_step_begun;
+    std::function<void(const CheckStepResult&)> on_step_ended;
+    std::function<void()> on_finished;
+
+  private:
+    void reset_results();
+    void begin_step(int step);
+    void end_step(Verdict verdict);
+    bool passes(const CheckStepResult& r) const;
+
+    std::function<void()> ask_;
+    Clock clock_;
+    CheckSettings settings_;
+    std::array<CheckStepResult, kCheckSteps> results_{};
+    std::optional<int> current_;
+    bool started_ = false;
+};
+
+// The results in the house's CSV form: a header and one row per step,
+// fields joined by ";" (a note that holds one is quoted). Date and time of
+// each step's start.
+QString sensor_check_csv_header();
+QString sensor_check_csv_row(const CheckStepResult& result, const CheckSettings& settings);
+QStringList sensor_check_csv(const SensorCheck& check);
+// Writes the file whole (Windows-1252, CR LF); raises EInOutError.
+void save_sensor_check_csv(const QString& path, const SensorCheck& check);

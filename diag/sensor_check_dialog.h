@@ -1,0 +1,57 @@
+#pragma once
+// The dialog of the guided sensor check: the step under way with its live
+// value, target and time left, the verdicts of all steps, and the buttons.
+// It only shows and says what the user wants; SensorCheckControl drives it.
+
+#include "diag/sensor_check.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+class SensorCheckDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit SensorCheckDialog(QWidget* parent = nullptr);
+
+    // The whole state of the check.
+    void show_check(const SensorCheck& check);
+    // Why the check cannot start now; empty when it can.
+    void set_blocked(const QString& why);
+    CheckSettings settings() const;
+    QString take_note();
+
+    QLabel* step_label;         // "SC_Schritt"
+    QLabel* instruction_label;  // "SC_Anleitung"
+    QLabel* value_label;        // "SC_Wert"
+    QLabel* target_label;       // "SC_Ziel"
+    QLabel* time_label;         // "SC_Restzeit"
+    QProgressBar* time_bar;     // "SC_Zeitbalken"
+    QLabel* blocked_label;      // "SC_Hinweis"
+    QTableWidget* results;      // "SC_Ergebnisse"
+    QLineEdit* note_edit;       // "SC_Notiz"
+    QSpinBox* wind_target;      // "SC_Windziel"
+    QSpinBox* step_time;        // "SC_Schrittzeit"
+    QPushButton* start_button;  // "SC_Start"
+    QPushButton* skip_button;   // "SC_Ueberspringen"
+    QPushButton* save_button;   // "SC_Speichern"
+    QPushButton* close_button;  // "SC_Schliessen"
+
+  signals:
+    void start_requested();
+    void skip_requested();
+    void save_requested();
+    void ended();
+
+  protected:
+    void done(int result) override;
+
+  private:
+    bool running_ = false;
+    bool blocked_ = false;
+};
