@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 EmpfangControl::EmpfangControl(EmpfangPage& page, LinkSession& link, PageHost& host, Clock clock)
-    : page_(page), host_(host) {
+    : page_(page), host_(host), clock_(clock) {
     test_ = std::make_unique<EmpfangsDauertest>(
         [&link] { link.sender().tele_get_konfig_ZK3(); },
         [this](const QString& t) { host_.log_senden(t); },
@@ -32,6 +32,7 @@ void EmpfangControl::toggle_reception_test() {
     const std::optional<QString> chosen = host_.ask_log_file();
     if (!chosen) return;
     test_->start(*chosen);
+    test_->note_started(clock_());
     page_.show_running(true);
     show_figures();
 }

@@ -39,6 +39,7 @@ class EmpfangControl {
   private:
     EmpfangPage& page_;
     PageHost& host_;
+    Clock clock_;
     std::unique_ptr<EmpfangsDauertest> test_;
     sensor_codes_t sensor_codes_;
 };

@@ -6,7 +6,9 @@
 #include "app/log_view.h"
 #include "app/port_choice.h"
 #include "app/run_control.h"
+#include "app/sensor_check_control.h"
 #include "app/sensor_control.h"
+#include "app/service_report_control.h"
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"
@@ -105,6 +107,25 @@ void TFormMain::connect_controls() {
                 if (pages->widget(i) == page || pages->widget(i)->isAncestorOf(page))
                     pages->setCurrentIndex(i);
         });
+    ServiceReportControl::Sources sources{
+        .check = [this] { return &sensor_->check().check(); },
+        .runs =
+            [this] {
+                std::vector<RunSummary> runs = sensor_->test().runs();
+                for (RunSummary& r : empfang_->test().runs()) runs.push_back(std::move(r));
+                return runs;
+            },
+        .file = [this] { return konfig_->last_file(); },
+        .port =
+            [this] {
+                return link_.connected() ? com_name(link_.uart().port_nr) + QStringLiteral("  ") +
+                                               link_.port_name(link_.uart().port_nr)
+                                         : QStringLiteral("nicht verbunden");
+            },
+        .ask_sensor_status = [this] { sensor_->ask_quietly(); },
+    };
+    report_ = std::make_unique<ServiceReportControl>(report_button, link_, host, clock_,
+                                                     std::move(sources));
 }
 
 void TFormMain::register_hooks() {
@@ -118,14 +139,27 @@ void TFormMain::register_hooks() {
             [this](T_tele_programmversion& r) { guarded([&] { hook_programmversion(r); }); },
         .hook_send_ready = [this](bool e) { guarded([&] { hook_send_ready(e); }); },
         .hook_send_konfig =
-            [this](T_tele_get_konfig_ZK3& r) { guarded([&] { konfig_->hook_send_konfig(r); }); },
+            [this](T_tele_get_konfig_ZK3& r) {
+                // The service report's own read leaves the page as it is.
+                guarded([&] {
+                    if (!report_->konfig(r.Data)) konfig_->hook_send_konfig(r);
+                });
+            },
         .hook_send_sensorstatus =
             [this](T_tele_get_sensorstatus& r) {
-                guarded([&] { sensor_->hook_send_sensorstatus(r); });
+                guarded([&] {
+                    report_->sensor_status(r);
+                    sensor_->hook_send_sensorstatus(r);
+                });
             },
         .hook_xcode = [this](T_tele_xcode& r) { guarded([&] { empfang_->hook_xcode(r); }); },
         .hook_fehlermeldung =
-            [this](T_tele_fehlermeldung r) { guarded([&] { sensor_->hook_fehlermeldung(r); }); },
+            [this](T_tele_fehlermeldung r) {
+                guarded([&] {
+                    report_->error_memory(r.code);
+                    sensor_->hook_fehlermeldung(r);
+                });
+            },
         .hook_typ17 = [this](T_tele_typ17&) { guarded([] {}); },
     });
 }
@@ -169,7 +203,8 @@ void TFormMain::timer_fired() {
 }
 
 bool TFormMain::tick_needed() const {
-    return link_.busy() || sensor_->busy() || empfang_->running() || konfig_->busy();
+    return link_.busy() || sensor_->busy() || empfang_->running() || konfig_->busy() ||
+           report_->running();
 }
 
 // An idle window does not wake 20 times a second for nothing: with no timer
@@ -208,6 +243,7 @@ void TFormMain::main_tick() {
     show_rs232();
     guarded([this] { sensor_->tick_step(); });
     empfang_->tick_step();
+    guarded([this] { report_->tick(); });
     say_missed_answers();
     link_.step();
     quality_.tick(link_.figures().counts());
@@ -323,6 +359,7 @@ void TFormMain::use_settings(Settings& settings) {
     log_splitter->restoreState(settings.splitter_state());
     connect(log_splitter, &QSplitter::splitterMoved, this,
             [this] { settings_->set_splitter_state(log_splitter->saveState()); });
+    report_->use_settings(settings);
     sensor_page->Edit_AInt->setText(QString::number(settings.sensor_interval()));
     connect(sensor_page->Edit_AInt, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!SensorDauertest::check_interval(text)) settings_->set_sensor_interval(StrToInt(text));
@@ -592,6 +629,7 @@ void TFormMain::hook_programmversion(T_tele_programmversion& record) {
     log_empfang(QStringLiteral("Programmversion-Telegramm empfangen: ") + name);
     sensor_->show_version(name);
     konfig_->set_controller_version(name);
+    report_->version(name);
 }
 
 void TFormMain::show_run_figures() {

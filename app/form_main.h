@@ -47,6 +47,7 @@ class SensorControl;
 class KonfigControl;
 class EmpfangControl;
 class RunControl;
+class ServiceReportControl;
 
 class TFormMain : public QMainWindow, private LinkListener, private PageHost {
   public:
@@ -199,6 +200,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     QLabel* activity_label = nullptr;              // "LabelRS232", on the activity lamp
     QPushButton* connect_button = nullptr;         // "Button2"
     QPushButton* quit_button = nullptr;            // "Bt_beenden"
+    QPushButton* report_button = nullptr;          // "bt_servicebericht"
     QPushButton* clear_sent_button = nullptr;      // "BT_clear_memo_empfang"
     QPushButton* clear_received_button = nullptr;  // "bt_clear_memo_senden"
     QSplitter* log_splitter = nullptr;             // "LogSplitter", log strip over pages
@@ -218,6 +220,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     std::unique_ptr<EmpfangControl> empfang_;
     std::unique_ptr<KonfigControl> konfig_;
     std::unique_ptr<RunControl> runs_;
+    std::unique_ptr<ServiceReportControl> report_;
 
     // The frame of the line a handler or hook logs next, if it logs one.
     std::vector<std::uint8_t> frame_to_send_log_;

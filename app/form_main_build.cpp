@@ -201,6 +201,8 @@ void TFormMain::build_window() {
     warning.setColor(QPalette::WindowText, Qt::red);
     port_in_use->setPalette(warning);
     port_in_use->hide();
+    report_button = make_button(QStringLiteral("bt_servicebericht"),
+                                QStringLiteral("Servicebericht…"), content);
     column->addWidget(connection_label);
     column->addWidget(port_in_use);
     column->addWidget(connection_lamp, 0, Qt::AlignHCenter);
@@ -216,6 +218,7 @@ void TFormMain::build_window() {
     column->addWidget(port_caption);
     column->addWidget(port_choice);
     column->addWidget(connect_button);
+    column->addWidget(report_button);
     column->addWidget(quit_button);
     column->addStretch(1);
     outer->addLayout(column);
@@ -261,6 +264,8 @@ void TFormMain::explain_controls() {
         QStringLiteral("Port der ZK3; „Automatisch“ fragt alle Ports der Reihe nach"));
     connect_button->setToolTip(QStringLiteral("Sucht die ZK3 von vorn"));
     quit_button->setToolTip(QStringLiteral("Gibt den Port frei und schließt das Programm"));
+    report_button->setToolTip(QStringLiteral(
+        "Liest die ZK3 neu und schreibt einen Servicebericht als PDF, mit JSON daneben"));
     log_times_box->setToolTip(QStringLiteral("Zeigt vor jeder Zeile beider Fenster ihre Uhrzeit"));
     log_hex_box->setToolTip(
         QStringLiteral("Zeigt unter jedem Telegramm seine Bytes in Hex, Startbyte bis CRC"));
@@ -325,7 +330,7 @@ void TFormMain::set_tab_order() {
                                    MemoSenden,           clear_sent_button, save_sent_button,
                                    received_filter,      MemoEmpfang,       clear_received_button,
                                    save_received_button, port_choice,       connect_button,
-                                   quit_button,          pages->tabBar()};
+                                   report_button,        quit_button,       pages->tabBar()};
     for (const auto& page_order : {sensor_page->reading_order(), konfig_page->reading_order(),
                                    empfang_page->reading_order()})
         order.insert(order.end(), page_order.begin(), page_order.end());

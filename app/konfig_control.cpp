@@ -139,6 +139,7 @@ void KonfigControl::save_konfig_to_file() {
         return;
     }
     save_konfig_file(*target, konfig_block_);
+    last_file_ = ReportKonfigFile{*target, true, konfig_block_};
     host_.boxes().message(QStringLiteral("Es wurde erfolgreich in ") + *target +
                           QStringLiteral(" gespeichert!"));
 }
@@ -159,5 +160,9 @@ void KonfigControl::load_konfig_from_file() {
         return;
     }
     page_.load_fields(line.fields);
+    // As the file holds it; an empty field counts as 0 (the checks let it pass).
+    last_file_ = ReportKonfigFile{*chosen, false, {}};
+    for (std::size_t i = 0; i < line.fields.size(); ++i)
+        last_file_->block[i] = line.fields[i].toInt();
     host_.boxes().message(kGeladen);
 }

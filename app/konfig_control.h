@@ -6,6 +6,7 @@
 #include "config/konfig_check.h"
 #include "files/konfig_history.h"
 #include "link/telegramme.h"
+#include "report/service_report.h"
 
 #include <QPointer>
 #include <QString>
@@ -45,6 +46,8 @@ class KonfigControl {
     void forget_requests() { check_.forget_requests(); }
 
     konfig_block_t& block() { return konfig_block_; }
+    // The configuration file last loaded or saved, for the service report.
+    const std::optional<ReportKonfigFile>& last_file() const { return last_file_; }
 
     // Every block sent or received goes into the history; off without a folder.
     void use_history(KonfigHistory history) { history_ = std::move(history); }
@@ -73,4 +76,5 @@ class KonfigControl {
 
     // Into the history; a failure is said once, and nothing else waits for it.
     void keep(const konfig_block_t& block, bool sent);
+    std::optional<ReportKonfigFile> last_file_;
 };

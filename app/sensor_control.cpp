@@ -25,11 +25,7 @@ SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host
         [this](const QString& t) { host_.log_senden(t); },
         [this](const QString& t) { host_.log_empfang(t); }, link_.timers(), clock_);
     // The check's answers are its own: no box, as for the test's.
-    check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] {
-        link_.sender().tele_get_sensorstatus();
-        test_answer_ticks_ = AnswerWatch::kAnswerTicks;
-        host_.log_senden(QStringLiteral("Sende Get Sensorstatus"));
-    });
+    check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] { ask_quietly(); });
     on_send_click(host_, link_, page_.bt_get_prg_version, [this] { request_version(); });
     on_send_click(host_, link_, page_.error_memory_button, [this] { request_error_memory(); });
     on_send_click(host_, link_, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
@@ -74,6 +70,12 @@ void SensorControl::request_sensor_status() {
     test_answer_ticks_ = 0;  // the next answer is the button's
     host_.log_asked(LinkFigures::RequestKind::SensorStatus,
                     QStringLiteral("Sende Get Sensorstatus"));
+}
+
+void SensorControl::ask_quietly() {
+    link_.sender().tele_get_sensorstatus();
+    test_answer_ticks_ = AnswerWatch::kAnswerTicks;
+    host_.log_senden(QStringLiteral("Sende Get Sensorstatus"));
 }
 
 void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {

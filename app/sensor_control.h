@@ -25,6 +25,8 @@ class SensorControl {
     void request_version();
     void request_error_memory();
     void request_sensor_status();
+    // A request of the check or the report: its answer opens no box.
+    void ask_quietly();
     void toggle_sensor_test();
     void save_chart();
 

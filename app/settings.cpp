@@ -101,6 +101,24 @@ void Settings::set_option(Option option, bool on) {
     sync();
 }
 
+QString Settings::report_technician() const {
+    return settings_->value(QStringLiteral("report/technician")).toString();
+}
+
+void Settings::set_report_technician(const QString& name) {
+    settings_->setValue(QStringLiteral("report/technician"), name);
+    sync();
+}
+
+QString Settings::report_site() const {
+    return settings_->value(QStringLiteral("report/site")).toString();
+}
+
+void Settings::set_report_site(const QString& site) {
+    settings_->setValue(QStringLiteral("report/site"), site);
+    sync();
+}
+
 QString Settings::port() const {
     const QVariant v = settings_->value(kPort);
     if (v.typeId() != QMetaType::QString || v.toString() == kAutomatisch) return {};

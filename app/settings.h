@@ -43,6 +43,12 @@ class Settings {
     QString port() const;
     void set_port(const QString& path);
 
+    // The technician and the site of the last service report; empty when none.
+    QString report_technician() const;
+    void set_report_technician(const QString& name);
+    QString report_site() const;
+    void set_report_site(const QString& site);
+
     // As QWidget::saveGeometry gives it; empty when none.
     QByteArray window_geometry() const;
     void set_window_geometry(const QByteArray& geometry);

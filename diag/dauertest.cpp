@@ -77,7 +77,42 @@ void SensorDauertest::start(const QString& log_file, int interval_seconds) {
 }
 
 void SensorDauertest::stop() {
+    if (running_) past_.push_back(summary());
     running_ = false;
+}
+
+namespace {
+
+// What both tests count alike; requests and answers are each test's own.
+RunSummary run_summary(const QString& test, const CsvRows& rows, const Timestamp& started,
+                       std::uint64_t ticks, const AnswerWatch& watch) {
+    RunSummary r;
+    r.test = test;
+    r.file = rows.path();
+    r.started = started;
+    r.ticks = ticks;
+    r.requests = watch.requests();
+    r.answers = watch.answers();
+    r.missed = watch.missed();
+    r.rows = rows.written();
+    r.rows_lost = rows.not_written();
+    return r;
+}
+
+std::vector<RunSummary> with_current(std::vector<RunSummary> past, bool running,
+                                     const RunSummary& current) {
+    if (running) past.push_back(current);
+    return past;
+}
+
+}  // namespace
+
+RunSummary SensorDauertest::summary() const {
+    return run_summary(QStringLiteral("Dauertest"), rows_, started_, running_ticks_, watch_);
+}
+
+std::vector<RunSummary> SensorDauertest::runs() const {
+    return with_current(past_, running_, summary());
 }
 
 void SensorDauertest::tick_step() {
@@ -90,9 +125,12 @@ void SensorDauertest::tick_step() {
 void SensorDauertest::send() {
     timers_.timer_dauertest = static_cast<std::uint16_t>(interval_ticks_);
     send_request_();
+    const Timestamp now = clock_();
+    // The run's start is its first request's time: no extra look at the clock.
+    if (requests_sent_ == 0) started_ = now;
     ++requests_sent_;
     watch_.sent();
-    log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), clock_()));
+    log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), now));
 }
 
 void SensorDauertest::log_answer(const SensorView& view) {
@@ -115,6 +153,7 @@ EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine
 void EmpfangsDauertest::start(const QString& log_file) {
     rows_.open(log_file, xcode_csv_header());
     running_ = true;
+    started_ = {};
     running_ticks_ = 0;
     codes_received_ = 0;
     counts_.clear();
@@ -125,7 +164,22 @@ void EmpfangsDauertest::start(const QString& log_file) {
 }
 
 void EmpfangsDauertest::stop() {
+    if (running_) past_.push_back(summary());
     running_ = false;
+}
+
+RunSummary EmpfangsDauertest::summary() const {
+    RunSummary r = run_summary(QStringLiteral("Empfangsdauertest"), rows_, started_, running_ticks_,
+                               konfig_answer_);
+    r.codes = codes_received_;
+    for (int line = 0; line < XcodeCounts::kKinds + XcodeCounts::kRows; ++line)
+        if (counts_.count(line) != 0)
+            r.counts.emplace_back(XcodeCounts::line_name(line), counts_.count(line));
+    return r;
+}
+
+std::vector<RunSummary> EmpfangsDauertest::runs() const {
+    return with_current(past_, running_, summary());
 }
 
 std::optional<XcodeShown> EmpfangsDauertest::hook_xcode(const T_tele_xcode& record,

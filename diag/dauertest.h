@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using LogLine = std::function<void(const QString&)>;
 
@@ -42,6 +44,22 @@ class CsvRows {
     std::uint64_t written_ = 0;
     std::uint64_t not_written_ = 0;
     bool failing_ = false;
+};
+
+// What one run of an endurance test did, for the service report.
+struct RunSummary {
+    QString test;  // "Dauertest", "Empfangsdauertest"
+    QString file;
+    Timestamp started;
+    std::uint64_t ticks = 0;
+    std::uint64_t requests = 0;
+    std::uint64_t answers = 0;
+    std::uint64_t missed = 0;
+    std::uint64_t rows = 0;
+    std::uint64_t rows_lost = 0;
+    std::uint64_t codes = 0;  // X-codes received (reception test)
+    // The X-code counts by kind and row that are not 0: name and count.
+    std::vector<std::pair<QString, std::uint64_t>> counts;
 };
 
 class SensorDauertest {
@@ -78,9 +96,12 @@ class SensorDauertest {
     // Requests of the run left without an answer within a second or before
     // the next one went out; corrupted answers never arrive, so they count.
     std::uint64_t answers_missed() const { return watch_.missed(); }
+    // Every run since the program started, the one under way last.
+    std::vector<RunSummary> runs() const;
 
   private:
     void send();
+    RunSummary summary() const;
 
     std::function<void()> send_request_;
     LogLine log_senden_;
@@ -93,6 +114,8 @@ class SensorDauertest {
     std::uint64_t running_ticks_ = 0;
     std::uint64_t requests_sent_ = 0;
     AnswerWatch watch_;
+    Timestamp started_;
+    std::vector<RunSummary> past_;
 };
 
 class EmpfangsDauertest {
@@ -112,6 +135,8 @@ class EmpfangsDauertest {
         ++running_ticks_;
         konfig_answer_.tick();
     }
+    // When the run started, as its owner's clock said.
+    void note_started(const Timestamp& when) { started_ = when; }
     // The configuration it asked for at its start has arrived.
     void konfig_received() {
         if (running_) konfig_answer_.answered();
@@ -136,8 +161,12 @@ class EmpfangsDauertest {
     XcodeCounts& counts() { return counts_; }
     // Its request for the configuration, when left without an answer.
     std::uint64_t answers_missed() const { return konfig_answer_.missed(); }
+    // Every run since the program started, the one under way last.
+    std::vector<RunSummary> runs() const;
 
   private:
+    RunSummary summary() const;
+
     std::function<void()> send_request_;
     LogLine log_senden_;
     LogLine log_empfang_;
@@ -149,4 +178,6 @@ class EmpfangsDauertest {
     std::uint64_t codes_received_ = 0;
     XcodeCounts counts_;
     AnswerWatch konfig_answer_;
+    Timestamp started_;
+    std::vector<RunSummary> past_;
 };

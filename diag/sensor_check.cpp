@@ -318,11 +318,5 @@ QStringList sensor_check_csv(const SensorCheck& check) {
 void save_sensor_check_csv(const QString& path, const SensorCheck& check) {
     QByteArray bytes;
     for (const QString& line : sensor_check_csv(check)) bytes += to_windows1252(line) + "\r\n";
-    bool given = false;
-    write_file(path, [&](QByteArray& piece) {
-        if (given) return false;
-        piece = bytes;
-        given = true;
-        return true;
-    });
+    write_file_bytes(path, bytes);
 }

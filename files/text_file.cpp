@@ -90,13 +90,7 @@ void create_text_file(const QString& path, const QString& line) {
 }
 
 void replace_text_file(const QString& path, const QString& line) {
-    bool written = false;
-    write_file(path, [&](QByteArray& piece) {
-        if (written) return false;
-        piece = encoded_line(line);
-        written = true;
-        return true;
-    });
+    write_file_bytes(path, encoded_line(line));
 }
 
 namespace {
@@ -148,6 +142,16 @@ QString read_first_line(const QString& path) {
     QByteArray line = end < 0 ? head : head.left(end);
     if (line.endsWith('\r')) line.chop(1);
     return from_windows1252(line);
+}
+
+void write_file_bytes(const QString& path, const QByteArray& bytes) {
+    bool given = false;
+    write_file(path, [&](QByteArray& piece) {
+        if (given) return false;
+        piece = bytes;
+        given = true;
+        return true;
+    });
 }
 
 QByteArray read_file_bytes(const QString& path) {

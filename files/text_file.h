@@ -46,6 +46,9 @@ void write_file(const QString& path, const std::function<bool(QByteArray& piece)
 // The file's first line without its line end, from Windows-1252.
 QString read_first_line(const QString& path);
 
+// write_file with the bytes as one piece.
+void write_file_bytes(const QString& path, const QByteArray& bytes);
+
 // The whole file as bytes.
 QByteArray read_file_bytes(const QString& path);
 // At most the first at_most bytes; all of them when it is negative.

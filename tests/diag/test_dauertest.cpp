@@ -520,3 +520,33 @@ TEST(DauertestMisses, TheReceptionTestsConfigurationRequest) {
         EXPECT_EQ(test.answers_missed(), answered ? 0u : 1u);
     }
 }
+
+namespace {
+
+// The runs of a session, for the service report: each with its own figures.
+TEST(DauertestRuns, EachRunIsKeptWithItsFiguresTheOneUnderWayLast) {
+    QTemporaryDir dir;
+    SensorRig rig;
+    EXPECT_TRUE(rig.test.runs().empty());
+    rig.test.start(dir.filePath(QStringLiteral("a.csv")), 1);
+    for (int i = 0; i < 40; ++i) rig.tick();  // three requests
+    rig.test.log_answer(sample_view());
+    rig.test.stop();
+    rig.test.start(dir.filePath(QStringLiteral("b.csv")), 30);
+    rig.tick();
+    const std::vector<RunSummary> runs = rig.test.runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].test, "Dauertest");
+    EXPECT_EQ(runs[0].file, dir.filePath(QStringLiteral("a.csv")));
+    EXPECT_EQ(runs[0].started.time, "10:11:12");
+    EXPECT_EQ(runs[0].ticks, 40u);
+    EXPECT_EQ(runs[0].requests, 3u);
+    EXPECT_EQ(runs[0].answers, 1u);
+    EXPECT_EQ(runs[0].missed, 2u);
+    EXPECT_EQ(runs[0].rows, 1u);
+    EXPECT_EQ(runs[1].file, dir.filePath(QStringLiteral("b.csv")));
+    EXPECT_EQ(runs[1].requests, 1u);
+    EXPECT_EQ(runs[1].ticks, 1u);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "app/konfig_control.h"
 #include "app/log_view.h"
 #include "app/sensor_control.h"
+#include "app/service_report_control.h"
 
 #include <memory>
 
@@ -21,6 +22,7 @@ class TFormMainTestPeer {
     SensorControl& sensor() const { return *f_.sensor_; }
     KonfigControl& konfig() const { return *f_.konfig_; }
     EmpfangControl& empfang() const { return *f_.empfang_; }
+    ServiceReportControl& report() const { return *f_.report_; }
     konfig_block_t& konfig_block() const { return f_.konfig_->block(); }
     sensor_codes_t& sensor_codes() const { return f_.empfang_->sensor_codes(); }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The window's face of the service report: "Servicebericht…" asks for the
+// technician, the site and a note, reads the controller afresh and writes
+// the PDF with its JSON beside it.
+
+#include "report/report_reader.h"
+#include "report/service_report.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class LinkSession;
+class PageHost;
+class QPushButton;
+class QWidget;
+class Settings;
+
+class ServiceReportControl {
+  public:
+    // What the report takes from the rest of the window when it is written.
+    struct Sources {
+        std::function<const SensorCheck*()> check;
+        std::function<std::vector<RunSummary>()> runs;
+        std::function<std::optional<ReportKonfigFile>()> file;
+        std::function<QString()> port;
+        std::function<void()> ask_sensor_status;  // quietly: no box for its answer
+    };
+
+    ServiceReportControl(QPushButton* button, LinkSession& link, PageHost& host, Clock clock,
+                         Sources sources);
+
+    // Technician and site are remembered here; without, only for the run.
+    void use_settings(Settings& settings) { settings_ = &settings; }
+    // Asks for the fields; nothing when cancelled. A dialog of the window
+    // unless a test puts its own.
+    std::function<std::optional<ReportFields>(const ReportFields& remembered)> ask_fields;
+
+    void start();
+    void tick();
+    void version(const QString& name) { reader_.version(name); }
+    void error_memory(int code) { reader_.error_memory(code); }
+    // True when the configuration was the report's: it is not spread.
+    bool konfig(const std::array<QString, 96>& texts);
+    void sensor_status(const T_tele_get_sensorstatus& record) { reader_.sensor_status(record); }
+
+    bool running() const { return reader_.running(); }
+    const QString& last_path() const { return path_; }
+
+    static const QString kSaved;
+
+  private:
+    void send(ReportReader::Ask ask);
+    void write();
+
+    QPushButton* button_;
+    LinkSession& link_;
+    PageHost& host_;
+    Clock clock_;
+    Sources sources_;
+    Settings* settings_ = nullptr;
+    ReportReader reader_;
+    ReportFields fields_;
+    QString path_;
+};
+
+// The window's dialog for the three fields.
+std::optional<ReportFields> ask_report_fields(QWidget* parent, const ReportFields& remembered);

@@ -1,0 +1,108 @@
+// "Servicebericht…" in the window: it reads the controller afresh, leaves
+// the page as it is, and writes the PDF with the JSON beside it.
+
+#include "app/settings.h"
+#include "config/konfig_page.h"
+#include "files/text_file.h"
+#include "form_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString pdf_text(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("pdftotext failed");
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .remove(QRegularExpression(QStringLiteral("\\s+")));
+}
+
+class ServiceReportFormTest : public ConnectedFormTest {
+  protected:
+    QTemporaryDir dir;
+    std::optional<ReportFields> asked_with;
+    QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
+
+    void make_report(const ReportFields& fields) {
+        peer(form).report().ask_fields = [this, fields](const ReportFields& remembered) {
+            asked_with = remembered;
+            return std::optional<ReportFields>(fields);
+        };
+        dialogs.answers.push_back(pdf);
+        form->findChild<QPushButton*>(QStringLiteral("bt_servicebericht"))->click();
+        for (int i = 0; i < 200 && peer(form).report().running(); ++i) run(1);
+        ASSERT_FALSE(peer(form).report().running());
+    }
+};
+
+TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
+    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    form->use_settings(settings);
+    model.error_code = 1;
+    KonfigPage& page = *peer(form).konfig_page();
+    page.SW_xx[0]->setText(QStringLiteral("99"));  // typed, not sent
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("bt_servicebericht"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Servicebericht…");
+
+    make_report({QStringLiteral("Erika Muster"), QStringLiteral("Schule Süd"),
+                 QStringLiteral("nur heute")});
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{QStringLiteral("Der Servicebericht wurde gespeichert: ") + pdf});
+    EXPECT_EQ(page.SW_xx[0]->text(), "99");
+    EXPECT_EQ(senden(), QStringList({"Sende Get Programmversion", "Sende Get Fehlerspeicher",
+                                     "Sende Get Konfig ZK3", "Sende Get Sensorstatus"}));
+
+    const QString t = pdf_text(pdf);
+    for (const char* expected :
+         {"Techniker:ErikaMuster", "Anlage:SchuleSüd", "Notiz:nurheute",
+          "ProgrammversionderZK3:ZK3V1.07", "Code1:FlashFehler", "NONordOben+-----u00JaJa50510Ja40",
+          "RERegenExtra----++u00Ja", "SWSturmAlleFassaden:55km/h,aktiv:Ja", "Sensorwerte",
+          "Sensorprüfungnichtdurchgeführt", "DauertestsdieserSitzungkeine"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("keineAntwort"))) << t.toStdString();
+    const QJsonObject json =
+        QJsonDocument::fromJson(read_file_bytes(dir.filePath(QStringLiteral("bericht.json"))))
+            .object();
+    EXPECT_EQ(json["error_memory"]["code"].toInt(), 1);
+    EXPECT_EQ(json["site"].toString(), "Schule Süd");
+
+    // Technician and site are remembered, the note is not.
+    EXPECT_EQ(settings.report_technician(), "Erika Muster");
+    EXPECT_EQ(settings.report_site(), "Schule Süd");
+    make_report({QStringLiteral("Erika Muster"), QStringLiteral("Schule Süd"), QString()});
+    ASSERT_TRUE(asked_with);
+    EXPECT_EQ(asked_with->technician, "Erika Muster");
+    EXPECT_EQ(asked_with->site, "Schule Süd");
+    EXPECT_TRUE(asked_with->note.isEmpty());
+    form.reset();  // it saves into the settings as it closes
+}
+
+TEST_F(ServiceReportFormTest, ASilentControllerIsSaidInTheReport) {
+    model.faults.silent = true;
+    make_report({QStringLiteral("E. M."), QStringLiteral("Halle"), QString()});
+    const QString t = pdf_text(pdf);
+    EXPECT_TRUE(t.contains(QStringLiteral("ProgrammversionderZK3:keineAntwort")))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("FehlerspeicherkeineAntwort"))) << t.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("keineAntwort")), 4) << t.toStdString();
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
+TEST_F(ServiceReportFormTest, ACancelledQuestionReadsNothing) {
+    peer(form).report().ask_fields = [](const ReportFields&) {
+        return std::optional<ReportFields>();
+    };
+    form->findChild<QPushButton*>(QStringLiteral("bt_servicebericht"))->click();
+    EXPECT_FALSE(peer(form).report().running());
+    EXPECT_TRUE(device->from_pc.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+}  // namespace
