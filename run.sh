@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the controller simulator on a
-# pseudo-terminal and the tool connected to it. Options go to the simulator.
+# pseudo-terminal and the tool connected to it. Options go to the simulator;
+# --no-build starts the programs already built in build/ as they are.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target zk3sim zk3konfig
+build=yes
+sim_options=()
+for option in "$@"; do
+  if [ "$option" = --no-build ]; then build=no; else sim_options+=("$option"); fi
+done
+if [ $build = yes ]; then
+  tools/install-deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target zk3sim zk3konfig
+fi
+for program in build/sim/zk3sim build/app/zk3konfig; do
+  [ -x "$program" ] || { echo "$program is not built: run ./run.sh without --no-build." >&2; exit 1; }
+done
 out=build/zk3sim.out
 : >"$out"
-build/sim/zk3sim "$@" >"$out" 2>build/zk3sim.log &
+build/sim/zk3sim ${sim_options[@]+"${sim_options[@]}"} >"$out" 2>build/zk3sim.log &
 sim_pid=$!
 trap 'kill $sim_pid 2>/dev/null || true' EXIT
 line=""

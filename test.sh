@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once as
 # the program is shipped, once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. Last, the programs are built the usual way.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -17,3 +17,9 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The usual way to build: CMake's default generator (Unix Makefiles here, which
+# makes no output folder by itself), the programs in Release without the tests.
+env -u CMAKE_GENERATOR cmake -S . -B build-default -DCMAKE_BUILD_TYPE=Release -DZK3_WERROR=ON \
+  -DBUILD_TESTING=OFF -DZK3_BENCHMARKS=OFF
+cmake --build build-default -j "$jobs"
