@@ -39,15 +39,32 @@ struct Options {
     }
 };
 
+// Qt's own options (-platform, -style, ...) come as one dash and a word: say
+// where they go instead of listing their letters.
+QString single_dash_error(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) return {};
+    const QString name = unknown.constFirst();
+    const QString as_long = QStringLiteral("--") + name;
+    for (const QString& word : arguments.mid(1))
+        if (word == as_long || word.startsWith(as_long + u'=')) return {};
+    return QStringLiteral(
+               "Unbekannte Option: -%1 (Qt-Optionen gehen über QT_QPA_PLATFORM und "
+               "die anderen Umgebungsvariablen von Qt)")
+        .arg(name);
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const QStringList& arguments) {
     const Options o;
     QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     o.add_to(parser);
     CommandLine line;
     if (!parser.parse(arguments)) {
-        line.error = parser.errorText();
+        line.error = single_dash_error(parser, arguments);
+        if (line.error.isEmpty()) line.error = parser.errorText();
         return line;
     }
     if (const auto repeated = repeated_option(
@@ -80,6 +97,10 @@ CommandLine parse_command_line(const QStringList& arguments) {
             return line;
         }
         line.snapshot_page = page.toInt();
+        if (line.snapshot.isEmpty()) {
+            line.error = QStringLiteral("--snapshot-page gilt nur mit --snapshot DATEI.");
+            return line;
+        }
     }
     return line;
 }

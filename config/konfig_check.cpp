@@ -63,13 +63,20 @@ QString konfig_diff_page_header(KonfigCheck::Purpose purpose) {
                                                     : QStringLiteral("Gesendet");
 }
 
+QString konfig_differences_count_text(std::size_t count) {
+    return count == 1 ? QStringLiteral("1 Unterschied:")
+                      : QStringLiteral("%1 Unterschiede:").arg(count);
+}
+
 QString konfig_differences_text(KonfigCheck::Purpose purpose,
-                                const std::vector<KonfigDifference>& differences) {
+                                const std::vector<KonfigDifference>& differences,
+                                const QString& own_header) {
     if (differences.empty()) return meldung_keine_unterschiede;
+    const QString header = own_header.isEmpty() ? konfig_diff_page_header(purpose) : own_header;
     QStringList lines;
     for (const KonfigDifference& d : differences)
         lines << QStringLiteral("%1 (%2): %3 %4, %5 %6")
-                     .arg(d.control, d.meaning, konfig_diff_page_header(purpose), d.page_value,
-                          konfig_diff_controller_header, d.controller_value);
+                     .arg(d.control, d.meaning, header, d.page_value, konfig_diff_controller_header,
+                          d.controller_value);
     return lines.join(u'\n');
 }

@@ -75,7 +75,13 @@ QString konfig_diff_title(KonfigCheck::Purpose purpose);
 // Headers of the two value columns: page or sent, and controller.
 QString konfig_diff_page_header(KonfigCheck::Purpose purpose);
 inline const QString konfig_diff_controller_header = QStringLiteral("Im ZK3");
+// zk3ctl compares a file, not the page.
+inline const QString konfig_diff_file_header = QStringLiteral("In der Datei");
+// "1 Unterschied:", "2 Unterschiede:"
+QString konfig_differences_count_text(std::size_t count);
 
-// The differences as lines of text: "NO_A3 (Nord Oben, Ausgang A3): Seite +, ZK3 -".
+// The differences as lines of text: "NO_A3 (Nord Oben, Ausgang A3): Auf der Seite +, Im ZK3 -";
+// `own_header` in place of the page's or the sent block's name where it is given.
 QString konfig_differences_text(KonfigCheck::Purpose purpose,
-                                const std::vector<KonfigDifference>& differences);
+                                const std::vector<KonfigDifference>& differences,
+                                const QString& own_header = QString());

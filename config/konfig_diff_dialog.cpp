@@ -18,9 +18,8 @@ KonfigDiffDialog::KonfigDiffDialog(KonfigCheck::Purpose purpose,
     summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("KonfigDiffText"));
     summary->setTextFormat(Qt::PlainText);
-    summary->setText(differences.empty()
-                         ? meldung_keine_unterschiede
-                         : QStringLiteral("%1 Unterschiede:").arg(differences.size()));
+    summary->setText(differences.empty() ? meldung_keine_unterschiede
+                                         : konfig_differences_count_text(differences.size()));
     summary->setAccessibleName(summary->text());
     layout->addWidget(summary);
 

@@ -735,8 +735,10 @@ void CtlRun::check_outcome(const KonfigCheck::Outcome& outcome) {
     } else if (same) {
         io_.out(compare ? meldung_keine_unterschiede : meldung_geprueft_identisch);
     } else {
-        for (const QString& line : konfig_differences_text(outcome.purpose, outcome.differences)
-                                       .split(u'\n', Qt::SkipEmptyParts))
+        const QString own = compare ? konfig_diff_file_header : QString();
+        for (const QString& line :
+             konfig_differences_text(outcome.purpose, outcome.differences, own)
+                 .split(u'\n', Qt::SkipEmptyParts))
             io_.out(line);
     }
     finish(same ? ctl_exit::kDone : ctl_exit::kDisagreed);

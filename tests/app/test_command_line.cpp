@@ -56,7 +56,9 @@ TEST(CommandLine, ParsesGoodAndBadLines) {
          })},
         {"unknown long option", {"--baud", "9600"}, {}, "baud"},
         {"unknown short option", {"-x"}, {}, "x"},
-        {"Qt's own option", {"-platform", "offscreen"}, {}, "p"},
+        {"Qt's own option", {"-platform", "offscreen"}, {}, "Unbekannte Option: -platform ("},
+        {"another single dash", {"-style=fusion"}, {}, "Unbekannte Option: -style ("},
+        {"page without a picture", {"--snapshot-page", "2"}, {}, "nur mit --snapshot"},
         {"missing value", {"--port"}, {}, "--port"},
         {"missing value at the end", {"--port", "p", "--trace"}, {}, "--trace"},
         {"empty value", {"--snapshot="}, {}, "--snapshot"},
@@ -82,6 +84,16 @@ TEST(CommandLine, ParsesGoodAndBadLines) {
         EXPECT_EQ(got.snapshot_page, c.expected.snapshot_page);
         EXPECT_EQ(got.runs_window(), !c.expected.help && !c.expected.version);
     }
+}
+
+TEST(CommandLine, QtsOwnOptionsAreSentToTheEnvironment) {
+    EXPECT_EQ(parse_command_line({"zk3konfig", "-platform", "offscreen"}).error,
+              QStringLiteral("Unbekannte Option: -platform (Qt-Optionen gehen über "
+                             "QT_QPA_PLATFORM und die anderen Umgebungsvariablen von Qt)"));
+    EXPECT_EQ(parse_command_line({"zk3konfig", "--snapshot-page", "2"}).error,
+              QStringLiteral("--snapshot-page gilt nur mit --snapshot DATEI."));
+    // Two dashes: Qt's own message.
+    EXPECT_FALSE(parse_command_line({"zk3konfig", "--platform"}).error.contains("Qt-Optionen"));
 }
 
 TEST(CommandLine, VersionNamesTheProgramAndQt) {

@@ -127,6 +127,11 @@ TEST(KonfigCompare, TextOfTheDifferences) {
                                       compare_konfig(example_block(), controller)),
               QStringLiteral("SW_NO (Schwellwert Sonne Nord Oben): Auf der Seite 50, Im ZK3 60\n"
                              "CB_ETNET (Ethernet): Auf der Seite aktiv, Im ZK3 nicht aktiv"));
+    EXPECT_EQ(konfig_differences_text(KonfigCheck::Purpose::Compare,
+                                      compare_konfig(example_block(), controller),
+                                      konfig_diff_file_header)
+                  .section(u'\n', 0, 0),
+              QStringLiteral("SW_NO (Schwellwert Sonne Nord Oben): In der Datei 50, Im ZK3 60"));
     EXPECT_EQ(konfig_differences_text(KonfigCheck::Purpose::Verify, {}),
               QStringLiteral("Keine Unterschiede."));
 }

@@ -29,6 +29,13 @@ TEST(KonfigDiffWindow, ListsEveryDifferenceInFourColumns) {
     EXPECT_EQ(table->item(1, 3)->text(), QStringLiteral("60"));
 }
 
+TEST(KonfigDiffWindow, OneDifferenceIsSingular) {
+    const std::vector<KonfigDifference> one = {{"NO_A3", "Nord Oben, Ausgang A3", "-", "+"}};
+    EXPECT_EQ(KonfigDiffDialog(KonfigCheck::Purpose::Compare, one).summary->text(),
+              QStringLiteral("1 Unterschied:"));
+    EXPECT_EQ(konfig_differences_count_text(12), QStringLiteral("12 Unterschiede:"));
+}
+
 TEST(KonfigDiffWindow, NoDifferenceSaysSo) {
     KonfigDiffDialog dialog(KonfigCheck::Purpose::Verify, {});
     EXPECT_EQ(dialog.summary->text(), QStringLiteral("Keine Unterschiede."));

@@ -338,8 +338,8 @@ TEST_F(CtlRunTest, CompareNamesEveryDifference) {
     const QString file = konfig_file("anders.txt", 41, 60);
     CtlRig r;
     ASSERT_EQ(r.run_command({"compare", file}), 1);
-    ASSERT_EQ(r.out.size(), 1);
-    EXPECT_TRUE(r.out[0].startsWith("SW_NO")) << r.out[0].toStdString();
+    EXPECT_EQ(r.out, QStringList{"SW_NO (Schwellwert Sonne Nord Oben): In der Datei 60, "
+                                 "Im ZK3 50"});
     EXPECT_EQ(r.model.konfig(), ControllerModel::default_konfig()) << "compare sent a block";
 
     CtlRig j;
