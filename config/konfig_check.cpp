@@ -3,12 +3,12 @@
 #include <QStringList>
 
 void KonfigCheck::asked(Purpose purpose, const konfig_block_t& expected,
-                        std::optional<KonfigPageValues> page) {
+                        std::optional<KonfigPageValues> page, int answer_ticks) {
     purpose_ = purpose;
     last_purpose_ = purpose;
     expected_ = expected;
     page_ = std::move(page);
-    ticks_left_ = kAnswerTicks;
+    ticks_left_ = answer_ticks;
     ++unanswered_;
 }
 

@@ -36,7 +36,8 @@ class KonfigCheck {
     // A request for the configuration has just been sent; the answer is
     // compared with expected. page marks the edits that were disabled.
     void asked(Purpose purpose, const konfig_block_t& expected,
-               std::optional<KonfigPageValues> page = std::nullopt);
+               std::optional<KonfigPageValues> page = std::nullopt,
+               int answer_ticks = kAnswerTicks);
     bool waiting() const { return purpose_.has_value(); }
     // Waiting: the tick has work to do. A late answer wakes by its own frame.
     bool busy() const { return purpose_.has_value(); }

@@ -2,6 +2,7 @@
 
 #include "diag/dauertest.h"
 #include "files/arguments.h"
+#include "link/timers.h"
 #include "program_version.h"
 
 #include <QCommandLineParser>
@@ -55,6 +56,20 @@ struct Options {
                        "ohne Angabe bis SIGINT oder SIGTERM."),
         QStringLiteral("D")};
 
+    QCommandLineOption timeout{
+        QStringLiteral("timeout"),
+        QStringLiteral("So lange wartet zk3ctl auf jede Antwort, auch je Port bei der Suche "
+                       "(50 bis 60000, auf 50 ms aufgerundet; ohne Angabe wie das Fenster: "
+                       "bei der Suche 100 ms je Port, mit --port 1 s, auf Befehle 1 s, auf die "
+                       "Konfiguration 2 s)."),
+        QStringLiteral("MS")};
+    QCommandLineOption retries{
+        QStringLiteral("retries"),
+        QStringLiteral("Fragt nach einer ausgebliebenen oder gestörten Antwort bis zu N-mal "
+                       "neu (auch die Suche): version, error-memory, status, read-konfig, "
+                       "send-konfig, compare (0 bis 100, ohne Angabe 0)."),
+        QStringLiteral("N")};
+
     void add_to(QCommandLineParser& parser) const {
         parser.setApplicationDescription(QStringLiteral(
             "Die Sonnenschutz-Steuerung ZK3 von der Kommandozeile.\n\n"
@@ -85,8 +100,8 @@ struct Options {
             "  3  kein ZK3 gefunden, keine Antwort, Verbindung verloren oder abgebrochen\n"
             "  4  eine Datei ist nicht les- oder schreibbar, oder die Prüfungen lehnen "
             "eine Konfigurationsdatei ab"));
-        parser.addOptions({help, version, port, json, trace, history, force, append, verify, csv,
-                           interval, duration});
+        parser.addOptions({help, version, port, json, trace, history, timeout, retries, force,
+                           append, verify, csv, interval, duration});
         parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
         parser.addPositionalArgument(QStringLiteral("DATEI"),
                                      QStringLiteral("Die Konfigurationsdatei."),
@@ -125,6 +140,20 @@ bool is_test(CtlCommand c) {
     return c == CtlCommand::SensorTest || c == CtlCommand::ReceptionTest;
 }
 
+// A command that waits for one answer and may ask again.
+bool asks_once(CtlCommand c) {
+    return c != CtlCommand::Ports && c != CtlCommand::Monitor && !is_test(c);
+}
+
+// A whole number from low to high; nothing when the text is none.
+std::optional<int> number_within(const QString& text, int low, int high) {
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    const int n = text.toInt();
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
 // Why an option does not go with the command; empty when it does.
 QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand c,
                   const QString& name) {
@@ -139,6 +168,8 @@ QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand
         {&o.duration, is_test(c) || c == CtlCommand::Monitor},
         {&o.append, is_test(c)},
         {&o.force, is_test(c) || c == CtlCommand::ReadKonfig},
+        {&o.timeout, c != CtlCommand::Ports},
+        {&o.retries, asks_once(c)},
     };
     for (const Rule& r : rules)
         if (parser.isSet(*r.option) && !r.allowed)
@@ -182,19 +213,21 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     CtlOptions out;
     if (!parser.parse(arguments)) {
         out.error = parser.errorText();
+        out.json = arguments.contains(QStringLiteral("--json"));
         return out;
     }
-    if (const auto repeated =
-            repeated_option(parser, {&o.help, &o.version, &o.port, &o.json, &o.trace, &o.force,
-                                     &o.append, &o.verify, &o.csv, &o.interval, &o.duration})) {
+    if (const auto repeated = repeated_option(
+            parser, {&o.help, &o.version, &o.port, &o.json, &o.trace, &o.force, &o.append,
+                     &o.verify, &o.csv, &o.interval, &o.duration, &o.timeout, &o.retries})) {
         out.error = *repeated;
         return out;
     }
+    out.json = parser.isSet(o.json);
     out.help = parser.isSet(o.help);
     out.version = parser.isSet(o.version);
     if (out.help || out.version) return out;
-    for (const QCommandLineOption* valued :
-         {&o.port, &o.trace, &o.history, &o.csv, &o.interval, &o.duration}) {
+    for (const QCommandLineOption* valued : {&o.port, &o.trace, &o.history, &o.csv, &o.interval,
+                                             &o.duration, &o.timeout, &o.retries}) {
         if (parser.isSet(*valued) && parser.value(*valued).isEmpty()) {
             out.error = QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
                             .arg(valued->names().constFirst());
@@ -251,10 +284,28 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
             return out;
         }
     }
+    if (parser.isSet(o.timeout)) {
+        out.timeout_ms = number_within(parser.value(o.timeout), 50, 60000);
+        if (!out.timeout_ms) {
+            out.error = QStringLiteral(
+                            "--timeout %1: eine ganze Zahl von 50 bis 60000 "
+                            "Millisekunden.")
+                            .arg(parser.value(o.timeout).left(40));
+            return out;
+        }
+    }
+    if (parser.isSet(o.retries)) {
+        const std::optional<int> n = number_within(parser.value(o.retries), 0, 100);
+        if (!n) {
+            out.error = QStringLiteral("--retries %1: eine ganze Zahl von 0 bis 100.")
+                            .arg(parser.value(o.retries).left(40));
+            return out;
+        }
+        out.retries = *n;
+    }
     out.port = parser.value(o.port);
     out.trace = parser.value(o.trace);
     out.history = parser.value(o.history);
-    out.json = parser.isSet(o.json);
     out.force = parser.isSet(o.force);
     out.append = parser.isSet(o.append);
     out.verify = parser.isSet(o.verify);
@@ -279,6 +330,9 @@ std::vector<BatchLine> parse_batch(const QString& text, QString* error) {
         if (o.help || o.version || !o.port.isEmpty() || !o.trace.isEmpty() || o.json)
             return refuse(QStringLiteral(
                 "--port, --trace und --json gelten für den ganzen batch und stehen vor ihm."));
+        if (o.timeout_ms || o.retries != 0)
+            return refuse(QStringLiteral(
+                "--timeout und --retries gelten für den ganzen batch und stehen vor ihm."));
         if (!fits_batch(o.command))
             return refuse(QStringLiteral("%1 endet nicht von selbst und geht nicht in einen batch.")
                               .arg(words.constFirst()));
@@ -286,6 +340,10 @@ std::vector<BatchLine> parse_batch(const QString& text, QString* error) {
     }
     if (lines.empty()) *error = QStringLiteral("Kein Befehl in der Datei.");
     return lines;
+}
+
+int timeout_ticks(int timeout_ms) {
+    return (timeout_ms + kTickMs - 1) / kTickMs;
 }
 
 QString ctl_help() {

@@ -47,7 +47,9 @@ struct CtlOptions {
     QString file;  // FILE of the configuration commands, --csv of the tests
     int interval_seconds = 30;
     std::optional<std::uint64_t> duration_seconds;
-    QString error;  // why the line cannot be used; empty when it can
+    std::optional<int> timeout_ms;  // the wait for each answer; none: as the window waits
+    int retries = 0;                // requests asked again after a lost or broken answer
+    QString error;                  // why the line cannot be used; empty when it can
 
     bool runs() const { return error.isEmpty() && !help && !version; }
 };
@@ -70,6 +72,9 @@ CtlOptions parse_ctl_options(const QStringList& arguments);
 
 // "90", "90s", "15m", "8h", "2d" and sums of them ("1h30m"); nothing when it is none.
 std::optional<std::uint64_t> parse_duration(const QString& text);
+
+// The --timeout in ticks, rounded up.
+int timeout_ticks(int timeout_ms);
 
 QString ctl_help();
 // "zk3ctl 1.0" and the Qt version, one per line.

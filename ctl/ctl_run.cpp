@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -33,8 +34,12 @@ QJsonValue number_or_text(const QString& text) {
     return ok ? QJsonValue(n) : QJsonValue(text);
 }
 
+QString iso_date(const Timestamp& when) {
+    return when.day.toString(Qt::ISODate);
+}
+
 QJsonObject sensor_json(const SensorView& view, const Timestamp& when) {
-    QJsonObject o{{QStringLiteral("date"), when.date},
+    QJsonObject o{{QStringLiteral("date"), iso_date(when)},
                   {QStringLiteral("time"), when.time},
                   {QStringLiteral("wind_direction"), view.WR},
                   {QStringLiteral("wind_speed"), number_or_text(view.Windspeed)}};
@@ -79,10 +84,30 @@ std::optional<QString> refused_target(const QString& file, bool may_use_existing
     return std::nullopt;
 }
 
+bool broken(FrameEvent event) {
+    return event == FrameEvent::CrcWrong || event == FrameEvent::TooShort ||
+           event == FrameEvent::CutOff;
+}
+
+// "1 s", "1500 ms"
+QString wait_text(int ticks) {
+    const int ms = ticks * kTickMs;
+    return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
+
 }  // namespace
 
+QString ctl_error_json(const QString& message, int exit_code) {
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("error"), message},
+                                                       {QStringLiteral("exit"), exit_code}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
 CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
-    : link_(link), options_(std::move(options)), io_(std::move(io)) {
+    : link_(link),
+      options_(std::move(options)),
+      io_(std::move(io)),
+      retries_left_(options_.retries) {
     if (!options_.history.isEmpty()) history_ = KonfigHistory(options_.history);
     const Clock clock = [this] {
         last_stamp_ = io_.clock();
@@ -122,11 +147,27 @@ void CtlRun::emit_json(const QJsonObject& object) {
     io_.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
+void CtlRun::emit_event(const char* name, const QString& text, QJsonObject details) {
+    if (!options_.json) return;
+    details.insert(QStringLiteral("event"), QLatin1String(name));
+    details.insert(QStringLiteral("time"), iso_time_text(io_.now()));
+    details.insert(QStringLiteral("text"), text);
+    emit_json(details);
+}
+
+void CtlRun::say_error(int code, const QString& message) {
+    if (!message.isEmpty()) io_.err(message);
+    if (options_.json)
+        emit_json({{QStringLiteral("error"), message}, {QStringLiteral("exit"), code}});
+}
+
 void CtlRun::finish(int code, const QString& message) {
     if (result_) return;
-    if (!message.isEmpty()) io_.err(message);
-    if (!batch_.empty() && options_.json && code != ctl_exit::kDone && !emitted_)
-        emit_json({{QStringLiteral("exit"), code}, {QStringLiteral("error"), message}});
+    if (code == ctl_exit::kDone) {
+        if (!message.isEmpty()) io_.err(message);
+    } else if (!message.isEmpty() || (!batch_.empty() && !emitted_)) {
+        say_error(code, message);
+    }
     if (code == ctl_exit::kDone && batch_at_ + 1 < batch_.size()) {
         next_line();
         return;
@@ -143,6 +184,8 @@ void CtlRun::next_line() {
     acknowledged_ = false;
     verified_.reset();
     emitted_ = false;
+    retries_left_ = options_.retries;
+    broken_answer_.reset();
     next_due_ = true;
 }
 
@@ -161,6 +204,48 @@ void CtlRun::begin_due() {
         next_due_ = false;
         if (!prepare_command()) begin();
     }
+}
+
+int CtlRun::answer_ticks(int usual) const {
+    return options_.timeout_ms ? timeout_ticks(*options_.timeout_ms) : usual;
+}
+
+QString CtlRun::waited(const QString& message) const {
+    if (!options_.timeout_ms) return message;
+    static const QRegularExpression documented(QStringLiteral("innerhalb von \\d+ s"));
+    QString out = message;
+    return out.replace(documented, QStringLiteral("innerhalb von ") + wait_text(answer_ticks(0)));
+}
+
+bool CtlRun::retry(const QString& why, const char* reason, QJsonObject details) {
+    if (retries_left_ <= 0 || result_) return false;
+    const int attempt = options_.retries - --retries_left_;
+    const QString text =
+        QStringLiteral("Wiederholung %1 von %2: %3").arg(attempt).arg(options_.retries).arg(why);
+    io_.err(text);
+    details.insert(QStringLiteral("attempt"), attempt);
+    details.insert(QStringLiteral("retries"), options_.retries);
+    details.insert(QStringLiteral("reason"), QLatin1String(reason));
+    emit_event("retry", text, details);
+    return true;
+}
+
+bool CtlRun::awaiting_answer() const {
+    return connected_ && !result_ && (answer_ticks_left_ || konfig_check_.waiting());
+}
+
+// Asked from inside the link's calls; done between them.
+void CtlRun::take_pending_retries() {
+    if (search_again_) {
+        search_again_ = false;
+        link_.connect(options_.port);
+    }
+    if (!broken_answer_) return;
+    const FrameEvent event = *broken_answer_;
+    broken_answer_.reset();
+    if (awaiting_answer() && retry(QStringLiteral("Die Antwort kam gestört an."), "broken_answer",
+                                   {{QStringLiteral("frame"), QLatin1String(event_key(event))}}))
+        begin();
 }
 
 QString CtlRun::stamped(const QString& text) const {
@@ -200,6 +285,7 @@ std::optional<int> CtlRun::start() {
     }
     if (prepare()) return result_;
     install_hooks();
+    if (options_.timeout_ms) link_.connection().set_answer_ticks(answer_ticks(0));
     link_.start(options_.port);
     // The first request goes out in the first tick: the two ticks the window
     // waits after start-up are its own.
@@ -350,6 +436,7 @@ void CtlRun::install_hooks() {
 std::optional<int> CtlRun::tick() {
     if (result_) return result_;
     link_.receive();
+    take_pending_retries();
     if (const auto outcome = konfig_check_.tick()) check_outcome(*outcome);
     if (long_run() && !result_ && (stop_requested_ || duration_reached())) end_long_run();
     if (!long_run() && stop_requested_)
@@ -404,17 +491,14 @@ void CtlRun::watch_answer_tick() {
     if (!answer_ticks_left_ || result_) return;
     if (--*answer_ticks_left_ > 0) return;
     answer_ticks_left_.reset();
-    switch (options_.command) {
-        case CtlCommand::ReadKonfig:
-            fail(ctl_exit::kNoController, kKonfigNotRead);
-            return;
-        case CtlCommand::SendKonfig:
-            fail(ctl_exit::kNoController, meldung_nicht_bestaetigt);
-            return;
-        default:
-            fail(ctl_exit::kNoController, kNoAnswer);
-            return;
-    }
+    const QString message =
+        waited(options_.command == CtlCommand::ReadKonfig   ? kKonfigNotRead
+               : options_.command == CtlCommand::SendKonfig ? meldung_nicht_bestaetigt
+                                                            : kNoAnswer);
+    if (retry(message, "no_answer"))
+        begin();
+    else
+        fail(ctl_exit::kNoController, message);
 }
 
 // --- The link's news ---
@@ -433,11 +517,15 @@ void CtlRun::connection_step(const ConnectionStep& step) {
             connected_ = true;
             begin();
             break;
-        case ConnectionStep::Kind::NoPort:
-            fail(ctl_exit::kNoController,
-                 QStringLiteral("Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte "
-                                "erneut versuchen."));
+        case ConnectionStep::Kind::NoPort: {
+            const QString message = QStringLiteral(
+                "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen.");
+            if (retry(message, "not_found"))
+                search_again_ = true;
+            else
+                fail(ctl_exit::kNoController, message);
             break;
+        }
         case ConnectionStep::Kind::OpenFailed:
             fail(ctl_exit::kNoController,
                  QStringLiteral("Der Comport konnte nicht geöffnet werden!! Fehler! Das "
@@ -452,15 +540,21 @@ void CtlRun::connection_step(const ConnectionStep& step) {
 void CtlRun::line_lost() {
     const QString text = stamped(QStringLiteral("Verbindung unterbrochen: ") +
                                  link_.port_name(link_.uart().port_nr) + QStringLiteral(": "));
-    if (long_run())
-        io_.err(text);
-    else
+    if (!long_run()) {
         fail(ctl_exit::kNoController, text);
+        return;
+    }
+    io_.err(text);
+    emit_event("line_lost", text,
+               {{QStringLiteral("port"), link_.port_name(link_.uart().port_nr)}});
 }
 
 void CtlRun::line_back() {
-    io_.err(stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
-                    link_.port_name(link_.uart().port_nr) + QStringLiteral(": ")));
+    const QString text = stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
+                                 link_.port_name(link_.uart().port_nr) + QStringLiteral(": "));
+    io_.err(text);
+    emit_event("line_back", text,
+               {{QStringLiteral("port"), link_.port_name(link_.uart().port_nr)}});
 }
 
 // Said on standard error; with --json also an event on standard output.
@@ -485,6 +579,7 @@ void CtlRun::silence_ended() {
 }
 
 void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
+    if (broken(event) && awaiting_answer()) broken_answer_ = event;
     if (options_.command != CtlCommand::Monitor || event == FrameEvent::Skipped || result_) return;
     const QDateTime when = io_.now();
     const QString line = FrameTrace::line(when, event, bytes);
@@ -494,7 +589,7 @@ void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
     }
     QJsonArray numbers;
     for (const std::uint8_t b : bytes) numbers.append(b);
-    emit_json({{QStringLiteral("time"), line.section(u' ', 0, 0)},
+    emit_json({{QStringLiteral("time"), iso_time_text(when)},
                {QStringLiteral("direction"),
                 event == FrameEvent::Sent ? QStringLiteral("tx") : QStringLiteral("rx")},
                {QStringLiteral("event"), QLatin1String(event_key(event))},
@@ -515,29 +610,31 @@ void CtlRun::begin() {
             return;
         case CtlCommand::ErrorMemory:
             send.tele_get_fehlerspeicher();
-            answer_ticks_left_ = AnswerWatch::kAnswerTicks;
+            answer_ticks_left_ = answer_ticks(AnswerWatch::kAnswerTicks);
             return;
         case CtlCommand::Status:
             send.tele_get_sensorstatus();
-            answer_ticks_left_ = AnswerWatch::kAnswerTicks;
+            answer_ticks_left_ = answer_ticks(AnswerWatch::kAnswerTicks);
             return;
         case CtlCommand::ReadKonfig:
             send.tele_get_konfig_ZK3();
-            answer_ticks_left_ = KonfigCheck::kAnswerTicks;
+            answer_ticks_left_ = answer_ticks(KonfigCheck::kAnswerTicks);
             return;
         case CtlCommand::SendKonfig:
             send.tele_set_konfig_ZK3(source_.block);
             keep_history(source_.block, true);
             if (options_.verify) {
                 send.tele_get_konfig_ZK3();
-                konfig_check_.asked(KonfigCheck::Purpose::Verify, source_.block);
+                konfig_check_.asked(KonfigCheck::Purpose::Verify, source_.block, std::nullopt,
+                                    answer_ticks(KonfigCheck::kAnswerTicks));
             } else {
-                answer_ticks_left_ = KonfigCheck::kAnswerTicks;
+                answer_ticks_left_ = answer_ticks(KonfigCheck::kAnswerTicks);
             }
             return;
         case CtlCommand::Compare:
             send.tele_get_konfig_ZK3();
-            konfig_check_.asked(KonfigCheck::Purpose::Compare, source_.block, source_.values);
+            konfig_check_.asked(KonfigCheck::Purpose::Compare, source_.block, source_.values,
+                                answer_ticks(KonfigCheck::kAnswerTicks));
             return;
         case CtlCommand::SensorTest:
         case CtlCommand::ReceptionTest:
@@ -624,7 +721,7 @@ void CtlRun::on_sensor_status(const T_tele_get_sensorstatus& record) {
     try {
         sensor_test_->log_answer(view);
     } catch (const EInOutError& e) {
-        io_.err(file_failure_text(options_.file, e));
+        say_error(ctl_exit::kFile, file_failure_text(options_.file, e));
         end_long_run();
         result_ = ctl_exit::kFile;
         return;
@@ -641,7 +738,7 @@ void CtlRun::on_xcode(const T_tele_xcode& record) {
     try {
         const std::optional<XcodeShown> shown = reception_test_->hook_xcode(record, sensor_codes_);
         if (shown && options_.json)
-            emit_json({{QStringLiteral("date"), last_stamp_.date},
+            emit_json({{QStringLiteral("date"), iso_date(last_stamp_)},
                        {QStringLiteral("time"), last_stamp_.time},
                        {QStringLiteral("outputs"), shown->letters},
                        {QStringLiteral("kind"), shown->kind},
@@ -649,7 +746,7 @@ void CtlRun::on_xcode(const T_tele_xcode& record) {
     } catch (const EConvertError& e) {
         io_.err(e.message() + u'.');
     } catch (const EInOutError& e) {
-        io_.err(file_failure_text(options_.file, e));
+        say_error(ctl_exit::kFile, file_failure_text(options_.file, e));
         end_long_run();
         result_ = ctl_exit::kFile;
     }
@@ -657,8 +754,7 @@ void CtlRun::on_xcode(const T_tele_xcode& record) {
 
 // A history that cannot be written is said once and stops nothing.
 void CtlRun::keep_history(const konfig_block_t& block, bool sent) {
-    if (const auto failure =
-            history_.keep_and_tell(block, sent, version_, io_.now()))
+    if (const auto failure = history_.keep_and_tell(block, sent, version_, io_.now()))
         io_.err(*failure);
 }
 
@@ -674,8 +770,10 @@ void CtlRun::on_konfig(const T_tele_get_konfig_ZK3& record) {
     try {
         sensor_codes_ = build_sensor_codes(copy.Data);
     } catch (const EConvertError& e) {
-        io_.err(e.message() + u'.');
-        if (options_.command == CtlCommand::ReadKonfig) fail(ctl_exit::kNoController, QString());
+        if (options_.command == CtlCommand::ReadKonfig)
+            fail(ctl_exit::kNoController, e.message() + u'.');
+        else
+            io_.err(e.message() + u'.');
         return;
     }
     if (options_.command == CtlCommand::ReadKonfig && answer_ticks_left_ && !result_) {
@@ -711,8 +809,12 @@ void CtlRun::check_outcome(const KonfigCheck::Outcome& outcome) {
     if (result_) return;
     const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
     if (!outcome.answered) {
-        fail(ctl_exit::kNoController,
-             compare ? meldung_vergleich_ohne_antwort : meldung_nicht_bestaetigt);
+        const QString message =
+            waited(compare ? meldung_vergleich_ohne_antwort : meldung_nicht_bestaetigt);
+        if (retry(message, "no_answer"))
+            begin();
+        else
+            fail(ctl_exit::kNoController, message);
         return;
     }
     const bool same = outcome.differences.empty();

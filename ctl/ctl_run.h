@@ -73,6 +73,17 @@ class CtlRun : public LinkListener {
     void finish(int code, const QString& message = QString());
     void fail(int code, const QString& message) { finish(code, message); }
     void emit_json(const QJsonObject& object);
+    // An event of the run in the JSON stream: what happened, when, in words.
+    void emit_event(const char* name, const QString& text, QJsonObject details = {});
+    // A message that ends the command: on standard error, and as JSON.
+    void say_error(int code, const QString& message);
+    int answer_ticks(int usual) const;
+    // A documented "innerhalb von 2 s" with the --timeout in its place.
+    QString waited(const QString& message) const;
+    // Asks again when a retry is left: says so and returns true.
+    bool retry(const QString& why, const char* reason, QJsonObject details = {});
+    void take_pending_retries();
+    bool awaiting_answer() const;
     void watch_answer_tick();
     void end_long_run();
     void show_progress();
@@ -117,4 +128,10 @@ class CtlRun : public LinkListener {
     std::size_t batch_at_ = 0;
     bool next_due_ = false;
     bool emitted_ = false;  // the running command has printed its JSON object
+    int retries_left_ = 0;
+    bool search_again_ = false;
+    std::optional<FrameEvent> broken_answer_;
 };
+
+// An error as the one JSON object that --json prints for it.
+QString ctl_error_json(const QString& message, int exit_code);

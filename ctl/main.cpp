@@ -2,15 +2,18 @@
 // is its 50 ms tick, the port's news of bytes, the terminal and the signals
 // that end a long run.
 
+#include "ctl/console_lines.h"
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_run.h"
 #include "files/arguments.h"
 #include "files/std_streams.h"
 #include "link/link_session.h"
+#include "link/qt_translation.h"
 #include "link/stop_signals.h"
 #include "link/wsc32.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,11 +34,14 @@ int ended(int status) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zk3ctl"));
+    // The option parser's own messages in the system's language, as in the window.
+    install_qt_translation(app, QLocale::system());
     CtlOptions options = parse_ctl_options(QCoreApplication::arguments());
     if (const auto refused = argument_refusal(argc, argv)) options.error = *refused;
     if (!options.error.isEmpty()) {
         write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
                              .arg(options.error));
+        if (options.json) write_to(stdout, ctl_error_json(options.error, ctl_exit::kUsage) + u'\n');
         return ended(ctl_exit::kUsage);
     }
     if (options.help || options.version) {
@@ -45,20 +51,14 @@ int main(int argc, char** argv) {
         return ended(ctl_exit::kDone);
     }
 
-    const bool terminal = stderr_is_terminal();
-    bool progress_shown = false;
+    ConsoleLines console([](const QString& text) { write_to(stdout, text); },
+                         [](const QString& text) { write_to(stderr, text); }, stderr_is_terminal(),
+                         stdout_is_terminal());
     CtlRun::Io io;
-    io.out = [](const QString& line) { write_to(stdout, line + u'\n'); };
-    io.err = [&progress_shown](const QString& line) {
-        write_to(stderr, (progress_shown ? QStringLiteral("\r\x1b[K") : QString()) +
-                             QStringLiteral("zk3ctl: ") + line + u'\n');
-        progress_shown = false;
-    };
-    if (terminal)
-        io.progress = [&progress_shown](const QString& line) {
-            write_to(stderr, QStringLiteral("\r\x1b[K") + line);
-            progress_shown = !line.isEmpty();
-        };
+    io.out = [&console](const QString& line) { console.out(line); };
+    io.err = [&console](const QString& line) { console.err(line); };
+    if (console.draws_progress())
+        io.progress = [&console](const QString& line) { console.progress(line); };
 
     const auto sio =
         options.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({options.port});
@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
     if (const auto done = run.start()) return ended(*done);
 
     if (!catch_stop_signals(&app, [&run] { run.request_stop(); })) {
-        write_to(stderr,
-                 QStringLiteral("zk3ctl: SIGINT und SIGTERM können nicht abgefangen werden.\n"));
+        const QString message =
+            QStringLiteral("SIGINT und SIGTERM können nicht abgefangen werden.");
+        console.err(message);
+        if (options.json) console.out(ctl_error_json(message, ctl_exit::kUsage));
         return ended(ctl_exit::kUsage);
     }
 

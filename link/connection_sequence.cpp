@@ -66,7 +66,7 @@ ConnectionStep ConnectionSequence::step() {
         out.kind = ConnectionStep::Kind::OpenFailed;
         return out;
     }
-    timers_.timer_connect = kProbeTicks;
+    timers_.timer_connect = probe_ticks_;
     sender_.tele_get_programmversion();
     out.kind = ConnectionStep::Kind::Probing;
     return out;
@@ -114,7 +114,7 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
         out.kind = ConnectionStep::Kind::OpenFailed;
         return out;
     }
-    ticks_left_ = kChosenPortTicks;
+    ticks_left_ = chosen_ticks_;
     timers_.timer_connect = 1;
     sender_.tele_get_programmversion();
     out.kind = ConnectionStep::Kind::Probing;

@@ -53,6 +53,8 @@ class ConnectionSequence {
     // A chosen port has a second to answer, a port of the search 100 ms.
     static constexpr int kChosenPortTicks = kTicksPerSecond;
     static constexpr int kProbeTicks = ticks_of_ms(100);
+    // Gives every port, searched or chosen, this many ticks to answer.
+    void set_answer_ticks(int ticks) { probe_ticks_ = chosen_ticks_ = ticks; }
     ConnectionStep step();
     // The step that ends the search, taken as soon as a ZK3 has answered
     // rather than at the next tick; nothing while no such answer is in.
@@ -77,6 +79,8 @@ class ConnectionSequence {
     QString device_kennung_;
     std::optional<std::int32_t> only_port_;
     int ticks_left_ = 0;
+    int probe_ticks_ = kProbeTicks;
+    int chosen_ticks_ = kChosenPortTicks;
 
     ConnectionStep step_on_chosen_port();
 };

@@ -28,12 +28,15 @@ QString dropped_mark(FrameEvent event) {
 
 }  // namespace
 
+QString iso_time_text(const QDateTime& when) {
+    return when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
 QString FrameTrace::line(const QDateTime& when, FrameEvent event,
                          std::span<const std::uint8_t> frame) {
-    const QDateTime fixed = when.toOffsetFromUtc(when.offsetFromUtc());
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
                            static_cast<qsizetype>(frame.size()));
-    return fixed.toString(Qt::ISODateWithMs) +
+    return iso_time_text(when) +
            (event == FrameEvent::Sent ? QStringLiteral(" TX ") : QStringLiteral(" RX ")) +
            QString::fromLatin1(bytes.toHex(' ').toUpper()) + dropped_mark(event);
 }

@@ -16,6 +16,9 @@
 #include <memory>
 #include <span>
 
+// ISO 8601 with milliseconds and the offset from UTC, as the trace writes it.
+QString iso_time_text(const QDateTime& when);
+
 namespace file_io {
 class OutFile;
 }

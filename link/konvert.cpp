@@ -83,7 +83,7 @@ QString hex2(int value) {
 Timestamp system_now() {
     const QDateTime now = QDateTime::currentDateTime();
     return {QLocale::system().toString(now.date(), QLocale::ShortFormat),
-            now.time().toString(QStringLiteral("hh:mm:ss"))};
+            now.time().toString(QStringLiteral("hh:mm:ss")), now.date()};
 }
 
 QString stamped(const QString& text, const Timestamp& when) {

@@ -3,6 +3,7 @@
 // the window's error display: a text that is not a whole number, and a file
 // that cannot be read or written.
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,7 @@ QString hex2(int value);
 struct Timestamp {
     QString date;  // the system's short date format
     QString time;  // "hh:mm:ss"
+    QDate day{};   // the same day, for ISO 8601 where no locale's form will do
 };
 using Clock = std::function<Timestamp()>;
 Timestamp system_now();

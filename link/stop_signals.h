@@ -12,3 +12,5 @@
 bool catch_stop_signals(QObject* context, std::function<void()> on_stop);
 // Whether standard error is a terminal, where a progress line may be redrawn.
 bool stderr_is_terminal();
+// Whether standard output is one too: its rows then share the screen with that line.
+bool stdout_is_terminal();

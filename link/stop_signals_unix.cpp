@@ -46,3 +46,7 @@ bool catch_stop_signals(QObject* context, std::function<void()> on_stop) {
 bool stderr_is_terminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
+
+bool stdout_is_terminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}

@@ -43,3 +43,7 @@ bool catch_stop_signals(QObject* context, std::function<void()> on_stop) {
 bool stderr_is_terminal() {
     return ::_isatty(::_fileno(stderr)) != 0;
 }
+
+bool stdout_is_terminal() {
+    return ::_isatty(::_fileno(stdout)) != 0;
+}

@@ -1,5 +1,5 @@
 #include "app/dialogs.h"
-#include "app/qt_translation.h"
+#include "link/qt_translation.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -19,7 +19,8 @@
 #include <memory>
 #include <optional>
 
-inline const Timestamp kCtlTime{QStringLiteral("16.12.2026"), QStringLiteral("08:09:10")};
+inline const Timestamp kCtlTime{QStringLiteral("16.12.2026"), QStringLiteral("08:09:10"),
+                                QDate(2026, 12, 16)};
 
 struct CtlRig {
     MemoryWsc32 sio;

@@ -1,6 +1,11 @@
 // zk3ctl's command line: what is taken, and every refusal naming what is wrong.
 
 #include "ctl/ctl_options.h"
+#include "link/qt_translation.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,16 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
         {{"--port", "/dev/a", "status", "--port=/dev/b"},
          "--port steht zweimal in der Befehlszeile."},
         {{"--json", "status", "--json"}, "--json steht zweimal in der Befehlszeile."},
+        {{"status", "--timeout", "20"},
+         "--timeout 20: eine ganze Zahl von 50 bis 60000 Millisekunden."},
+        {{"status", "--timeout", "1e3"}, "--timeout 1e3: eine ganze Zahl"},
+        {{"status", "--timeout", "60001"}, "--timeout 60001: eine ganze Zahl"},
+        {{"ports", "--timeout", "500"}, "--timeout gehört nicht zu ports."},
+        {{"status", "--retries", "-1"}, "--retries -1: eine ganze Zahl von 0 bis 100."},
+        {{"status", "--retries", "101"}, "--retries 101: eine ganze Zahl von 0 bis 100."},
+        {{"monitor", "--retries", "1"}, "--retries gehört nicht zu monitor."},
+        {{"sensor-test", "--csv", "x.csv", "--retries", "1"},
+         "--retries gehört nicht zu sensor-test."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.join(u' ').toStdString());
@@ -73,6 +88,34 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
         EXPECT_FALSE(o.runs());
         EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.message))) << o.error.toStdString();
     }
+}
+
+TEST(CtlOptions, TimeoutAndRetries) {
+    const CtlOptions plain = parse({"status"});
+    EXPECT_FALSE(plain.timeout_ms);
+    EXPECT_EQ(plain.retries, 0);
+    const CtlOptions set = parse({"send-konfig", "a.txt", "--timeout", "120", "--retries", "3"});
+    ASSERT_TRUE(set.error.isEmpty()) << set.error.toStdString();
+    EXPECT_EQ(set.timeout_ms, 120);
+    EXPECT_EQ(timeout_ticks(*set.timeout_ms), 3);
+    EXPECT_EQ(set.retries, 3);
+    EXPECT_EQ(parse({"sensor-test", "--csv", "d.csv", "--timeout", "500"}).timeout_ms, 500);
+}
+
+TEST(CtlOptions, AJsonLineThatCannotBeParsedStillAsksForJson) {
+    EXPECT_TRUE(parse({"--json", "status", "--colour"}).json);
+    EXPECT_FALSE(parse({"status", "--colour"}).json);
+}
+
+TEST(CtlOptions, QtsOwnMessagesFollowTheSystemsLanguage) {
+    QTranslator* translator =
+        install_qt_translation(*QCoreApplication::instance(), QLocale(QLocale::German));
+    ASSERT_NE(translator, nullptr) << "qtbase_de.qm is missing (qt6-translations-l10n)";
+    const QString german = parse({"status", "--port"}).error;
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(german, QStringLiteral("Nach '--port' fehlt der Wert."));
+    EXPECT_EQ(parse({"status", "--port"}).error, QStringLiteral("Missing value after '--port'."));
 }
 
 TEST(CtlOptions, Durations) {
@@ -114,4 +157,12 @@ TEST(CtlOptions, HelpListsCommandsOptionsAndExitStatuses) {
         "an\n"))
         << help.toStdString();
     EXPECT_TRUE(ctl_version_text().startsWith("zk3ctl ")) << ctl_version_text().toStdString();
+}
+
+TEST(CtlOptions, TimeoutAndRetriesHoldForAWholeBatch) {
+    QString error;
+    EXPECT_TRUE(parse_batch(QStringLiteral("version\nstatus --retries 2\n"), &error).empty());
+    EXPECT_EQ(error, QStringLiteral("Zeile 2: --timeout und --retries gelten für den ganzen batch "
+                                    "und stehen vor ihm."));
+    EXPECT_EQ(parse({"batch", "b.txt", "--timeout", "300", "--retries", "2"}).retries, 2);
 }

@@ -127,7 +127,7 @@ TEST_F(CtlRunTest, StatusInTheWindowsWordsAndAsJson) {
     for (const char* key :
          {"rain", "service_north", "service_east", "service_south", "service_west"})
         EXPECT_TRUE(o[QLatin1String(key)].isBool()) << key;
-    EXPECT_EQ(o["date"].toString(), "16.12.2026");
+    EXPECT_EQ(o["date"].toString(), "2026-12-16");
 }
 
 TEST_F(CtlRunTest, ReadKonfigWritesTheWindowsFileAndNeverOverwritesUnasked) {

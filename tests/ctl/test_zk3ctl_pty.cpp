@@ -267,3 +267,27 @@ TEST_F(Zk3ctlPty, MonitorForASecond) {
     EXPECT_EQ(QJsonDocument::fromJson(lines[0].toUtf8()).object()["direction"].toString(), "tx");
     EXPECT_TRUE(QJsonDocument::fromJson(lines.last().toUtf8()).object()["summary"].toBool());
 }
+
+TEST(Zk3ctlProgram, ABadLineForAScriptIsAJsonErrorAndQtSpeaksTheSystemsLanguage) {
+    QProcess p;
+    p.start(QStringLiteral(ZK3CTL_PATH), {QStringLiteral("--json"), QStringLiteral("flash")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(p.readAllStandardOutput(), "{\"error\":\"Unbekannter Befehl: flash\",\"exit\":2}\n");
+    EXPECT_EQ(p.readAllStandardError(),
+              "zk3ctl: Unbekannter Befehl: flash\nzk3ctl --help zeigt Befehle und Optionen.\n");
+
+    QProcess german;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.setProcessEnvironment(env);
+    german.start(QStringLiteral(ZK3CTL_PATH), {QStringLiteral("status"), QStringLiteral("--port")});
+    ASSERT_TRUE(german.waitForFinished(30000));
+    EXPECT_EQ(german.exitCode(), 2);
+    EXPECT_EQ(german.readAllStandardOutput(), "");
+    EXPECT_EQ(QString::fromUtf8(german.readAllStandardError()),
+              "zk3ctl: Nach '--port' fehlt der Wert.\nzk3ctl --help zeigt Befehle und Optionen.\n");
+}

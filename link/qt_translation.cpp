@@ -1,4 +1,4 @@
-#include "app/qt_translation.h"
+#include "link/qt_translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
