@@ -38,6 +38,11 @@ namespace {
 // Below this it cannot be used at all.
 constexpr QSize kSmallestWindow{480, 320};
 
+// The search gives each port 100 ms, a chosen port a second.
+const QString kSlowControllerHint = QStringLiteral(
+    "Kein ZK3 gefunden. Ein ZK3, das langsam antwortet, wird gefunden, wenn sein Port unter "
+    "„Port“ gewählt wird.");
+
 }  // namespace
 
 TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
@@ -576,6 +581,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
             log_empfang(QStringLiteral("ZK3 Connected via ") + name(step.port));
             break;
         case ConnectionStep::Kind::NoPort:
+            if (!link_.connection().only_port()) statusBar()->showMessage(kSlowControllerHint);
             boxes_.message(
                 QStringLiteral("Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte "
                                "erneut versuchen."),
@@ -597,6 +603,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
 }
 
 void TFormMain::restart_connection() {
+    if (statusBar()->currentMessage() == kSlowControllerHint) statusBar()->clearMessage();
     MemoEmpfang->clear();
     show_ports_in_use(QString());
     asked_.clear();

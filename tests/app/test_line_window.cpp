@@ -434,8 +434,13 @@ TEST_F(PortChoiceFormTest, AChosenPortHasASecondToAnswer) {
         auto chosen = sio.add_port();
         start();
         ticks(60);  // the search finds nothing on silent ports
+        auto* bar = form->findChild<QStatusBar*>(QStringLiteral("LinkStatus"));
+        EXPECT_EQ(bar->currentMessage(),
+                  "Kein ZK3 gefunden. Ein ZK3, das langsam antwortet, wird gefunden, wenn sein "
+                  "Port unter „Port“ gewählt wird.");
         dialogs.shown.clear();
         choose(chosen->info.path);
+        EXPECT_EQ(bar->currentMessage(), "") << "the hint goes once a port is chosen";
         for (int t = 1; t <= 25; ++t) {
             if (t == c.answer_after_ticks) chosen->send_to_pc(frame(5, latin1("ZK3 V1.07")));
             ticks(1);
@@ -448,6 +453,7 @@ TEST_F(PortChoiceFormTest, AChosenPortHasASecondToAnswer) {
                       "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut "
                       "versuchen.");
         }
+        EXPECT_EQ(bar->currentMessage(), "") << "a chosen port that fails gets no hint";
         EXPECT_EQ(first->from_pc, Bytes(kVersionRequest)) << "asked once, by the first search";
     }
 }

@@ -145,11 +145,12 @@ TEST(CtlOptions, Durations) {
 TEST(CtlOptions, HelpListsCommandsOptionsAndExitStatuses) {
     const QString help = ctl_help();
     for (const char* word :
-         {"ports",       "version", "error-memory", "status",         "read-konfig",
-          "send-konfig", "compare", "sensor-test",  "reception-test", "monitor",
-          "--port",      "--json",  "--trace",      "--force",        "--append",
-          "--verify",    "--csv",   "--interval",   "--duration",     "Exit-Status",
-          "  0  ",       "  1  ",   "  2  ",        "  3  ",          "  4  "})
+         {"ports",       "version",     "error-memory", "status",         "read-konfig",
+          "send-konfig", "compare",     "sensor-test",  "reception-test", "monitor",
+          "--port",      "--json",      "--trace",      "--force",        "--append",
+          "--verify",    "--csv",       "--interval",   "--duration",     "--timeout",
+          "--retries",   "Exit-Status", "  0  ",        "  1  ",          "  2  ",
+          "  3  ",       "  4  "})
         EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
     EXPECT_TRUE(help.contains(
         "  batch DATEI                 die Befehle aus DATEI (- für die Standardeingabe), einer "
