@@ -581,7 +581,9 @@ void TFormMain::connection_step(const ConnectionStep& step) {
             log_empfang(QStringLiteral("ZK3 Connected via ") + name(step.port));
             break;
         case ConnectionStep::Kind::NoPort:
-            if (!link_.connection().only_port()) statusBar()->showMessage(kSlowControllerHint);
+            // A port in use explains the failure better: its notice stays.
+            if (!link_.connection().only_port() && port_in_use->isHidden())
+                statusBar()->showMessage(kSlowControllerHint);
             boxes_.message(
                 QStringLiteral("Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte "
                                "erneut versuchen."),
