@@ -347,6 +347,7 @@ bool TFormMain::geometry_usable(const QSize& restored, const QRect& frame) const
 void TFormMain::use_settings(Settings& settings) {
     settings_ = &settings;
     konfig_->use_history(KonfigHistory(settings.history_folder(), settings.history_limit()));
+    konfig_->on_history_limit = [this](int files) { settings_->set_history_limit(files); };
     // A geometry cut short or off every screen counts as none: as built.
     const QSize smallest = minimumSize();
     setMinimumSize(0, 0);

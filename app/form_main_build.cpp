@@ -303,6 +303,7 @@ void TFormMain::add_shortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_S), konfig_page->Button_SP_KONFIG, 1},
         {QKeySequence(Qt::CTRL | Qt::Key_G), konfig_page->bt_vergleich, 1},
         {QKeySequence(Qt::CTRL | Qt::Key_T), konfig_page->bt_konfig_senden, 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), konfig_page->page_undo, 1},
         {QKeySequence(Qt::CTRL | Qt::Key_L), connect_button, -1},
     };
     for (const auto& b : buttons)

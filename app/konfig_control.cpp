@@ -4,6 +4,7 @@
 #include "app/page_host.h"
 #include "app/window_texts.h"
 #include "config/konfig_compare.h"
+#include "config/konfig_history_dialog.h"
 #include "config/konfig_page.h"
 #include "files/csv_reader.h"
 #include "files/konfig_file.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -31,6 +33,9 @@ KonfigControl::KonfigControl(KonfigPage& page, LinkSession& link, PageHost& host
     on_send_click(host_, link_, page_.bt_vergleich, [this] { compare_konfig(); });
     on_click(host_, page_.Button_SP_KONFIG, [this] { save_konfig_to_file(); });
     on_click(host_, page_.Button_LADE_KONFIG, [this] { load_konfig_from_file(); });
+    on_click(host_, page_.open_history, [this] { open_history(); });
+    on_click(host_, page_.page_undo, [this] { undo_page(); });
+    QObject::connect(&page_, &KonfigPage::edited, &page_, [this] { typed_ = true; });
 }
 
 KonfigControl::~KonfigControl() = default;
@@ -115,7 +120,14 @@ void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
         return;
     }
     const bool testing = reception_.konfig_received(copy.Data);
+    const bool typed = typed_;
+    remember_page();
     page_.load_fields(copy.Data);
+    // Typed values that nothing sent or saved are not lost without a word.
+    if (typed) {
+        const QStringList changes = page_.changes(*undo_, page_.snapshot());
+        if (!changes.isEmpty()) host_.notice(overwritten_notice(changes));
+    }
     if (!testing) host_.boxes().message(kGeladen);
 }
 
@@ -151,18 +163,112 @@ void KonfigControl::load_konfig_from_file() {
         host_.boxes().message(QStringLiteral("Das Laden wurde abgebrochen!!"));
         return;
     }
+    load_konfig_path(*chosen);
+}
+
+void KonfigControl::load_konfig_path(const QString& path) {
     reader_->setCommaSeparator(u';');
     reader_->setGrid(grid_.get());
-    load_konfig_file(*reader_, *chosen);
+    load_konfig_file(*reader_, path);
     const KonfigFileLine line = konfig_file_line(*reader_, *grid_);
     if (const auto fault = check_konfig_fields(line.fields, line.field_count)) {
-        host_.boxes().error(konfig_load_fault_message(*chosen, line.line, *fault));
+        host_.boxes().error(konfig_load_fault_message(path, line.line, *fault));
         return;
     }
+    remember_page();
     page_.load_fields(line.fields);
     // As the file holds it; an empty field counts as 0 (the checks let it pass).
-    last_file_ = ReportKonfigFile{*chosen, false, {}};
+    last_file_ = ReportKonfigFile{path, false, {}};
     for (std::size_t i = 0; i < line.fields.size(); ++i)
         last_file_->block[i] = line.fields[i].toInt();
     host_.boxes().message(kGeladen);
+}
+
+void KonfigControl::remember_page() {
+    undo_ = page_.snapshot();
+    undo_typed_ = typed_;
+    typed_ = false;
+    page_.page_undo->setEnabled(true);
+}
+
+void KonfigControl::undo_page() {
+    if (!undo_) return;
+    page_.restore(*undo_);
+    typed_ = undo_typed_;
+    undo_.reset();
+    page_.page_undo->setEnabled(false);
+}
+
+QString KonfigControl::overwritten_notice(const QStringList& changes) {
+    constexpr qsizetype kNamed = 4;
+    QString named = changes.mid(0, kNamed).join(QStringLiteral(", "));
+    if (changes.size() > kNamed)
+        named += QStringLiteral(" und %1 weitere").arg(changes.size() - kNamed);
+    return QStringLiteral(
+               "Die Konfiguration vom ZK3 hat getippte, nicht gesendete Werte ersetzt "
+               "(%1). Ctrl+Z („Seite zurück“) holt sie zurück.")
+        .arg(named);
+}
+
+void KonfigControl::open_history() {
+    if (!history_dialog_) {
+        history_dialog_ = new KonfigHistoryDialog(page_.window());
+        history_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(history_dialog_, &KonfigHistoryDialog::chosen, history_dialog_,
+                         [this](int row) { host_.guarded([&] { show_history_entry(row); }); });
+        QObject::connect(
+            history_dialog_, &KonfigHistoryDialog::load_requested, history_dialog_,
+            [this](int row) {
+                host_.guarded([&] {
+                    load_konfig_path(shown_entries_.at(static_cast<std::size_t>(row)).path);
+                });
+            });
+        QObject::connect(history_dialog_->limit, &QSpinBox::valueChanged, history_dialog_,
+                         [this](int files) { set_history_limit(files); });
+    }
+    shown_entries_ = history_.list();
+    QStringList captions;
+    for (const KonfigHistoryEntry& e : shown_entries_)
+        captions << QStringLiteral("%1  %2  %3")
+                        .arg(e.when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+                             e.sent ? QStringLiteral("gesendet") : QStringLiteral("empfangen"),
+                             e.version);
+    {
+        const QSignalBlocker quiet(history_dialog_->limit);
+        history_dialog_->limit->setValue(history_.limit());
+    }
+    history_dialog_->show_entries(captions);
+    history_dialog_->show();
+    history_dialog_->raise();
+}
+
+// The differences in the compare's words: the page as sending would build
+// it against the file's block.
+void KonfigControl::show_history_entry(int row) {
+    const KonfigHistoryEntry& e = shown_entries_.at(static_cast<std::size_t>(row));
+    const konfig_block_t file = konfig_block_from_texts([&] {
+        reader_->setCommaSeparator(u';');
+        reader_->setGrid(grid_.get());
+        load_konfig_file(*reader_, e.path);
+        return konfig_file_line(*reader_, *grid_).fields;
+    }());
+    const KonfigPageValues values = page_.values();
+    konfig_block_t page{};
+    std::optional<QString> refused;
+    try {
+        refused = build_konfig_block(values, page);
+    } catch (const EConvertError& error) {
+        refused = error.message();
+    }
+    if (refused) {
+        history_dialog_->show_refusal(
+            QStringLiteral("Die Seite lässt sich nicht vergleichen: %1").arg(*refused));
+        return;
+    }
+    history_dialog_->show_differences(::compare_konfig(page, file, &values));
+}
+
+void KonfigControl::set_history_limit(int files) {
+    history_.set_limit(files);
+    if (on_history_limit) on_history_limit(files);
 }

@@ -4,6 +4,8 @@
 
 #include "config/konfig_block.h"
 #include "config/konfig_check.h"
+#include "config/konfig_history_dialog.h"
+#include "config/konfig_page.h"
 #include "files/konfig_history.h"
 #include "link/telegramme.h"
 #include "report/service_report.h"
@@ -11,11 +13,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class EmpfangControl;
-class KonfigPage;
 class LinkSession;
 class PageHost;
 class StringGrid;
@@ -55,6 +58,20 @@ class KonfigControl {
     // The version the controller answered, for the history's file names.
     void set_controller_version(const QString& version) { version_ = version; }
 
+    // "Verlauf…": the history's files, their differences to the page, and
+    // "Auf die Seite laden"; not modal.
+    void open_history();
+    KonfigHistoryDialog* history_dialog() const { return history_dialog_; }
+    // Loads a configuration file onto the page, as "Konfig aus Datei laden" does.
+    void load_konfig_path(const QString& path);
+    // Ctrl+Z, "Seite zurück": the page as it was before the last load,
+    // read-back or history load.
+    void undo_page();
+    // The text the status bar shows when a read-back replaced typed values.
+    static QString overwritten_notice(const QStringList& changes);
+    // Told when the user sets the history's limit, to be remembered.
+    std::function<void(int)> on_history_limit;
+
   private:
     // Runs the checks and builds the block; a failed check is shown.
     bool build_block_or_report(const KonfigPageValues& values, konfig_block_t& block);
@@ -73,6 +90,17 @@ class KonfigControl {
     std::unique_ptr<TCSVReader> reader_;
     KonfigHistory history_;
     QString version_;
+    QPointer<KonfigHistoryDialog> history_dialog_;
+    std::vector<KonfigHistoryEntry> shown_entries_;
+    // The page before the last load, and whether it held typed values.
+    std::optional<KonfigPage::Snapshot> undo_;
+    bool undo_typed_ = false;
+    // Values were typed since the last send, save or load.
+    bool typed_ = false;
+
+    void remember_page();
+    void show_history_entry(int row);
+    void set_history_limit(int files);
 
     // Into the history; a failure is said once, and nothing else waits for it.
     void keep(const konfig_block_t& block, bool sent);

@@ -7,6 +7,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+void show_difference_rows(QTableWidget* table, const std::vector<KonfigDifference>& differences) {
+    table->setRowCount(static_cast<int>(differences.size()));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const KonfigDifference& d = differences[static_cast<std::size_t>(r)];
+        const QString cells[] = {d.control, d.meaning, d.page_value, d.controller_value};
+        for (int c = 0; c < 4; ++c) table->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    table->resizeColumnsToContents();
+    table->setVisible(!differences.empty());
+}
+
 KonfigDiffDialog::KonfigDiffDialog(KonfigCheck::Purpose purpose,
                                    const std::vector<KonfigDifference>& differences,
                                    QWidget* parent)
@@ -31,13 +42,7 @@ KonfigDiffDialog::KonfigDiffDialog(KonfigCheck::Purpose purpose,
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const KonfigDifference& d = differences[static_cast<std::size_t>(r)];
-        const QString cells[] = {d.control, d.meaning, d.page_value, d.controller_value};
-        for (int c = 0; c < 4; ++c) table->setItem(r, c, new QTableWidgetItem(cells[c]));
-    }
-    table->resizeColumnsToContents();
-    table->setVisible(!differences.empty());
+    show_difference_rows(table, differences);
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -9,6 +9,9 @@
 class QLabel;
 class QTableWidget;
 
+// One row per difference: field, meaning, the two values; hidden without any.
+void show_difference_rows(QTableWidget* table, const std::vector<KonfigDifference>& differences);
+
 class KonfigDiffDialog : public QDialog {
     Q_OBJECT
 

@@ -235,6 +235,22 @@ void KonfigPage::build_layout() {
     const QString pruefen = QStringLiteral("Nach dem Senden prüfen");
     CB_Pruefen = check_box(QStringLiteral("CB_Pruefen"), pruefen, this, pruefen);
     buttons->addWidget(CB_Pruefen, 1, column - 1);
+    // The history and the way back on the second line, under the loading buttons.
+    const auto second_line = [this, buttons](const char* name, const QString& text, int at) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(text);
+        buttons->addWidget(b, 1, at);
+        return b;
+    };
+    open_history = second_line("OpenHistory", QStringLiteral("Verlauf…"), 0);
+    page_undo = second_line("PageUndo", QStringLiteral("Seite zurück"), 1);
+    page_undo->setEnabled(false);
+    open_history->setToolTip(QStringLiteral(
+        "Jede gesendete und empfangene Konfiguration, mit ihren Unterschieden zur Seite"));
+    page_undo->setToolTip(QStringLiteral(
+        "Stellt die Seite wieder her, wie sie vor dem letzten Laden, Anfordern oder Laden aus "
+        "dem Verlauf war"));
     buttons->setColumnStretch(column, 1);
     outer->addLayout(buttons);
 }
@@ -259,6 +275,16 @@ void KonfigPage::connect_rules() {
     }
     for (QCheckBox* box : findChildren<QCheckBox*>())
         connect(box, &QCheckBox::toggled, this, [this] { mark_refusals(); });
+
+    for (const WatchedEdit& w : watched_edits())
+        connect(w.edit, &QLineEdit::textEdited, this, &KonfigPage::edited);
+    for (const auto& row : xx_A)
+        for (QComboBox* combo : row) {
+            connect(combo, &QComboBox::activated, this, &KonfigPage::edited);
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this, &KonfigPage::edited);
+        }
+    for (QCheckBox* box : boxes_in_start_order())
+        connect(box, &QCheckBox::clicked, this, &KonfigPage::edited);
 }
 
 // Tooltips for the coded and short captions; the captions stay as they are.
@@ -322,7 +348,7 @@ std::vector<QWidget*> KonfigPage::reading_order() const {
     }
     for (QWidget* w : std::initializer_list<QWidget*>{
              SW_Sturm, CB_Sturm, VZ_Wind, CB_ETNET, Button_LADE_KONFIG, bt_get_KonfigZK3,
-             Button_SP_KONFIG, bt_vergleich, bt_konfig_senden, CB_Pruefen})
+             Button_SP_KONFIG, bt_vergleich, bt_konfig_senden, CB_Pruefen, open_history, page_undo})
         order.push_back(w);
     return order;
 }
@@ -500,4 +526,85 @@ void KonfigPageSink::set_edit(KonfigEdit edit, int index, const QString& text) {
             page_.VZ_Wind->setText(text);
             return;
     }
+}
+
+std::vector<QCheckBox*> KonfigPage::boxes_in_start_order() const {
+    std::vector<QCheckBox*> out(xx_CB.begin(), xx_CB.end());
+    out.insert(out.end(), CB_Sonne_xx.begin(), CB_Sonne_xx.end());
+    out.insert(out.end(), CB_WI_xx.begin(), CB_WI_xx.end());
+    out.push_back(CB_Sturm);
+    out.push_back(CB_ETNET);
+    return out;
+}
+
+std::vector<QLineEdit*> KonfigPage::value_edits() const {
+    std::vector<QLineEdit*> out;
+    for (const auto* edits : {&SW_xx, &VZ_OUT_xx, &VZ_IN_xx, &SW_WI_xx})
+        out.insert(out.end(), edits->begin(), edits->end());
+    out.push_back(SW_Sturm);
+    out.push_back(VZ_Wind);
+    return out;
+}
+
+KonfigPage::Snapshot KonfigPage::snapshot() const {
+    Snapshot s;
+    for (const auto& row : xx_A)
+        for (const QComboBox* combo : row) {
+            s.combos.emplace_back(combo->currentIndex(), combo->currentText());
+            s.combos_enabled.push_back(combo->isEnabledTo(this));
+        }
+    for (const QCheckBox* box : boxes_in_start_order()) s.boxes.push_back(box->isChecked());
+    for (const QLineEdit* e : value_edits()) {
+        s.edits.push_back(e->text());
+        s.edits_enabled.push_back(e->isEnabledTo(this));
+        s.edits_typed.push_back(e->property(kTyped).toBool());
+    }
+    return s;
+}
+
+void KonfigPage::restore(const Snapshot& s) {
+    std::size_t i = 0;
+    for (const auto& row : xx_A)
+        for (QComboBox* combo : row) {
+            const auto& [index, text] = s.combos[i];
+            combo->setCurrentIndex(index);
+            if (index < 0) combo->setEditText(text);
+            ++i;
+        }
+    const std::vector<QCheckBox*> boxes = boxes_in_start_order();
+    for (std::size_t b = 0; b < boxes.size(); ++b) boxes[b]->setChecked(s.boxes[b]);
+    i = 0;
+    for (const auto& row : xx_A)
+        for (QComboBox* combo : row) combo->setEnabled(s.combos_enabled[i++]);
+    const std::vector<QLineEdit*> edits = value_edits();
+    for (std::size_t e = 0; e < edits.size(); ++e) {
+        edits[e]->setText(s.edits[e]);
+        edits[e]->setEnabled(s.edits_enabled[e]);
+        edits[e]->setProperty(kTyped, s.edits_typed[e]);
+    }
+    mark_refusals();
+}
+
+QStringList KonfigPage::changes(const Snapshot& before, const Snapshot& after) const {
+    QStringList out;
+    const auto arrow = [](const QString& name, const QString& a, const QString& b) {
+        return QStringLiteral("%1: %2 → %3").arg(name, a, b);
+    };
+    std::size_t i = 0;
+    for (const auto& row : xx_A)
+        for (const QComboBox* combo : row) {
+            if (before.combos[i].second != after.combos[i].second)
+                out << arrow(combo->objectName(), before.combos[i].second, after.combos[i].second);
+            ++i;
+        }
+    const std::vector<QCheckBox*> boxes = boxes_in_start_order();
+    const auto tick = [](bool on) { return on ? QStringLiteral("an") : QStringLiteral("aus"); };
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        if (before.boxes[b] != after.boxes[b])
+            out << arrow(boxes[b]->objectName(), tick(before.boxes[b]), tick(after.boxes[b]));
+    const std::vector<QLineEdit*> edits = value_edits();
+    for (std::size_t e = 0; e < edits.size(); ++e)
+        if (before.edits[e] != after.edits[e])
+            out << arrow(edits[e]->objectName(), before.edits[e], after.edits[e]);
+    return out;
 }

@@ -6,6 +6,7 @@
 
 #include "config/konfig_block.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -52,7 +53,27 @@ class KonfigPage : public QWidget {
     QPushButton* Button_SP_KONFIG = nullptr;
     QPushButton* bt_vergleich = nullptr;  // compares the page with the controller
     QPushButton* bt_konfig_senden = nullptr;
-    QCheckBox* CB_Pruefen = nullptr;  // reads the configuration back after a send
+    QCheckBox* CB_Pruefen = nullptr;      // reads the configuration back after a send
+    QPushButton* open_history = nullptr;  // "OpenHistory", "Verlauf…"
+    QPushButton* page_undo = nullptr;     // "PageUndo", "Seite zurück"
+
+    // Every control of the configuration as it stands, enabled or not, to be
+    // put back as it was.
+    struct Snapshot {
+        std::vector<std::pair<int, QString>> combos;  // index, text
+        std::vector<bool> combos_enabled;
+        std::vector<bool> boxes;
+        std::vector<QString> edits;
+        std::vector<bool> edits_enabled;
+        std::vector<bool> edits_typed;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const;
+    // The boxes go back in start-up order, their rules running; then every
+    // control's text and whether it is enabled, as they were.
+    void restore(const Snapshot& snapshot);
+    // The controls whose value differs between two snapshots, "SW_NO: 250 → 50".
+    QStringList changes(const Snapshot& before, const Snapshot& after) const;
 
     // The page as the checks see it; an edit counts as enabled when it would
     // be enabled with the page itself enabled.
@@ -86,7 +107,13 @@ class KonfigPage : public QWidget {
     void CB_WI_xxClick(int zone);     // CB_WI_NOClick ... CB_WI_WUClick
     void CB_SturmClick();
 
+  signals:
+    // The user typed into an edit, chose an output or clicked a box.
+    void edited();
+
   private:
+    std::vector<QCheckBox*> boxes_in_start_order() const;
+    std::vector<QLineEdit*> value_edits() const;
     void build_layout();
     void connect_rules();
     void explain_controls();

@@ -9,12 +9,13 @@
 #   docs/outage.png                the window while the line is interrupted
 #   docs/lauf_woche.png            a week-long run opened with "Lauf öffnen…"
 #   docs/sensorpruefung.png        the dialog "Sensorprüfung" during a step
+#   docs/verlauf.png               the window "Verlauf…" after a read-back and a send
 # Usage: tools/screenshots.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake --build "$build" --target zk3sim zk3konfig zk3_screenshots app_pty_tests zk3_open_run \
-  app_tests >/dev/null
+  zk3_history_shot app_tests >/dev/null
 
 tmp=$(mktemp -d)
 sim_pid=""
@@ -66,3 +67,4 @@ QT_QPA_PLATFORM="offscreen:configfile=$tmp/laptop.json" XDG_CONFIG_HOME="$tmp/co
 ZK3_CHECK_SNAPSHOT=docs/sensorpruefung.png QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" \
   "$build/tests/app/app_tests" --gtest_filter='SensorCheckFormTest.TheDialogLeads*' >/dev/null
 echo docs/sensorpruefung.png
+QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" "$build/tests/soak/zk3_history_shot" docs/verlauf.png

@@ -3,14 +3,20 @@
 // cannot be written said once while sending goes on.
 
 #include "app/konfig_control.h"
+#include "app/window_texts.h"
+#include "config/konfig_history_dialog.h"
 #include "files/konfig_file.h"
 #include "files/konfig_history.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,6 +95,74 @@ TEST_F(KonfigHistoryForm, AFolderThatCannotBeWrittenIsSaidOnceAndSendingGoesOn) 
     EXPECT_EQ(last_sent().size(), 96u);
     EXPECT_EQ(konfig_frames.size(), 1u);
     EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(KonfigHistoryForm, VerlaufListsNewestFirstWithTheDifferencesAndLoadsOntoThePage) {
+    peer(form).konfig().use_history(KonfigHistory(dir.path()));
+    kp().bt_get_KonfigZK3->click();
+    run(10);
+    const QString controllers = kp().SW_xx[0]->text();
+    kp().SW_xx[0]->setText(QStringLiteral("61"));
+    kp().bt_konfig_senden->click();
+    run(10);
+
+    kp().open_history->click();
+    KonfigHistoryDialog* dialog = peer(form).konfig().history_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(dialog->list->count(), 2);
+    EXPECT_TRUE(dialog->list->item(0)->text().contains(QStringLiteral("gesendet")));
+    EXPECT_TRUE(dialog->list->item(1)->text().contains(QStringLiteral("empfangen")));
+    EXPECT_EQ(dialog->summary->text(), QStringLiteral("Keine Unterschiede."));  // what was sent
+    EXPECT_EQ(dialog->limit->value(), 500);
+
+    dialog->list->setCurrentRow(1);
+    EXPECT_EQ(dialog->summary->text(), QStringLiteral("1 Unterschied zur Seite:"));
+    ASSERT_EQ(dialog->table->rowCount(), 1);
+    EXPECT_EQ(dialog->table->item(0, 0)->text(), QStringLiteral("SW_NO"));
+    EXPECT_EQ(dialog->table->item(0, 2)->text(), QStringLiteral("61"));
+    EXPECT_EQ(dialog->table->item(0, 3)->text(), controllers);
+
+    const std::size_t boxes = dialogs.shown.size();
+    dialog->load->click();
+    EXPECT_EQ(kp().SW_xx[0]->text(), controllers);
+    ASSERT_EQ(dialogs.shown.size(), boxes + 1);
+    EXPECT_EQ(dialogs.messages().back(), kGeladen);
+    // Seite zurück: as before the load from the history.
+    kp().page_undo->click();
+    EXPECT_EQ(kp().SW_xx[0]->text(), QStringLiteral("61"));
+    EXPECT_FALSE(kp().page_undo->isEnabled());
+
+    dialog->limit->setValue(1);
+    fill_example_page(kp());
+    kp().bt_konfig_senden->click();
+    EXPECT_EQ(KonfigHistory(dir.path()).list().size(), 1u);
+}
+
+TEST_F(KonfigHistoryForm, CtrlZAfterAReadBackThatOverwroteATypedValueRestoresIt) {
+    kp().bt_get_KonfigZK3->click();  // nothing typed: no notice
+    run(10);
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+    const QString controllers = kp().SW_xx[0]->text();
+    ASSERT_NE(controllers, QStringLiteral("250"));
+
+    kp().SW_xx[0]->setText(QStringLiteral("250"));
+    emit kp().SW_xx[0]->textEdited(QStringLiteral("250"));
+    kp().bt_get_KonfigZK3->click();
+    run(10);
+    EXPECT_EQ(kp().SW_xx[0]->text(), controllers);
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              QStringLiteral("Die Konfiguration vom ZK3 hat getippte, nicht gesendete Werte "
+                             "ersetzt (SW_NO: 250 → %1). Ctrl+Z („Seite zurück“) holt sie "
+                             "zurück.")
+                  .arg(controllers));
+
+    auto* undo = form->findChild<QShortcut*>(QStringLiteral("Shortcut_PageUndo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->key(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    emit undo->activated();
+    EXPECT_EQ(kp().SW_xx[0]->text(), QStringLiteral("250"));
+    EXPECT_EQ(peer(form).pages()->currentIndex(), 1);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ QStringList konfig_page_order() {
                  << "Button_SP_KONFIG"
                  << "bt_vergleich"
                  << "bt_konfig_senden"
-                 << "CB_Pruefen";
+                 << "CB_Pruefen"
+                 << "OpenHistory";
 }
 
 TEST_F(FormTest, TabOrderFollowsReadingOrderInTheFrameAndOnEveryPage) {
@@ -72,7 +73,7 @@ TEST_F(FormTest, TabOrderFollowsReadingOrderInTheFrameAndOnEveryPage) {
     // The parts follow each other in one chain: frame, then the pages in
     // their order, and back to the frame.
     EXPECT_EQ(chain_of(*form, whole), whole);
-    EXPECT_EQ(chain_of(*peer(form).konfig_page()->CB_Pruefen, whole).first(), "Edit_empfangX");
+    EXPECT_EQ(chain_of(*peer(form).konfig_page()->open_history, whole).first(), "Edit_empfangX");
 }
 
 TEST_F(FormTest, ShortcutsPressTheirButtonsAndShowTheirPages) {
