@@ -2,8 +2,8 @@
 // back, a changed one sent, the dialog with the read-back chosen.
 // Usage: zk3_history_shot <picture.png>
 
-#include "app/qt_translation.h"
 #include "config/konfig_history_dialog.h"
+#include "link/qt_translation.h"
 #include "support/form_peer.h"
 #include "support/memory_wsc32.h"
 #include "support/model_line.h"
