@@ -29,6 +29,8 @@ class BoxQueue {
     std::optional<QString> ask_file_name(const FileDialogOptions& options, FileDialog mode);
     // The trace file, which nothing else may write to.
     void keep_apart(const QString& trace_path) { trace_path_ = trace_path; }
+    // A question asked between ticks, at once: true for Yes.
+    bool ask(const QString& text) { return dialogs_.question(text); }
     // Not a box: the system opens it beside the window.
     void open_url(const QUrl& url) { dialogs_.open_url(url); }
 

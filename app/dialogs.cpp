@@ -47,6 +47,13 @@ void QtDialogs::error(const QString& text) {
     box.exec();
 }
 
+bool QtDialogs::question(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtDialogs::konfig_differences(KonfigCheck::Purpose purpose,
                                    const std::vector<KonfigDifference>& differences) {
     KonfigDiffDialog dialog(purpose, differences, parent_);

@@ -33,6 +33,8 @@ class Dialogs {
     virtual void message(const QString& text) = 0;
     // Box with the error icon and a single OK button.
     virtual void error(const QString& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool question(const QString& text) = 0;
     // The chosen full path, or nothing when the user cancels.
     virtual std::optional<QString> save_file(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> open_file(const FileDialogOptions& options) = 0;
@@ -49,6 +51,7 @@ class QtDialogs : public Dialogs {
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text) override;
     void error(const QString& text) override;
+    bool question(const QString& text) override;
     std::optional<QString> save_file(const FileDialogOptions& options) override;
     std::optional<QString> open_file(const FileDialogOptions& options) override;
     void konfig_differences(KonfigCheck::Purpose purpose,

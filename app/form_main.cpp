@@ -13,6 +13,7 @@
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"
 #include "diag/page_style.h"
+#include "diag/run_figures.h"
 #include "diag/sensor_page.h"
 #include "link/frame_trace.h"
 
@@ -173,6 +174,12 @@ void TFormMain::register_hooks() {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Only now is the frame known: a window that was fitted to a guess of it
+    // is fitted again.
+    if (const QScreen* at = screen(); !shown_ && at && windowState() == Qt::WindowNoState &&
+                                      !at->availableGeometry().contains(frameGeometry()))
+        fit_to(at->availableGeometry(), size());
+    shown_ = true;
     if (!activated_) FormActivate();
 }
 
@@ -254,11 +261,18 @@ void TFormMain::main_tick() {
     quality_.tick(link_.figures().counts());
     show_link_quality();
     if (++ticks_ % kTicksPerSecond == 0) show_run_figures();
+    show_running_tests();
     frame_to_send_log_.clear();
     boxes_.leave_tick();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    // Hours of testing are not ended by a click that meant something else.
+    if (!ending_now_ && (sensor_->running() || empfang_->running()) &&
+        !boxes_.ask(QStringLiteral("Es laufen noch Tests. Trotzdem beenden?"))) {
+        event->ignore();
+        return;
+    }
     // FormCloseQuery: release the port and let the window close.
     save_settings();
     link_.uart().uart_close();
@@ -268,6 +282,11 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::quit() {
+    close();
+}
+
+void TFormMain::end_now() {
+    ending_now_ = true;
     close();
 }
 
@@ -305,7 +324,8 @@ void TFormMain::fit_to(const QRect& available, QSize wanted) {
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty()) frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
     const QSize room = (available.size() - frame).expandedTo(QSize(0, 0));
-    resize(wanted.boundedTo(room));
+    // Where the wanted size does not fit, the whole area: no width left empty.
+    resize(room.width() >= wanted.width() && room.height() >= wanted.height() ? wanted : room);
     QRect placed(geometry().topLeft(), size() + frame);
     if (!available.contains(placed)) {
         placed.moveCenter(available.center());
@@ -597,7 +617,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
         case ConnectionStep::Kind::OpenFailed:
             boxes_.message(QStringLiteral("Der Comport konnte nicht geöffnet werden!! Fehler! Das "
                                           "Programm wird beendet"),
-                           [this] { close(); });
+                           [this] { end_now(); });
             break;
         case ConnectionStep::Kind::Probing:
         case ConnectionStep::Kind::Waiting:
@@ -683,6 +703,15 @@ void TFormMain::show_link_quality() {
         quality_tip_shown_ = tip;
         link_quality->setToolTip(tip);
     }
+}
+
+void TFormMain::show_running_tests() {
+    const QString text = running_tests_text(sensor_->test(), empfang_->test());
+    if (text == running_tests->text()) return;
+    running_tests->setText(text);
+    running_tests->setAccessibleName(text.isEmpty() ? QString()
+                                                    : QStringLiteral("Laufende Tests: ") + text);
+    running_tests->setVisible(!text.isEmpty());
 }
 
 // A notice, not a box: the user goes on, and the figures stay in sight.

@@ -64,7 +64,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // FormActivate, so that a remembered port is the one connected to.
     void use_settings(Settings& settings);
     // The wanted size (the built one unless given) where the screen's free
-    // area allows it, else that area, and inside it.
+    // area holds it, else the whole of that area, and inside it.
     static constexpr QSize kBuiltSize{1098, 932};
     void fit_to(const QRect& available, QSize wanted = kBuiltSize);
     // Start-up, once, when the window is first activated.
@@ -84,6 +84,10 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void log_senden(const QString& text) override;
     void log_empfang(const QString& text) override;
     void log_asked(LinkFigures::RequestKind kind, const QString& text) override;
+
+    // Closes without asking about running tests (a signal, a port that
+    // would not open).
+    void end_now();
 
     // Every frame sent and received goes to the trace as well ("--trace FILE").
     void set_trace(std::unique_ptr<FrameTrace> trace);
@@ -131,6 +135,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // The line's last minute in "LinkQuality", and the requests missed.
     void show_link_quality();
     void say_missed_answers();
+    // "RunningTests" in the status bar.
+    void show_running_tests();
 
     // The frame's buttons.
     void restart_connection();  // "Connect to ZK3"
@@ -172,6 +178,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     Settings* settings_ = nullptr;
     BoxQueue boxes_;
     bool activated_ = false;
+    bool ending_now_ = false;  // closing without the question
+    bool shown_ = false;
     std::uint64_t ticks_ = 0;
     bool rest_when_idle_ = false;
     bool resting_ = false;  // the main timer was stopped for want of work
@@ -211,6 +219,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     QLabel* link_status = nullptr;                 // the line of the status bar "LinkStatus"
     QLabel* link_quality = nullptr;                // "LinkQuality"
     QLabel* link_silence = nullptr;                // "LinkSilence", in the status bar
+    QLabel* running_tests = nullptr;               // "RunningTests", in the status bar
     SensorPage* sensor_page = nullptr;
     KonfigPage* konfig_page = nullptr;
     EmpfangPage* empfang_page = nullptr;

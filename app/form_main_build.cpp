@@ -157,8 +157,9 @@ void TFormMain::build_window() {
                   QStringLiteral("Dauertest Empfang"));
     pages->setMinimumHeight(260);
     log_splitter->addWidget(pages);
-    log_splitter->setStretchFactor(0, 1);
-    log_splitter->setStretchFactor(1, 3);
+    // The log strip at its wanted height (kLinesInSight lines), the pages the rest.
+    log_splitter->setStretchFactor(0, 0);
+    log_splitter->setStretchFactor(1, 1);
     outer->addWidget(log_splitter, 1);
 
     auto* column = new QVBoxLayout;
@@ -234,6 +235,15 @@ void TFormMain::build_window() {
     link_status = make_label(QStringLiteral("LinkStatusText"), QString(), statusBar());
     link_status->setToolTip(link_status_tooltip());
     statusBar()->setToolTip(link_status_tooltip());
+    // On every page: which tests run, and for how long.
+    running_tests = make_label(QStringLiteral("RunningTests"), QString(), statusBar());
+    running_tests->setToolTip(QStringLiteral("Laufende Dauertests und ihre Laufzeit"));
+    QFont running_font = running_tests->font();
+    running_font.setBold(true);
+    running_tests->setFont(running_font);
+    running_tests->setContentsMargins(4, 0, 8, 0);
+    running_tests->hide();
+    statusBar()->addPermanentWidget(running_tests);
     // Shown only while the controller is silent, in red beside the figures.
     link_silence = make_label(QStringLiteral("LinkSilence"), QString(), statusBar());
     link_silence->setAutoFillBackground(true);

@@ -160,6 +160,11 @@ QStringList LogView::lines() const {
     return out;
 }
 
+QSize LogView::sizeHint() const {
+    return {256, kLinesInSight * row_height() + 2 * frameWidth() +
+                     horizontalScrollBar()->sizeHint().height()};
+}
+
 int LogView::row_height() const {
     return std::max(1, fontMetrics().height());
 }

@@ -19,7 +19,11 @@ class LogView : public QAbstractScrollArea {
   public:
     static constexpr qsizetype kDefaultLines = 100000;
 
+    // Lines a pane shows at its wanted height, scroll bar below included.
+    static constexpr int kLinesInSight = 6;
+
     explicit LogView(QWidget* parent = nullptr, qsizetype capacity = kDefaultLines);
+    QSize sizeHint() const override;
     ~LogView() override;
 
     // A line stamped with the view's clock, and the frame it came with.

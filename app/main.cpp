@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     if (!snapshot.isEmpty()) arm_snapshot(form, snapshot);
     // Ended from outside as by closing the window: port released, settings
     // written, exit status 0.
-    catch_stop_signals(&form, [&form] { form.close(); });
+    catch_stop_signals(&form, [&form] { form.end_now(); });
     if (line.snapshot_page > 0)
         form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
             ->setCurrentIndex(line.snapshot_page - 1);

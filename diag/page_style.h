@@ -58,6 +58,7 @@ inline void show_test_state(bool running, QLabel* status, QProgressBar* bar, QPu
     // The documented lime and red, on black: 15:1 and 5:1.
     status->setAutoFillBackground(true);
     status->setContentsMargins(4, 1, 4, 1);
+    status->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     QPalette p = status->palette();
     p.setColor(QPalette::Window, Qt::black);
     p.setColor(QPalette::WindowText, running ? kLime : kRed);

@@ -8,6 +8,16 @@ QString running_time_text(std::uint64_t ticks) {
     return ticks_as_duration(ticks);
 }
 
+QString running_tests_text(const SensorDauertest& sensor, const EmpfangsDauertest& reception) {
+    QStringList running;
+    if (sensor.running())
+        running << QStringLiteral("Dauertest ") + running_time_text(sensor.running_ticks());
+    if (reception.running())
+        running << QStringLiteral("Empfangsdauertest ") +
+                       running_time_text(reception.running_ticks());
+    return running.join(QStringLiteral(" · "));
+}
+
 QStringList sensor_figures(const SensorDauertest& test) {
     return {running_time_text(test.running_ticks()),    QString::number(test.requests_sent()),
             QString::number(test.rows_written()),       QString::number(test.answers_missed()),

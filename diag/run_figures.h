@@ -10,6 +10,9 @@
 
 // "hh:mm:ss" of a number of 50 ms ticks; the hours go on past 99.
 QString running_time_text(std::uint64_t ticks);
+// Each running test with its time, "Dauertest 00:16:02 · Empfangsdauertest
+// 00:16:02"; empty while none runs.
+QString running_tests_text(const SensorDauertest& sensor, const EmpfangsDauertest& reception);
 
 // Running time, requests sent, rows written, answers missed, rows not
 // written, file path.

@@ -137,6 +137,76 @@ TEST_F(RunFiguresTest, ReceptionFiguresAndCountsTableAddUp) {
     EXPECT_EQ(ep().counts_view->objectName(), QStringLiteral("EM_Counts"));
 }
 
+TEST_F(RunFiguresTest, RunningTestsNamesEachRunningTestWithItsTimeOnEveryPage) {
+    auto* running = form->findChild<QLabel*>(QStringLiteral("RunningTests"));
+    ASSERT_NE(running, nullptr);
+    form->show();
+    EXPECT_TRUE(running->isHidden());
+    start_sensor_test("30", "sensor.csv");
+    run(20 * 5);
+    dialogs.answers.push_back(path("empfang.csv"));
+    ep().reception_test_button->click();
+    run(20 * 3);
+    const QString both = QStringLiteral("Dauertest 00:00:08 · Empfangsdauertest 00:00:03");
+    for (int page = 0; page < peer(form).pages()->count(); ++page) {
+        SCOPED_TRACE(page);
+        peer(form).pages()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(running->isVisible());
+        EXPECT_EQ(running->text(), both);
+    }
+    EXPECT_EQ(running->accessibleName(), "Laufende Tests: " + both);
+    sp().bt_ZK3_DT->click();
+    run(1);
+    EXPECT_EQ(running->text(), "Empfangsdauertest 00:00:03");
+    ep().reception_test_button->click();
+    run(1);
+    EXPECT_TRUE(running->isHidden());
+}
+
+// "Beenden" and the window's own close ask only while a test runs.
+TEST_F(RunFiguresTest, QuittingAsksFirstOnlyWhileATestRuns) {
+    const QString asked = QStringLiteral("Es laufen noch Tests. Trotzdem beenden?");
+    form->show();
+    start_sensor_test("30", "sensor.csv");
+    dialogs.shown.clear();
+    dialogs.replies = {false};
+    peer(form).quit_button()->click();
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ScriptedDialogs::Shown>{{ScriptedDialogs::Kind::Question, asked}}));
+    EXPECT_TRUE(form->isVisible()) << "No: the test goes on";
+    EXPECT_TRUE(peer(form).sensor_test()->running());
+    EXPECT_TRUE(device->is_open);
+
+    dialogs.replies = {false};
+    EXPECT_FALSE(form->close()) << "closing the window asks the same";
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+
+    dialogs.replies = {true};
+    peer(form).quit_button()->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(device->is_open);
+}
+
+TEST_F(RunFiguresTest, WithoutARunningTestQuittingClosesAtOnce) {
+    form->show();
+    start_sensor_test("30", "sensor.csv");
+    sp().bt_ZK3_DT->click();  // stopped again
+    dialogs.shown.clear();
+    peer(form).quit_button()->click();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(RunFiguresTest, EndingFromOutsideDoesNotAsk) {
+    form->show();
+    start_sensor_test("30", "sensor.csv");
+    dialogs.shown.clear();
+    form->end_now();  // SIGTERM, SIGINT, SIGHUP
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(RunFiguresTest, HandReadingsGoIntoTheChartAndANewRunStartsEmpty) {
     for (int i = 0; i < 3; ++i) {
         sp().Bt_get_sensordaten->click();

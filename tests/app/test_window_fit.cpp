@@ -64,12 +64,23 @@ class LaptopTest : public FormTest {
     }
 };
 
-TEST_F(LaptopTest, TheWindowOpensInsideTheScreenAsWideAsBuilt) {
+// Too small for the built 1098x932: the whole free area, width included.
+TEST_F(LaptopTest, TheWindowFillsTheScreenItDoesNotFitWidthIncluded) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(form->frameGeometry())) << form->frameGeometry();
-    EXPECT_EQ(form->width(), TFormMain::kBuiltSize.width());
-    EXPECT_LT(form->height(), TFormMain::kBuiltSize.height());
+    EXPECT_GE(form->frameGeometry().width(), screen.width() - 8) << form->frameGeometry();
     EXPECT_GE(form->frameGeometry().height(), screen.height() - 40) << "not needlessly small";
+}
+
+TEST_F(LaptopTest, TheLogPanesShowSixLinesByDefault) {
+    for (const char* name : {"MemoSenden", "MemoEmpfang"}) {
+        SCOPED_TRACE(name);
+        auto* pane = form->findChild<QAbstractScrollArea*>(QString::fromLatin1(name));
+        ASSERT_NE(pane, nullptr);
+        const int bar = pane->horizontalScrollBar()->sizeHint().height();
+        EXPECT_GE((pane->viewport()->height() - bar) / pane->fontMetrics().height(), 6)
+            << pane->viewport()->height();
+    }
 }
 
 TEST_F(LaptopTest, EveryButtonAndCheckBoxIsInSightWithoutScrollingTheWindow) {

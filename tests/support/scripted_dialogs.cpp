@@ -10,6 +10,15 @@ void ScriptedDialogs::error(const QString& text) {
     if (while_open) while_open();
 }
 
+bool ScriptedDialogs::question(const QString& text) {
+    shown.push_back({Kind::Question, text});
+    if (while_open) while_open();
+    if (replies.empty()) return true;
+    const bool yes = replies.front();
+    replies.pop_front();
+    return yes;
+}
+
 void ScriptedDialogs::konfig_differences(KonfigCheck::Purpose purpose,
                                          const std::vector<KonfigDifference>& differences) {
     shown.push_back({Kind::Differences, konfig_differences_text(purpose, differences)});

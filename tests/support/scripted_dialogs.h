@@ -11,7 +11,7 @@
 
 class ScriptedDialogs : public Dialogs {
   public:
-    enum class Kind { Message, Error, Save, Open, Differences };
+    enum class Kind { Message, Error, Question, Save, Open, Differences };
     struct Shown {
         Kind kind;
         QString text;  // the box's text, the dialog's filter, or the differences as text
@@ -22,6 +22,8 @@ class ScriptedDialogs : public Dialogs {
     std::vector<FileDialogOptions> asked;
     // Answers for the file dialogs, in order; nullopt cancels.
     std::deque<std::optional<QString>> answers;
+    // Answers for the questions, in order; Yes when none is left.
+    std::deque<bool> replies;
     // Runs while a box is open, as if the user took time to close it.
     std::function<void()> while_open;
     // Every list the window "KonfigDiff" showed.
@@ -31,6 +33,7 @@ class ScriptedDialogs : public Dialogs {
 
     void message(const QString& text) override;
     void error(const QString& text) override;
+    bool question(const QString& text) override;
     std::optional<QString> save_file(const FileDialogOptions& options) override;
     std::optional<QString> open_file(const FileDialogOptions& options) override;
     void konfig_differences(KonfigCheck::Purpose purpose,
