@@ -22,6 +22,7 @@ std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, const FileDialogO
     // sibling, a CSV log is appended to), so only those that do ask.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !options.confirm_overwrite);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!options.initial_file.isEmpty()) dialog->selectFile(options.initial_file);
     return dialog;
 }
 

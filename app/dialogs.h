@@ -24,6 +24,7 @@ struct FileDialogOptions {
     int filter_index = 1;
     // A save asks before it replaces a file (the dialog's own question).
     bool confirm_overwrite = false;
+    QString initial_file = {};  // the name a save suggests; none unless given
 };
 
 class Dialogs {

@@ -126,10 +126,14 @@ void TFormMain::build_window() {
     options->addWidget(log_hex_box);
     options->addStretch(1);
     strip->addLayout(options, 0, 0, 1, 2);
-    strip->addWidget(label1, 1, 0);
-    strip->addWidget(label5, 1, 1);
-    strip->addWidget(sent_filter, 2, 0);
-    strip->addWidget(received_filter, 2, 1);
+    // Each caption with its filter on one line: the lines of the pane get the height.
+    for (auto [caption, filter, column] :
+         {std::tuple(label1, sent_filter, 0), std::tuple(label5, received_filter, 1)}) {
+        auto* head = new QHBoxLayout;
+        head->addWidget(caption);
+        head->addWidget(filter, 1);
+        strip->addLayout(head, 2, column);
+    }
     strip->addWidget(MemoSenden, 3, 0);
     strip->addWidget(MemoEmpfang, 3, 1);
     for (auto [clear, save, column] :

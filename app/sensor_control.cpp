@@ -11,6 +11,7 @@
 #include "link/link_session.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -99,6 +100,7 @@ void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
 void SensorControl::show_line_interrupted(bool interrupted) {
     page_.show_stand_interrupted(interrupted);
     page_.show_stale(interrupted);
+    page_.chart->set_outage(interrupted);
 }
 
 void SensorControl::toggle_sensor_test() {
@@ -129,8 +131,12 @@ void SensorControl::toggle_sensor_test() {
 }
 
 void SensorControl::save_chart() {
-    static const FileDialogOptions png_dialog{QStringLiteral("png"), QString(),
-                                              QStringLiteral("PNG - Bilder (*.png)"), 1, true};
+    FileDialogOptions png_dialog{QStringLiteral("png"), QString(),
+                                 QStringLiteral("PNG - Bilder (*.png)"), 1, true};
+    // Beside the test's file, under its name and today's date.
+    const QString csv = test_->log_file();
+    if (!csv.isEmpty()) png_dialog.initial_dir = QFileInfo(csv).absolutePath();
+    png_dialog.initial_file = chart_file_name(csv, clock_().date);
     const std::optional<QString> chosen =
         host_.boxes().ask_file_name(png_dialog, BoxQueue::FileDialog::Save);
     if (!chosen) return;

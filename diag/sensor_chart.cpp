@@ -3,6 +3,8 @@
 #include "diag/page_style.h"
 #include "files/text_file.h"
 
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLegendMarker>
 #include <QLocale>
@@ -17,8 +19,13 @@ using diag_style::name;
 
 namespace {
 
-constexpr double kMarkAxisTop = 10.0;
 constexpr std::uint32_t kTicksPerMinute = 60 * kTicksPerSecond;
+constexpr double kLanes = SensorSeries::kMarks;
+// The mark axis puts lane m (rain first, on top) into the bottom share.
+constexpr double kMarkAxisTop = kLanes / SensorChart::kLaneShare;
+constexpr double lane_y(std::size_t m) {
+    return kLanes - 0.5 - static_cast<double>(m);
+}
 
 // Labels on whole steps counted from 0, as many as fit.
 void set_round_steps(QValueAxis* axis, double step) {
@@ -28,10 +35,15 @@ void set_round_steps(QValueAxis* axis, double step) {
     axis->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
 }
 
-void set_value_range(QValueAxis* axis, int largest) {
-    const AxisScale scale = value_scale(largest);
-    axis->setRange(0, scale.top);
-    set_round_steps(axis, scale.step);
+// Labels at 0, step, ... steps * step; below 0 the lanes, unlabelled.
+void set_category_steps(QCategoryAxis* axis, double step, int steps) {
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    const double top = step * steps;
+    const double lanes = top * SensorChart::kLaneShare / (1 - SensorChart::kLaneShare);
+    axis->setStartValue(-lanes);
+    axis->setRange(-lanes, top);
+    const char* format = step < 1 ? "%.1f" : "%.0f";
+    for (int i = 0; i <= steps; ++i) axis->append(QString::asprintf(format, i * step), i * step);
 }
 
 QString number(double value) {
@@ -51,28 +63,48 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     name(this, QStringLiteral("SensorChart"), QStringLiteral("Verlauf der Sensordaten"));
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setAlignment(Qt::AlignRight);
     // Lines as lines and marks in their own shape, so the legend tells them apart.
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setMargins(QMargins(2, 8, 2, 2));  // room for the top label
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
 
     time_axis = new QValueAxis;
     time_axis->setLabelFormat(QStringLiteral("%.0f"));
-    wind_axis = new QValueAxis;
+    wind_axis = new QCategoryAxis;
     wind_axis->setTitleText(QStringLiteral("Wind [km/h]"));
-    wind_axis->setLabelFormat(QStringLiteral("%.0f"));
-    sun_axis = new QValueAxis;
+    sun_axis = new QCategoryAxis;
     sun_axis->setTitleText(QStringLiteral("Sonne [klx]"));
-    sun_axis->setLabelFormat(QStringLiteral("%.0f"));
+    for (QCategoryAxis* axis : {wind_axis, sun_axis})
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The grid is the left axis'; the right one's labels sit on the same lines.
+    sun_axis->setGridLineVisible(false);
     // Qt cuts the right axis' numbers to "..." on a low chart; they are short.
-    for (QValueAxis* axis : {time_axis, wind_axis, sun_axis}) axis->setTruncateLabels(false);
+    for (QAbstractAxis* axis :
+         std::initializer_list<QAbstractAxis*>{time_axis, wind_axis, sun_axis})
+        axis->setTruncateLabels(false);
     auto* mark_axis = new QValueAxis;
     mark_axis->setRange(0, kMarkAxisTop);
     mark_axis->setVisible(false);
+    auto* band_axis = new QValueAxis;
+    band_axis->setRange(0, 1);
+    band_axis->setVisible(false);
     chart->addAxis(time_axis, Qt::AlignBottom);
     chart->addAxis(wind_axis, Qt::AlignLeft);
     chart->addAxis(sun_axis, Qt::AlignRight);
     chart->addAxis(mark_axis, Qt::AlignRight);
+    chart->addAxis(band_axis, Qt::AlignRight);
+
+    // First, so that it lies under every line and mark.
+    band_edge_ = new QLineSeries;
+    bands = new QAreaSeries(band_edge_);
+    bands->setName(QStringLiteral("Lücke/Ausfall"));
+    bands->setColor(QColor(150, 150, 150, 90));
+    bands->setBorderColor(QColor(150, 150, 150, 90));
+    chart->addSeries(bands);
+    bands->attachAxis(time_axis);
+    bands->attachAxis(band_axis);
 
     const QString line_names[SensorSeries::kLines] = {
         // Short names, so the legend shows them whole; the units are on the axes.
@@ -98,8 +130,7 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     for (std::size_t m = 0; m < SensorSeries::kMarks; ++m) {
         marks[m] = new QScatterSeries;
         marks[m]->setName(mark_names[m]);
-        // Service marks are triangles outlined in black: not to be taken
-        // for a point of the facade's sun line.
+        // Service marks are triangles outlined in black, each on its lane.
         marks[m]->setMarkerShape(m == 0 ? QScatterSeries::MarkerShapeCircle
                                         : QScatterSeries::MarkerShapeTriangle);
         marks[m]->setMarkerSize(m == 0 ? 6 : 9);
@@ -113,7 +144,7 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     view = new QChartView(chart);
     name(view, QStringLiteral("SensorChartView"), QStringLiteral("Verlauf der Sensordaten"));
     view->setRenderHint(QPainter::Antialiasing, false);
-    view->setMinimumHeight(220);
+    view->setMinimumHeight(200);
 
     ChartAll = new QCheckBox(QStringLiteral("Ganzer Lauf"));
     name(ChartAll, QStringLiteral("ChartAll"), QStringLiteral("Ganzer Lauf"));
@@ -126,12 +157,13 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     open_run->setToolTip(
         QStringLiteral("Zeigt einen vergangenen Lauf aus seiner CSV-Datei: Diagramm und Zahlen"));
 
-    auto* controls = new QHBoxLayout;
+    // The controls beside the chart, the height all for the plot.
+    auto* controls = new QVBoxLayout;
     controls->addWidget(ChartAll);
-    controls->addStretch(1);
     controls->addWidget(open_run);
     controls->addWidget(SaveChart);
-    auto* layout = new QVBoxLayout(this);
+    controls->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view, 1);
     layout->addLayout(controls);
@@ -216,18 +248,35 @@ void SensorChart::redraw() {
     const double ticks_per_unit = unit * kTicksPerSecond;
     time_axis->setRange(from / ticks_per_unit, to / ticks_per_unit);
     set_round_steps(time_axis, nice_step((to - from) / ticks_per_unit, 10));
-    set_value_range(wind_axis, drawn.max_wind);
-    set_value_range(sun_axis, drawn.max_sun);
+    // Both value axes in the same number of steps: one grid for both.
+    const AxisScale wind = value_scale(drawn.max_wind);
+    const AxisScale sun = value_scale(drawn.max_sun);
+    const int steps =
+        static_cast<int>(std::lround(std::max(wind.top / wind.step, sun.top / sun.step)));
+    set_category_steps(wind_axis, wind.step, steps);
+    set_category_steps(sun_axis, sun.step, steps);
     shown_from_ = from;
     shown_to_ = to;
     shown_in_hours_ = hours;
     for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
         show_line(l, scaled(drawn.lines[l], unit, -1), drawn.breaks[l]);
-    // Each report on a level of its own, at the foot of the chart.
     for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
-        marks[m]->replace(scaled(drawn.marks[m], unit, 0.3 + 0.35 * static_cast<double>(m)));
+        marks[m]->replace(scaled(drawn.marks[m], unit, lane_y(m)));
+    show_bands(drawn.bands, unit);
     drawn_revision_ = series.revision();
     drawn_series_ = &series;
+}
+
+// One area over the whole height per band: the edge steps up at each band's
+// start and down at its end.
+void SensorChart::show_bands(const QList<QPair<double, double>>& spans, double seconds_per_unit) {
+    QList<QPointF> edge;
+    for (const auto& [from, to] : spans) {
+        const double a = from / seconds_per_unit;
+        const double b = to / seconds_per_unit;
+        edge << QPointF(a, 0) << QPointF(a, 1) << QPointF(b, 1) << QPointF(b, 0);
+    }
+    band_edge_->replace(edge);
 }
 
 // One series per piece of the line; the pieces after the first share its
@@ -271,24 +320,31 @@ QString SensorChart::shown_span() const {
              shown_in_hours_ ? QStringLiteral("h") : QStringLiteral("min"));
 }
 
+// Drawn anew at the saved size, not scaled up from the screen's pixels.
 QImage SensorChart::titled_image(const QString& title) const {
-    const QPixmap chart = view->grab();
-    const qreal ratio = chart.devicePixelRatio();
-    const QSize size = chart.deviceIndependentSize().toSize();
     QFont font = this->font();
     font.setBold(true);
     const QFontMetrics metrics(font);
     const int band = metrics.height() + 8;
-    QImage image((QSizeF(size.width(), size.height() + band) * ratio).toSize(),
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
+    const QSize size = QSize(view->width(), view->height() + band).expandedTo(kSavedSize);
+    QChart* chart = view->chart();
+    const QSizeF shown = chart->size();
+    const QSizeF drawn(size.width(), size.height() - band);
+    chart->resize(drawn);
+    if (QGraphicsLayout* layout = chart->layout()) layout->activate();
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRect(4, 0, size.width() - 8, band), Qt::AlignCenter,
                      metrics.elidedText(title, Qt::ElideMiddle, size.width() - 8));
-    painter.drawPixmap(0, band, chart);
+    chart->scene()->render(&painter, QRectF(QPointF(0, band), drawn),
+                           QRectF(chart->scenePos(), drawn));
+    painter.end();
+    chart->resize(shown);
+    if (QGraphicsLayout* layout = chart->layout()) layout->activate();
     return image;
 }
 

@@ -6,6 +6,8 @@
 
 #include "diag/sensor_series.h"
 
+#include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QCheckBox>
 #include <QImage>
@@ -46,6 +48,10 @@ class SensorChart : public QWidget {
         if (recording_) series_.skip(ticks);
     }
     void add(const T_tele_get_sensorstatus& record);
+    // The line interrupted or the controller silent: a shaded band.
+    void set_outage(bool out) {
+        if (recording_) series_.set_outage(out);
+    }
     // A new run: no points, the time back at 0.
     void clear();
     // Draws now, shown or not.
@@ -61,6 +67,8 @@ class SensorChart : public QWidget {
     bool save_png(const QString& path, const QString& title,
                   const ImageWriter& write = write_png) const;
     static bool write_png(const QImage& image, QIODevice& device);
+    // At least kSavedSize, or the size shown where that is larger.
+    static constexpr QSize kSavedSize{1600, 900};
     QImage titled_image(const QString& title) const;
     // Each line's pieces with points, as drawn: a gap breaks a line.
     QList<QList<QPointF>> drawn_pieces(std::size_t line) const;
@@ -75,11 +83,16 @@ class SensorChart : public QWidget {
     QPushButton* open_run;  // "OpenRun"
     // Wind, sun N, O, S, W.
     std::array<QLineSeries*, SensorSeries::kLines> lines;
-    // Rain, service N, O, S, W.
+    // Rain, service N, O, S, W: each on a lane of its own below the lines.
     std::array<QScatterSeries*, SensorSeries::kMarks> marks;
+    // Gaps and outages, shaded over the whole height.
+    QAreaSeries* bands;
     QValueAxis* time_axis;
-    QValueAxis* wind_axis;
-    QValueAxis* sun_axis;
+    // Labels only from 0 up, on the same grid lines for both; below 0 the lanes.
+    QCategoryAxis* wind_axis;
+    QCategoryAxis* sun_axis;
+    // The share of the plot's height that the lanes take.
+    static constexpr double kLaneShare = 0.25;
 
   signals:
     // SaveChart was clicked; the window asks for the file.
@@ -93,12 +106,15 @@ class SensorChart : public QWidget {
   private:
     void show_line(std::size_t line, const QList<QPointF>& points, const QList<qsizetype>& breaks);
 
+    void show_bands(const QList<QPair<double, double>>& bands, double seconds_per_unit);
+
     SensorSeries series_;
     std::unique_ptr<SensorSeries> opened_;
     QString opened_file_;
     QString opened_started_;
     bool live_all_ = false;  // "Ganzer Lauf" of the live readings
     const SensorSeries* drawn_series_ = nullptr;
+    QLineSeries* band_edge_;
     // The pieces of each line after the first (lines[l]), kept for reuse.
     std::array<std::vector<QLineSeries*>, SensorSeries::kLines> more_pieces_;
     std::uint32_t shown_from_ = 0;

@@ -49,6 +49,7 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSensorstatus"));
     setAccessibleName(QStringLiteral("Sensorstatus"));
     auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
 
     auto* requests = new QGridLayout;
     bt_get_prg_version =
@@ -82,6 +83,8 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     auto* sensors = new QGroupBox(QStringLiteral("Sensordaten"));
     name(sensors, QStringLiteral("GroupBox_Sensordaten"), QStringLiteral("Sensordaten"));
     auto* grid = new QGridLayout(sensors);
+    // Close rows: the chart below needs the height.
+    grid->setVerticalSpacing(2);
     Edit_Regenmeldung =
         grid_edit(grid, 0, 0, QStringLiteral("Edit_Regenmeldung"), QStringLiteral("Regenmeldung"));
     Edit_WR = grid_edit(grid, 1, 0, QStringLiteral("Edit_WR"), QStringLiteral("Windrichtung"));
@@ -133,25 +136,29 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     QFont bold = L_aktiv->font();
     bold.setBold(true);
     L_aktiv->setFont(bold);
-    // The interval first: it is set before the test starts.
+    // The interval first: it is set before the test starts. One column of
+    // controls beside the figures, so the chart has the width beside them.
+    tl->setVerticalSpacing(2);
     tl->addWidget(label_for(Edit_AInt, QStringLiteral("Abfrageintervall [s]")), 0, 0);
     tl->addWidget(Edit_AInt, 1, 0);
-    tl->addWidget(bt_ZK3_DT, 1, 1);
-    tl->addWidget(status, 0, 2);
-    tl->addWidget(sensor_test_progress, 1, 2);
-    tl->addWidget(L_aktiv, 2, 2);
+    tl->addWidget(bt_ZK3_DT, 2, 0);
+    tl->addWidget(status, 3, 0);
+    tl->addWidget(sensor_test_progress, 4, 0);
+    tl->addWidget(L_aktiv, 5, 0);
+    tl->setRowStretch(6, 1);
     figures = new FiguresBox(QStringLiteral("DT_Figures"), QStringLiteral("Laufender Test"),
                              sensor_figure_captions(), QStringLiteral("DT_OpenFolder"));
-    tl->addWidget(figures, 0, 3, 3, 1);
-    tl->setColumnStretch(3, 1);
-    page->addWidget(test);
+    tl->addWidget(figures, 0, 1, 7, 1);
 
+    // The chart beside the test: at a laptop's height both are in sight.
     chart = new SensorChart;
+    // A past run's figures beside the chart while it is shown.
     run_view = new RunView(QStringLiteral("RunFigures"), QStringLiteral("ChartLive"));
-    auto* shown = new QHBoxLayout;
-    shown->addWidget(chart, 3);
-    shown->addWidget(run_view, 1);
-    page->addLayout(shown, 1);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(test, 0);
+    lower->addWidget(chart, 3);
+    lower->addWidget(run_view, 1);
+    page->addLayout(lower, 1);
 
     show_dauertest(false);
 

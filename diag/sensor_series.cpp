@@ -24,7 +24,6 @@ QPointF point(const SensorReading& r, int value) {
 // Least and greatest value of each line in one bucket, in the order of time.
 struct Bucket {
     std::array<const SensorReading*, SensorSeries::kLines> low{}, high{};
-    std::array<const SensorReading*, SensorSeries::kMarks> mark{};
     bool empty = true;
     bool starts_piece = false;  // the first bucket after a gap
 
@@ -33,8 +32,6 @@ struct Bucket {
             if (empty || line_value(r, l) < line_value(*low[l], l)) low[l] = &r;
             if (empty || line_value(r, l) > line_value(*high[l], l)) high[l] = &r;
         }
-        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
-            if (mark[m] == nullptr && (r.report & SENSOR_REPORT_BITS[m]) != 0) mark[m] = &r;
         empty = false;
     }
     void flush(SensorSeries::Drawn& out) {
@@ -49,8 +46,6 @@ struct Bucket {
             out.lines[l].append(point(*first, line_value(*first, l)));
             if (second != first) out.lines[l].append(point(*second, line_value(*second, l)));
         }
-        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
-            if (mark[m] != nullptr) out.marks[m].append(point(*mark[m], 0));
         *this = Bucket{};
     }
 };
@@ -76,8 +71,25 @@ void SensorSeries::add(const SensorReading& reading) {
 
 void SensorSeries::clear() {
     std::deque<SensorReading>().swap(readings_);  // gives the memory back
+    const bool out = !outages_.empty() && !outages_.back().to;
+    outages_.clear();
     now_ = 0;
     interval_ = 0;
+    if (out) outages_.push_back({0, std::nullopt});
+    ++revision_;
+}
+
+void SensorSeries::set_outage(bool out) {
+    const bool lasting = !outages_.empty() && !outages_.back().to;
+    if (out == lasting) return;
+    if (out)
+        outages_.push_back({now_, std::nullopt});
+    else
+        outages_.back().to = now_;
+    // Before the oldest reading kept it is shown nowhere.
+    while (outages_.size() > 1 && outages_.front().to && !readings_.empty() &&
+           *outages_.front().to < readings_.front().tick)
+        outages_.pop_front();
     ++revision_;
 }
 
@@ -102,6 +114,37 @@ SensorSeries::Drawn SensorSeries::draw(std::uint32_t from_tick, std::uint32_t to
         return interval_ != 0 && it != lo && std::uint64_t{it->tick} - std::prev(it)->tick > gap;
     };
 
+    // Bands: the gaps between readings (and after the last, up to now), and
+    // the outages, merged where they touch.
+    const auto seconds = [](std::uint64_t tick) {
+        return static_cast<double>(tick) / kTicksPerSecond;
+    };
+    QList<QPair<double, double>> spans;
+    const auto span_of = [&](std::uint64_t a, std::uint64_t b) {
+        a = std::max<std::uint64_t>(a, from_tick);
+        b = std::min<std::uint64_t>(b, to_tick);
+        if (a < b) spans.append({seconds(a), seconds(b)});
+    };
+    for (auto it = lo; it != hi; ++it) {
+        if (after_gap(it)) span_of(std::prev(it)->tick, it->tick);
+        for (std::size_t m = 0; m < kMarks; ++m) {
+            const bool on = (it->report & SENSOR_REPORT_BITS[m]) != 0;
+            const bool was =
+                it != lo && !after_gap(it) && (std::prev(it)->report & SENSOR_REPORT_BITS[m]) != 0;
+            if (on && !was) out.marks[m].append(point(*it, 0));
+        }
+    }
+    if (interval_ != 0 && lo != hi && std::uint64_t{now_} - std::prev(hi)->tick > gap)
+        span_of(std::prev(hi)->tick, now_);
+    for (const Span& o : outages_) span_of(o.from, o.to.value_or(now_));
+    std::sort(spans.begin(), spans.end());
+    for (const auto& s : spans) {
+        if (!out.bands.isEmpty() && s.first <= out.bands.back().second)
+            out.bands.back().second = std::max(out.bands.back().second, s.second);
+        else
+            out.bands.append(s);
+    }
+
     buckets = std::max(buckets, 1);
     if (hi - lo <= 2 * static_cast<std::ptrdiff_t>(buckets)) {
         for (auto it = lo; it != hi; ++it) {
@@ -109,8 +152,6 @@ SensorSeries::Drawn SensorSeries::draw(std::uint32_t from_tick, std::uint32_t to
                 for (std::size_t l = 0; l < kLines; ++l) out.breaks[l].append(out.lines[l].size());
             for (std::size_t l = 0; l < kLines; ++l)
                 out.lines[l].append(point(*it, line_value(*it, l)));
-            for (std::size_t m = 0; m < kMarks; ++m)
-                if ((it->report & SENSOR_REPORT_BITS[m]) != 0) out.marks[m].append(point(*it, 0));
         }
         return out;
     }
@@ -144,6 +185,15 @@ double nice_step(double span, int max_steps) {
 AxisScale value_scale(int largest) {
     const double step = nice_step(std::max(largest, 10), 8);
     return {std::max(10.0, std::ceil(largest / step) * step), step};
+}
+
+QString chart_file_name(const QString& csv_file, const QString& date) {
+    const QString base =
+        csv_file.isEmpty() ? QStringLiteral("Diagramm") : QFileInfo(csv_file).completeBaseName();
+    QString name = base + u'_' + date + QStringLiteral(".png");
+    for (QChar& c : name)
+        if (QStringLiteral("/\\:*?\"<>| ").contains(c)) c = u'-';
+    return name;
 }
 
 QString chart_title(const QString& csv_file, const QString& started, const QString& span) {

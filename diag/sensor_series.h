@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 struct SensorReading {
     std::uint32_t tick = 0;             // 50 ms ticks since the series was cleared
@@ -50,6 +51,9 @@ class SensorSeries {
         ++revision_;
     }
 
+    // The line interrupted or the controller silent from now on, or not.
+    void set_outage(bool out);
+
     const std::deque<SensorReading>& readings() const { return readings_; }
     // Bumped on every change, so a view redraws only when there is news.
     std::uint64_t revision() const { return revision_; }
@@ -63,7 +67,12 @@ class SensorSeries {
         // Per line, the indices of its points at which a new piece starts:
         // the first reading after a gap.
         std::array<QList<qsizetype>, kLines> breaks;
-        std::array<QList<QPointF>, kMarks> marks;  // y is 0; the chart sets the height
+        // One mark per report: where it begins (or where the time shown
+        // begins, or the first reading after a gap). y is 0; the chart sets
+        // the lane.
+        std::array<QList<QPointF>, kMarks> marks;
+        // Gaps between readings and outages, seconds from and to, in order.
+        QList<QPair<double, double>> bands;
         int max_wind = 0;
         int max_sun = 0;
     };
@@ -75,6 +84,11 @@ class SensorSeries {
     std::uint32_t now_ = 0;
     std::uint32_t interval_ = 0;
     std::uint64_t revision_ = 0;
+    struct Span {
+        std::uint32_t from;
+        std::optional<std::uint32_t> to;  // none while it lasts
+    };
+    std::deque<Span> outages_;
 };
 
 // A round step for an axis over `span` with at most `max_steps` steps:
@@ -88,5 +102,9 @@ struct AxisScale {
 };
 AxisScale value_scale(int largest);
 
+// The name a saved chart is offered under: the test's file's and the date,
+// "dauer_15.12.2026.png" ("Diagramm_…" without a test); characters that a
+// file name cannot hold become "-".
+QString chart_file_name(const QString& csv_file, const QString& date);
 // The title of a saved chart: the test's file, the run's start, the time shown.
 QString chart_title(const QString& csv_file, const QString& started, const QString& span);

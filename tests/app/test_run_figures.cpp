@@ -268,7 +268,12 @@ TEST_F(RunFiguresTest, SaveChartWritesAPngOrSaysWhyNot) {
     ASSERT_FALSE(dialogs.asked.empty());
     EXPECT_EQ(dialogs.asked.back().default_ext, "png");
     EXPECT_TRUE(dialogs.asked.back().confirm_overwrite);
-    EXPECT_FALSE(QImage(path("chart.png")).isNull());
+    // In the test's folder, under the test's file's name and the date.
+    EXPECT_EQ(dialogs.asked.back().initial_dir, dir.path());
+    EXPECT_EQ(dialogs.asked.back().initial_file, "sensor_15.12.2026.png");
+    const QImage saved(path("chart.png"));
+    EXPECT_GE(saved.width(), 1600);
+    EXPECT_GE(saved.height(), 900);
 
     dialogs.answers.push_back(path("missing/chart.png"));
     sp().chart->SaveChart->click();

@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "config/konfig_page.h"
+#include "diag/sensor_chart.h"
 #include "form_fixture.h"
 
 #include <QAbstractButton>
@@ -141,11 +142,21 @@ TEST_F(LaptopTest, AGeometryFromALargerScreenOpensInsideThisOne) {
     EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry();
 }
 
-TEST_F(LaptopTest, TheChartKeepsAReadableHeight) {
+// The chart at a glance: it and its controls in sight without scrolling,
+// the page itself not scrolled, and a plot of 200 px or more.
+TEST_F(LaptopTest, TheChartAndItsControlsAreInSightWithoutScrolling) {
     show_page(0);
-    auto* chart = form->findChild<QWidget*>(QStringLiteral("SensorChart"));
+    auto* chart = form->findChild<SensorChart*>(QStringLiteral("SensorChart"));
     ASSERT_NE(chart, nullptr);
-    EXPECT_GE(chart->height(), 200);
+    auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("SensorScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{chart->view, chart->ChartAll, chart->SaveChart}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(in_sight(w));
+    }
+    EXPECT_GE(chart->view->chart()->plotArea().height(), 200.0);
 }
 
 }  // namespace

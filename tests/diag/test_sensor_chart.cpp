@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -438,16 +439,112 @@ TEST(SensorChartView, AxesAreLabelledOnRoundSteps) {
     }
     chart.redraw();
     EXPECT_DOUBLE_EQ(chart.time_axis->min(), 3.4);
-    for (const QValueAxis* axis : {chart.time_axis, chart.wind_axis, chart.sun_axis}) {
-        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
-        EXPECT_DOUBLE_EQ(axis->tickAnchor(), 0.0);
-    }
+    EXPECT_EQ(chart.time_axis->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_DOUBLE_EQ(chart.time_axis->tickAnchor(), 0.0);
     EXPECT_DOUBLE_EQ(chart.time_axis->tickInterval(), 1.0);  // 4, 5 ... 13
     EXPECT_DOUBLE_EQ(chart.wind_axis->max(), 100.0);
-    EXPECT_DOUBLE_EQ(chart.wind_axis->tickInterval(), 20.0);  // 0, 20 ... 100
+    EXPECT_EQ(chart.wind_axis->categoriesLabels(),
+              QStringList({"0", "20", "40", "60", "80", "100"}));
     EXPECT_DOUBLE_EQ(chart.sun_axis->max(), 50.0);
-    EXPECT_DOUBLE_EQ(chart.sun_axis->tickInterval(), 10.0);
+    EXPECT_EQ(chart.sun_axis->categoriesLabels(), QStringList({"0", "10", "20", "30", "40", "50"}));
     EXPECT_EQ(chart.shown_span(), QStringLiteral("Laufzeit 3,4 bis 13,4 min"));
+}
+
+// Each tick of the right axis lies on a grid line of the left one: the same
+// number of steps, the same share of the height for the lanes below 0.
+TEST(SensorChartView, BothValueAxesTickOnTheSameGridLines) {
+    const struct { int wind, sun; } cases[] = {{90, 45}, {8, 230}, {250, 3}, {5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wind);
+        SensorChart chart;
+        chart.tick();
+        chart.add(record(c.wind, {c.sun, 0, 0, 0}, 0));
+        chart.redraw();
+        const auto where = [](const QCategoryAxis* axis, const QString& label) {
+            return (axis->endValue(label) - axis->min()) / (axis->max() - axis->min());
+        };
+        const QStringList left = chart.wind_axis->categoriesLabels();
+        const QStringList right = chart.sun_axis->categoriesLabels();
+        ASSERT_EQ(left.size(), right.size());
+        EXPECT_GE(left.size(), 3);
+        for (qsizetype i = 0; i < left.size(); ++i)
+            EXPECT_NEAR(where(chart.wind_axis, left[i]), where(chart.sun_axis, right[i]), 1e-9);
+        EXPECT_EQ(left.first(), "0");
+        EXPECT_NEAR(where(chart.wind_axis, "0"), SensorChart::kLaneShare, 1e-9);
+        EXPECT_GE(chart.wind_axis->max(), c.wind);
+        EXPECT_GE(chart.sun_axis->max(), c.sun);
+    }
+}
+
+// A report that lasts is one mark where it begins, on its lane below 0, so
+// no mark lies on a line.
+TEST(SensorChartView, EachReportIsOneMarkOnItsOwnLane) {
+    SensorChart chart;
+    const int reports[] = {0x00, 0x40, 0x40, 0x40, 0x00, 0x40, 0xC0, 0x80, 0x08};
+    for (const int report : reports) {
+        for (int t = 0; t < 20; ++t) chart.tick();
+        chart.add(record(0, {0, 0, 0, 0}, report));
+    }
+    chart.redraw();
+    const auto xs = [](const QList<QPointF>& points) {
+        std::vector<double> out;
+        for (const QPointF& p : points) out.push_back(p.x() * 60);  // seconds
+        return out;
+    };
+    EXPECT_EQ(xs(chart.marks[0]->points()), (std::vector<double>{7}));     // rain
+    EXPECT_EQ(xs(chart.marks[1]->points()), (std::vector<double>{2, 6}));  // service N
+    EXPECT_EQ(xs(chart.marks[4]->points()), (std::vector<double>{9}));     // service W
+    std::set<double> lanes;
+    for (std::size_t m = 0; m < SensorSeries::kMarks; ++m) {
+        for (const QPointF& p : chart.marks[m]->points()) lanes.insert(p.y());
+        // On the mark axis the lanes take the bottom share: below 0 of the lines.
+        const auto* axis = qobject_cast<QValueAxis*>(chart.marks[m]->attachedAxes().last());
+        ASSERT_NE(axis, nullptr);
+        for (const QPointF& p : chart.marks[m]->points())
+            EXPECT_LT(p.y() / axis->max(), SensorChart::kLaneShare);
+    }
+    EXPECT_EQ(lanes.size(), 3u) << "rain, north and west each on a lane of their own";
+}
+
+TEST(SensorChartView, GapsAndOutagesAreShadedBands) {
+    SensorChart chart;
+    chart.set_interval(20);
+    const auto second = [&] {
+        for (int t = 0; t < 20; ++t) chart.tick();
+    };
+    for (int s = 0; s < 5; ++s) {
+        second();
+        chart.add(record(10, {1, 1, 1, 1}, 0));
+    }
+    for (int s = 0; s < 10; ++s) second();  // 10 s without an answer: a gap
+    chart.add(record(10, {1, 1, 1, 1}, 0));
+    second();
+    chart.set_outage(true);  // the line lost at 16 s, back at 18 s
+    for (int s = 0; s < 2; ++s) second();
+    chart.set_outage(false);
+    chart.add(record(10, {1, 1, 1, 1}, 0));
+    chart.redraw();
+    const auto drawn = chart.series().draw(0, chart.series().now(), 200);
+    ASSERT_EQ(drawn.bands.size(), 2);
+    EXPECT_EQ(drawn.bands[0], (QPair<double, double>(5, 15)));
+    EXPECT_EQ(drawn.bands[1], (QPair<double, double>(16, 18)));
+    // In minutes on the chart: up at the start, down at the end of each.
+    const QList<QPointF> edge = chart.bands->upperSeries()->points();
+    ASSERT_EQ(edge.size(), 8);
+    EXPECT_DOUBLE_EQ(edge[0].x() * 60, 5);
+    EXPECT_DOUBLE_EQ(edge[1].y(), 1);
+    EXPECT_DOUBLE_EQ(edge[3].x() * 60, 15);
+    EXPECT_DOUBLE_EQ(edge[3].y(), 0);
+    EXPECT_DOUBLE_EQ(edge[4].x() * 60, 16);
+}
+
+TEST(SensorChartView, ASavedChartIsOfferedUnderItsTestsNameAndTheDate) {
+    EXPECT_EQ(chart_file_name(QStringLiteral("/tmp/x/dauer.csv"), QStringLiteral("15.12.2026")),
+              QStringLiteral("dauer_15.12.2026.png"));
+    EXPECT_EQ(chart_file_name(QStringLiteral("/tmp/x/lauf 3.csv"), QStringLiteral("12/15/26")),
+              QStringLiteral("lauf-3_12-15-26.png"));
+    EXPECT_EQ(chart_file_name({}, QStringLiteral("15.12.2026")),
+              QStringLiteral("Diagramm_15.12.2026.png"));
 }
 
 TEST(SensorChartView, TheSavedPictureCarriesItsTitle) {
@@ -465,12 +562,10 @@ TEST(SensorChartView, TheSavedPictureCarriesItsTitle) {
     const QString file = dir.filePath(QStringLiteral("chart.png"));
     ASSERT_TRUE(chart.save_png(file, QStringLiteral("Sensordaten aus dauer.csv")));
     const QImage saved(file);
-    const QImage plain = chart.view->grab().toImage();
-    ASSERT_GT(saved.height(), plain.height()) << "a band for the title above the chart";
-    EXPECT_EQ(saved.width(), plain.width());
+    EXPECT_EQ(saved.size(), SensorChart::kSavedSize) << "drawn at 1600x900, not as small as shown";
     // The band holds dark text on white.
     int dark = 0;
-    for (int y = 0; y < saved.height() - plain.height(); ++y)
+    for (int y = 0; y < 24; ++y)
         for (int x = 0; x < saved.width(); ++x) dark += qGray(saved.pixel(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(dark, 20);
 }
