@@ -64,6 +64,10 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignRight);
+    // Eleven entries beside a laptop's plot.
+    QFont legend_font = chart->legend()->font();
+    legend_font.setPointSizeF(legend_font.pointSizeF() * 0.85);
+    chart->legend()->setFont(legend_font);
     // Lines as lines and marks in their own shape, so the legend tells them apart.
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     chart->setMargins(QMargins(2, 8, 2, 2));  // room for the top label

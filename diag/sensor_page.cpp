@@ -92,10 +92,13 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
                                QStringLiteral("Windgeschwindigkeit [km/h]"));
     Bt_get_sensordaten =
         button(QStringLiteral("Bt_get_sensordaten"), QStringLiteral("Sensordaten abfragen"));
-    grid->addWidget(Bt_get_sensordaten, 7, 0);
     bt_sensorpruefung =
         button(QStringLiteral("bt_sensorpruefung"), QStringLiteral("Sensorprüfung…"));
-    grid->addWidget(bt_sensorpruefung, 8, 0);
+    // Side by side on the line of the service fields: the chart below keeps the height.
+    auto* sensor_buttons = new QHBoxLayout;
+    sensor_buttons->addWidget(Bt_get_sensordaten);
+    sensor_buttons->addWidget(bt_sensorpruefung);
+    grid->addLayout(sensor_buttons, 7, 0);
 
     QLineEdit** sun[12] = {&Edit_SO_NO, &Edit_SO_NM, &Edit_SO_NU, &Edit_SO_OO,
                            &Edit_SO_OM, &Edit_SO_OU, &Edit_SO_SO, &Edit_SO_SM,

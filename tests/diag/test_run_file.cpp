@@ -113,7 +113,7 @@ TEST(RunFile, TwoAppendedSensorRunsValueByValue) {
     const SensorSeries::Drawn drawn = chart.draw(0, chart.now(), 2000);
     EXPECT_EQ(drawn.lines[0].size(), 13);
     EXPECT_EQ(drawn.breaks[0], (QList<qsizetype>{5, 7}));
-    EXPECT_EQ(drawn.marks[0].size(), 3);  // the three rows that say rain
+    EXPECT_EQ(drawn.marks[0].size(), 2);  // one mark per rain report, of three rows
 }
 
 TEST(RunFile, JsonHoldsTheSameFigures) {
