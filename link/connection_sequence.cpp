@@ -108,8 +108,9 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
         out.kind = ConnectionStep::Kind::NoPort;
         return out;
     }
-    sio_.SioDone(*only_port_);
-    if (uart_.uart_open(*only_port_) == kUartOpenFailed) {
+    // The probe's opening is kept: opening again would write and sync the
+    // port's lock file a second time.
+    if (uart_.uart_set_up(*only_port_) == kUartOpenFailed) {
         done_ = true;
         out.kind = ConnectionStep::Kind::OpenFailed;
         return out;

@@ -4,6 +4,12 @@ std::uint16_t Uart::uart_open(std::int32_t port) {
     timers.reset_timers();
     port_nr = port;
     if (sio.SioReset(port_nr, WSC_RxQueueSize, WSC_TxQueueSize) < 0) return kUartOpenFailed;
+    return uart_set_up(port);
+}
+
+std::uint16_t Uart::uart_set_up(std::int32_t port) {
+    timers.reset_timers();
+    port_nr = port;
     if (sio.SioFlow(port_nr, WSC_FlowNone) < 0) return kUartOpenFailed;
     sio.SioBaud(port_nr, WSC_Baud38400);
     sio.SioParms(port_nr, WSC_NoParity, WSC_OneStopBit, WSC_WordLength8);

@@ -24,6 +24,8 @@ class Uart {
     std::function<void()> rx_flush;
 
     std::uint16_t uart_open(std::int32_t port);
+    // The rest of uart_open, on a port that SioReset has just opened.
+    std::uint16_t uart_set_up(std::int32_t port);
     void uart_close() { sio.SioDone(port_nr); }
     std::uint8_t uart_getc() {
         timers.timer_rs232 = kRs232LampTicks;

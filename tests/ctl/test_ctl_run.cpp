@@ -678,7 +678,7 @@ TEST_F(CtlRunTest, BatchRunsEveryLineOnOneConnection) {
               QStringList({meldung_geprueft_identisch, meldung_keine_unterschiede,
                            "Es wurde erfolgreich in " + path("zurueck.txt") + " gespeichert!"}));
     // One opening, one version request: the search ran once.
-    EXPECT_EQ(rig.device->resets, 2);
+    EXPECT_EQ(rig.device->resets, 1);
     const konfig_block_t block = block_of(ControllerModel::default_konfig());
     EXPECT_EQ(rig.device->from_pc,
               joined({frame(TeleType::GetProgrammversion), frame(TeleType::GetSensorstatus),

@@ -237,3 +237,20 @@ TEST(LinkSession, TakingFramesOnArrivalCountsNoTimer) {
     EXPECT_TRUE(rig.tele.receiver_state().rx_searching);
     EXPECT_TRUE(rig.calls.empty());
 }
+
+TEST(LinkSession, AChosenPortIsOpenedOnceAndOneThatCannotBeSetUpFailsToOpen) {
+    SessionRig rig;
+    rig.link.start(QStringLiteral("memory/1"));
+    rig.ticks(5);
+    EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"probing 1", "connected 1"}));
+    // The probe's opening is the opening.
+    EXPECT_EQ(rig.dev->resets, 1);
+    EXPECT_TRUE(rig.dev->is_open);
+
+    SessionRig refused;
+    refused.dev->flow_fails = true;
+    refused.link.start(QStringLiteral("memory/1"));
+    refused.ticks(5);
+    EXPECT_EQ(refused.heard.said, std::vector<std::string>{"open failed 1"});
+    EXPECT_EQ(refused.dev->resets, 1);
+}
