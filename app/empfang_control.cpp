@@ -9,13 +9,14 @@
 
 #include <QPushButton>
 
-EmpfangControl::EmpfangControl(EmpfangPage& page, LinkSession& link, PageHost& host, Clock clock)
+EmpfangControl::EmpfangControl(EmpfangPage& page, LinkSession& link, PageHost& host, Clock clock,
+                               MonotonicClock monotonic)
     : page_(page), host_(host), clock_(clock) {
     test_ = std::make_unique<EmpfangsDauertest>(
         [&link] { link.sender().tele_get_konfig_ZK3(); },
         [this](const QString& t) { host_.log_senden(t); },
         [this](const QString& t) { host_.log_empfang(t); }, std::move(clock),
-        [this](const XcodeShown& shown) { page_.show_xcode(shown); });
+        [this](const XcodeShown& shown) { page_.show_xcode(shown); }, std::move(monotonic));
     page_.show_counts(&test_->counts());
     on_click(host_, page_.reception_test_button, [this] { toggle_reception_test(); });
 }

@@ -4,6 +4,7 @@
 
 #include "diag/xcode.h"
 #include "link/konvert.h"
+#include "link/monotonic.h"
 #include "link/telegramme.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ class PageHost;
 
 class EmpfangControl {
   public:
-    EmpfangControl(EmpfangPage& page, LinkSession& link, PageHost& host, Clock clock);
+    EmpfangControl(EmpfangPage& page, LinkSession& link, PageHost& host, Clock clock,
+                   MonotonicClock monotonic);
     ~EmpfangControl();
 
     // "Empfangsdauertest starten" / "… beenden".

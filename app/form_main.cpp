@@ -104,8 +104,9 @@ void TFormMain::connect_controls() {
     connect(received_filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { MemoEmpfang->model().set_filter(text); });
     PageHost& host = *this;
-    sensor_ = std::make_unique<SensorControl>(*sensor_page, link_, host, clock_);
-    empfang_ = std::make_unique<EmpfangControl>(*empfang_page, link_, host, clock_);
+    const MonotonicClock monotonic = [this] { return monotonic_(); };
+    sensor_ = std::make_unique<SensorControl>(*sensor_page, link_, host, clock_, monotonic);
+    empfang_ = std::make_unique<EmpfangControl>(*empfang_page, link_, host, clock_, monotonic);
     konfig_ = std::make_unique<KonfigControl>(*konfig_page, link_, host, *empfang_);
     runs_ = std::make_unique<RunControl>(
         *sensor_page, *empfang_page, host, empfang_->test().counts(), [this](QWidget* page) {

@@ -12,6 +12,7 @@
 #include "link/konvert.h"
 #include "link/link_quality.h"
 #include "link/link_session.h"
+#include "link/monotonic.h"
 #include "link/telegramme.h"
 #include "link/wsc32.h"
 
@@ -72,6 +73,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // One main tick, then the boxes it asked for (tests drive the ticks
     // through it; the window's own timer opens the boxes after its slot).
     void tick();
+    // The clock of the tests' run times; a steady one unless given.
+    void use_monotonic_clock(MonotonicClock clock) { monotonic_ = std::move(clock); }
     // The window's own timer rests while nothing needs a tick (the program
     // turns this on; tests that drive the ticks themselves need not).
     void rest_when_idle(bool on) { rest_when_idle_ = on; }
@@ -175,6 +178,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void hook_programmversion(T_tele_programmversion& record);
 
     Clock clock_;
+    MonotonicClock monotonic_ = steady_ms;
     Settings* settings_ = nullptr;
     BoxQueue boxes_;
     bool activated_ = false;

@@ -16,7 +16,8 @@
 
 #include <algorithm>
 
-SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock)
+SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock,
+                             MonotonicClock monotonic)
     : page_(page), link_(link), host_(host), clock_(std::move(clock)) {
     test_ = std::make_unique<SensorDauertest>(
         [this] {
@@ -24,7 +25,8 @@ SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host
             test_answer_ticks_ = AnswerWatch::kAnswerTicks;
         },
         [this](const QString& t) { host_.log_senden(t); },
-        [this](const QString& t) { host_.log_empfang(t); }, link_.timers(), clock_);
+        [this](const QString& t) { host_.log_empfang(t); }, link_.timers(), clock_,
+        std::move(monotonic));
     // The check's answers are its own: no box, as for the test's.
     check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] { ask_quietly(); });
     on_send_click(host_, link_, page_.bt_get_prg_version, [this] { request_version(); });

@@ -3,6 +3,7 @@
 // the continuous sensor test and its chart.
 
 #include "link/konvert.h"
+#include "link/monotonic.h"
 #include "link/telegramme.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ class SensorPage;
 
 class SensorControl {
   public:
-    SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock);
+    SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock,
+                  MonotonicClock monotonic);
     ~SensorControl();
 
     // The page's buttons.

@@ -119,9 +119,10 @@ CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
     };
     sensor_test_ =
         std::make_unique<SensorDauertest>([this] { link_.sender().tele_get_sensorstatus(); },
-                                          nowhere, nowhere, link_.timers(), clock);
+                                          nowhere, nowhere, link_.timers(), clock, io_.monotonic);
     reception_test_ = std::make_unique<EmpfangsDauertest>(
-        [this] { link_.sender().tele_get_konfig_ZK3(); }, nowhere, received, clock);
+        [this] { link_.sender().tele_get_konfig_ZK3(); }, nowhere, received, clock,
+        std::function<void(const XcodeShown&)>(), io_.monotonic);
     link_.set_listener(this);
     link_.set_clock(io_.clock);
 }
@@ -444,20 +445,20 @@ std::optional<int> CtlRun::tick() {
     if (result_) return result_;
     // The step that reaches the duration sends no request the run would not wait for.
     if (sensor_test_->running() && options_.duration_seconds &&
-        running_ticks() + 1 >= duration_ticks())
+        running_ms() + kTickMs >= duration_ms())
         link_.timers().timer_dauertest = std::max<std::uint16_t>(link_.timers().timer_dauertest, 1);
     sensor_test_->tick_step();
     reception_test_->tick_step();
-    if (options_.command == CtlCommand::Monitor) ++monitor_ticks_;
     if (long_run() && duration_reached()) {
         end_long_run();
         return result_;
     }
     watch_answer_tick();
     if (!result_) link_.step();
-    if (long_run() && !result_ && connected_ && running_ticks() > 0 &&
-        running_ticks() % kTicksPerSecond == 0)
+    if (long_run() && !result_ && connected_ && running_ms() / 1000 > progress_second_) {
+        progress_second_ = running_ms() / 1000;
         show_progress();
+    }
     begin_due();
     return result_;
 }
@@ -468,22 +469,22 @@ std::optional<int> CtlRun::take_frames() {
     return result_;
 }
 
-std::uint64_t CtlRun::duration_ticks() const {
-    return options_.duration_seconds.value_or(0) * kTicksPerSecond;
+std::int64_t CtlRun::duration_ms() const {
+    return static_cast<std::int64_t>(options_.duration_seconds.value_or(0)) * 1000;
 }
 
 bool CtlRun::duration_reached() const {
-    return options_.duration_seconds && connected_ && running_ticks() >= duration_ticks();
+    return options_.duration_seconds && connected_ && running_ms() >= duration_ms();
 }
 
-std::uint64_t CtlRun::running_ticks() const {
+std::int64_t CtlRun::running_ms() const {
     switch (options_.command) {
         case CtlCommand::SensorTest:
-            return sensor_test_->running_ticks();
+            return sensor_test_->running_ms();
         case CtlCommand::ReceptionTest:
-            return reception_test_->running_ticks();
+            return reception_test_->running_ms();
         default:
-            return monitor_ticks_;
+            return monitor_time_.ms();
     }
 }
 
@@ -652,8 +653,10 @@ void CtlRun::begin() {
                 fail(ctl_exit::kFile, file_failure_text(options_.file, e));
             }
             return;
-        case CtlCommand::Ports:
         case CtlCommand::Monitor:
+            monitor_time_.start();
+            return;
+        case CtlCommand::Ports:
         case CtlCommand::Batch:
         case CtlCommand::Analyze:
         case CtlCommand::History:
@@ -851,7 +854,7 @@ void CtlRun::check_outcome(const KonfigCheck::Outcome& outcome) {
 void CtlRun::show_progress() {
     if (!io_.progress) return;
     if (options_.command == CtlCommand::Monitor) {
-        io_.progress(running_time_text(monitor_ticks_) + QStringLiteral("  ") +
+        io_.progress(running_time_text(monitor_time_.ms()) + QStringLiteral("  ") +
                      link_status_text(link_.figures().counts()));
         return;
     }
@@ -869,19 +872,19 @@ void CtlRun::end_long_run() {
     sensor_test_->stop();
     reception_test_->stop();
     if (io_.progress) io_.progress(QString());
-    const std::uint64_t ticks = running_ticks();
+    monitor_time_.stop();
+    const std::int64_t ms = running_ms();
     if (options_.command == CtlCommand::Monitor) {
         const LinkCounts c = link_.figures().counts();
         if (options_.json)
-            emit_json(
-                {{QStringLiteral("summary"), true},
-                 {QStringLiteral("running_time"), running_time_text(ticks)},
-                 {QStringLiteral("running_seconds"), static_cast<qint64>(ticks / kTicksPerSecond)},
-                 {QStringLiteral("requests"), static_cast<qint64>(c.requests)},
-                 {QStringLiteral("answers"), static_cast<qint64>(c.answers)},
-                 {QStringLiteral("answers_missed"), static_cast<qint64>(c.unanswered)}});
+            emit_json({{QStringLiteral("summary"), true},
+                       {QStringLiteral("running_time"), running_time_text(ms)},
+                       {QStringLiteral("running_seconds"), static_cast<qint64>(ms / 1000)},
+                       {QStringLiteral("requests"), static_cast<qint64>(c.requests)},
+                       {QStringLiteral("answers"), static_cast<qint64>(c.answers)},
+                       {QStringLiteral("answers_missed"), static_cast<qint64>(c.unanswered)}});
         else
-            io_.out(QStringLiteral("Laufzeit ") + running_time_text(ticks) + QStringLiteral(" | ") +
+            io_.out(QStringLiteral("Laufzeit ") + running_time_text(ms) + QStringLiteral(" | ") +
                     link_status_text(c));
         finish(ctl_exit::kDone);
         return;
@@ -891,14 +894,13 @@ void CtlRun::end_long_run() {
     const QStringList figures =
         sensor ? sensor_figures(*sensor_test_) : empfang_figures(*reception_test_);
     if (options_.json) {
-        QJsonObject o{
-            {QStringLiteral("summary"), true},
-            {QStringLiteral("running_time"), figures[0]},
-            {QStringLiteral("running_seconds"), static_cast<qint64>(ticks / kTicksPerSecond)},
-            {QStringLiteral("rows"), figures[2].toLongLong()},
-            {QStringLiteral("answers_missed"), figures[3].toLongLong()},
-            {QStringLiteral("rows_not_written"), figures[4].toLongLong()},
-            {QStringLiteral("file"), figures[5]}};
+        QJsonObject o{{QStringLiteral("summary"), true},
+                      {QStringLiteral("running_time"), figures[0]},
+                      {QStringLiteral("running_seconds"), static_cast<qint64>(ms / 1000)},
+                      {QStringLiteral("rows"), figures[2].toLongLong()},
+                      {QStringLiteral("answers_missed"), figures[3].toLongLong()},
+                      {QStringLiteral("rows_not_written"), figures[4].toLongLong()},
+                      {QStringLiteral("file"), figures[5]}};
         o.insert(sensor ? QStringLiteral("requests") : QStringLiteral("codes_received"),
                  figures[1].toLongLong());
         emit_json(o);

@@ -29,6 +29,7 @@ class CtlRun : public LinkListener {
         Line progress;              // the progress line, redrawn; empty when nobody watches
         Clock clock = &system_now;  // times of the CSV rows
         std::function<QDateTime()> now = &QDateTime::currentDateTime;  // times of monitor lines
+        MonotonicClock monotonic = &steady_ms;                         // run times and durations
     };
 
     CtlRun(LinkSession& link, CtlOptions options, Io io);
@@ -88,8 +89,8 @@ class CtlRun : public LinkListener {
     void end_long_run();
     void show_progress();
     bool long_run() const;
-    std::uint64_t running_ticks() const;
-    std::uint64_t duration_ticks() const;
+    std::int64_t running_ms() const;
+    std::int64_t duration_ms() const;
     bool duration_reached() const;
     QString stamped(const QString& text) const;
 
@@ -121,8 +122,9 @@ class CtlRun : public LinkListener {
     std::optional<int> answer_ticks_left_;
     bool acknowledged_ = false;
     std::optional<KonfigCheck::Outcome> verified_;
-    std::uint64_t monitor_ticks_ = 0;
     KonfigHistory history_;  // --history
+    RunTimer monitor_time_{io_.monotonic};
+    std::int64_t progress_second_ = 0;  // the last whole second the progress line showed
     // A batch: its commands, the one running, and whether the next is yet to begin.
     std::vector<BatchLine> batch_;
     std::size_t batch_at_ = 0;

@@ -44,12 +44,14 @@ bool CsvRows::append(const QString& row) {
 }
 
 SensorDauertest::SensorDauertest(std::function<void()> send_request, LogLine log_senden,
-                                 LogLine log_empfang, Timers& timers, Clock clock)
+                                 LogLine log_empfang, Timers& timers, Clock clock,
+                                 MonotonicClock monotonic)
     : send_request_(std::move(send_request)),
       log_senden_(std::move(log_senden)),
       log_empfang_(std::move(log_empfang)),
       timers_(timers),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      run_time_(std::move(monotonic)) {}
 
 std::optional<QString> SensorDauertest::check_interval(const QString& text) {
     int seconds = -1;
@@ -70,14 +72,17 @@ void SensorDauertest::start(const QString& log_file, int interval_seconds) {
     rows_.open(log_file, sensor_csv_header());
     running_ = true;
     interval_ticks_ = interval_seconds * kTicksPerSecond;
-    running_ticks_ = 0;
+    run_time_.start();
     requests_sent_ = 0;
     watch_.reset();
     send();
 }
 
 void SensorDauertest::stop() {
-    if (running_) past_.push_back(summary());
+    if (running_) {
+        run_time_.stop();
+        past_.push_back(summary());
+    }
     running_ = false;
 }
 
@@ -108,7 +113,8 @@ std::vector<RunSummary> with_current(std::vector<RunSummary> past, bool running,
 }  // namespace
 
 RunSummary SensorDauertest::summary() const {
-    return run_summary(QStringLiteral("Dauertest"), rows_, started_, running_ticks_, watch_);
+    return run_summary(QStringLiteral("Dauertest"), rows_, started_, running_ms() / kTickMs,
+                       watch_);
 }
 
 std::vector<RunSummary> SensorDauertest::runs() const {
@@ -117,7 +123,6 @@ std::vector<RunSummary> SensorDauertest::runs() const {
 
 void SensorDauertest::tick_step() {
     if (!running_) return;
-    ++running_ticks_;
     watch_.tick();
     if (timers_.timer_dauertest == 0) send();
 }
@@ -143,18 +148,20 @@ void SensorDauertest::log_answer(const SensorView& view) {
 
 EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden,
                                      LogLine log_empfang, Clock clock,
-                                     std::function<void(const XcodeShown&)> show)
+                                     std::function<void(const XcodeShown&)> show,
+                                     MonotonicClock monotonic)
     : send_request_(std::move(send_request)),
       log_senden_(std::move(log_senden)),
       log_empfang_(std::move(log_empfang)),
       clock_(std::move(clock)),
-      show_(std::move(show)) {}
+      show_(std::move(show)),
+      run_time_(std::move(monotonic)) {}
 
 void EmpfangsDauertest::start(const QString& log_file) {
     rows_.open(log_file, xcode_csv_header());
     running_ = true;
     started_ = {};
-    running_ticks_ = 0;
+    run_time_.start();
     codes_received_ = 0;
     counts_.clear();
     konfig_answer_.reset();
@@ -164,13 +171,16 @@ void EmpfangsDauertest::start(const QString& log_file) {
 }
 
 void EmpfangsDauertest::stop() {
-    if (running_) past_.push_back(summary());
+    if (running_) {
+        run_time_.stop();
+        past_.push_back(summary());
+    }
     running_ = false;
 }
 
 RunSummary EmpfangsDauertest::summary() const {
-    RunSummary r = run_summary(QStringLiteral("Empfangsdauertest"), rows_, started_, running_ticks_,
-                               konfig_answer_);
+    RunSummary r = run_summary(QStringLiteral("Empfangsdauertest"), rows_, started_,
+                               running_ms() / kTickMs, konfig_answer_);
     r.codes = codes_received_;
     for (int line = 0; line < XcodeCounts::kKinds + XcodeCounts::kRows; ++line)
         if (counts_.count(line) != 0)

@@ -2,18 +2,21 @@
 // The two endurance tests without their widgets: the continuous sensor test,
 // paced by the main tick, and the reception endurance test, driven by the
 // X-codes that arrive. Both log to CSV files of their own; a file that
-// cannot be written raises EInOutError.
+// cannot be written raises EInOutError. Their run times come from a clock
+// that only goes forward, not from the ticks, which stop with the program.
 
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
 #include "diag/xcode_counts.h"
 #include "link/answer_watch.h"
 #include "link/konvert.h"
+#include "link/monotonic.h"
 #include "link/telegramme.h"
 #include "link/timers.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,13 +65,35 @@ struct RunSummary {
     std::vector<std::pair<QString, std::uint64_t>> counts;
 };
 
+// How long a run has gone: from its start to now, or to its stop.
+class RunTimer {
+  public:
+    explicit RunTimer(MonotonicClock clock) : clock_(std::move(clock)) {}
+    void start() {
+        started_ = clock_();
+        stopped_.reset();
+    }
+    void stop() {
+        if (!stopped_) stopped_ = clock_();
+    }
+    std::int64_t ms() const {
+        if (!started_) return 0;
+        return std::max<std::int64_t>(0, stopped_.value_or(clock_()) - *started_);
+    }
+
+  private:
+    MonotonicClock clock_;
+    std::optional<std::int64_t> started_;
+    std::optional<std::int64_t> stopped_;
+};
+
 class SensorDauertest {
   public:
     static constexpr int kMaxIntervalSeconds = 3276;  // 65520 ticks fill timer_dauertest
 
     // send_request sends tele_get_sensorstatus.
     SensorDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
-                    Timers& timers, Clock clock);
+                    Timers& timers, Clock clock, MonotonicClock monotonic = steady_ms);
 
     // The message to show when text is no usable interval, nothing when it is.
     static std::optional<QString> check_interval(const QString& text);
@@ -90,7 +115,7 @@ class SensorDauertest {
     const CsvRows& rows() const { return rows_; }
 
     // Figures of the current or last run, counted from its start.
-    std::uint64_t running_ticks() const { return running_ticks_; }
+    std::int64_t running_ms() const { return run_time_.ms(); }
     std::uint64_t requests_sent() const { return requests_sent_; }
     std::uint64_t rows_written() const { return rows_.written(); }
     // Requests of the run left without an answer within a second or before
@@ -111,7 +136,7 @@ class SensorDauertest {
     bool running_ = false;
     CsvRows rows_;
     int interval_ticks_ = 0;
-    std::uint64_t running_ticks_ = 0;
+    RunTimer run_time_;
     std::uint64_t requests_sent_ = 0;
     AnswerWatch watch_;
     Timestamp started_;
@@ -124,16 +149,15 @@ class EmpfangsDauertest {
     // show puts a code on the page; it runs before the code is logged, so a
     // code whose row cannot be written is still shown.
     EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
-                      Clock clock, std::function<void(const XcodeShown&)> show = {});
+                      Clock clock, std::function<void(const XcodeShown&)> show = {},
+                      MonotonicClock monotonic = steady_ms);
 
     // Writes the header into a new file first; when that fails the test stays off.
     void start(const QString& log_file);
     void stop();
-    // Once per main tick; only the running time depends on it.
+    // Once per main tick: the wait for the configuration asked for.
     void tick_step() {
-        if (!running_) return;
-        ++running_ticks_;
-        konfig_answer_.tick();
+        if (running_) konfig_answer_.tick();
     }
     // When the run started, as its owner's clock said.
     void note_started(const Timestamp& when) { started_ = when; }
@@ -155,7 +179,7 @@ class EmpfangsDauertest {
     const CsvRows& rows() const { return rows_; }
 
     // Figures of the current or last run, counted from its start.
-    std::uint64_t running_ticks() const { return running_ticks_; }
+    std::int64_t running_ms() const { return run_time_.ms(); }
     std::uint64_t codes_received() const { return codes_received_; }
     std::uint64_t rows_written() const { return rows_.written(); }
     XcodeCounts& counts() { return counts_; }
@@ -174,7 +198,7 @@ class EmpfangsDauertest {
     std::function<void(const XcodeShown&)> show_;
     bool running_ = false;
     CsvRows rows_;
-    std::uint64_t running_ticks_ = 0;
+    RunTimer run_time_;
     std::uint64_t codes_received_ = 0;
     XcodeCounts counts_;
     AnswerWatch konfig_answer_;

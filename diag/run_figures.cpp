@@ -4,22 +4,23 @@
 
 #include <QDir>
 
-QString running_time_text(std::uint64_t ticks) {
-    return ticks_as_duration(ticks);
+#include <algorithm>
+
+QString running_time_text(std::int64_t ms) {
+    return ticks_as_duration(static_cast<std::uint64_t>(std::max<std::int64_t>(0, ms) / kTickMs));
 }
 
 QString running_tests_text(const SensorDauertest& sensor, const EmpfangsDauertest& reception) {
     QStringList running;
     if (sensor.running())
-        running << QStringLiteral("Dauertest ") + running_time_text(sensor.running_ticks());
+        running << QStringLiteral("Dauertest ") + running_time_text(sensor.running_ms());
     if (reception.running())
-        running << QStringLiteral("Empfangsdauertest ") +
-                       running_time_text(reception.running_ticks());
+        running << QStringLiteral("Empfangsdauertest ") + running_time_text(reception.running_ms());
     return running.join(QStringLiteral(" · "));
 }
 
 QStringList sensor_figures(const SensorDauertest& test) {
-    return {running_time_text(test.running_ticks()),    QString::number(test.requests_sent()),
+    return {running_time_text(test.running_ms()),       QString::number(test.requests_sent()),
             QString::number(test.rows_written()),       QString::number(test.answers_missed()),
             QString::number(test.rows().not_written()), QDir::toNativeSeparators(test.log_file())};
 }
@@ -34,7 +35,7 @@ QStringList sensor_figure_captions() {
 }
 
 QStringList empfang_figures(const EmpfangsDauertest& test) {
-    return {running_time_text(test.running_ticks()),    QString::number(test.codes_received()),
+    return {running_time_text(test.running_ms()),       QString::number(test.codes_received()),
             QString::number(test.rows_written()),       QString::number(test.answers_missed()),
             QString::number(test.rows().not_written()), QDir::toNativeSeparators(test.log_file())};
 }

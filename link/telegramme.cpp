@@ -52,11 +52,13 @@ void Telegramme::receive_telegrams() {
         rx_flush();
         return;
     }
+    int taken = 0;
     for (;;) {
         if (rx_.rx_searching) {
             // A frame is at least five bytes; shorter stretches stay queued.
             for (;;) {
-                if (uart_.uart_rxque() < 5) return;
+                if (taken >= kMaxBytesPerCall || uart_.uart_rxque() < 5) return;
+                ++taken;
                 const std::uint8_t b = uart_.uart_getc();
                 if (b == kTeleStartByte) break;
                 report(FrameEvent::Skipped, std::span(&b, 1));
@@ -70,8 +72,10 @@ void Telegramme::receive_telegrams() {
             rx_.crc_rx = crc16_update(rx_.crc_rx, rx_.rx_length);
             rx_.rx_remaining = static_cast<std::uint16_t>(rx_.rx_length + 2);
             rx_.rx_searching = false;
+            taken += 2;
         }
         if (uart_.uart_rxque() < rx_.rx_remaining) return;
+        taken += rx_.rx_remaining;
         rx_.rx_pos = 0;
         for (std::uint16_t i = 0; i < rx_.rx_remaining; ++i) {
             const std::uint8_t b = uart_.uart_getc();

@@ -149,6 +149,10 @@ class Telegramme {
   public:
     // The rest of a frame must follow its header within half a second.
     static constexpr int kFrameTimeoutTicks = ticks_of_ms(500);
+    // Bytes taken in one call at most, about twenty times what the line
+    // carries in a tick: a flood waits for the next call instead of holding
+    // the event loop, so the tick, its timers and the signals still come.
+    static constexpr int kMaxBytesPerCall = 4096;
 
     Telegramme(Uart& uart, Timers& timers);
     // The port's flush points at this instance.
@@ -158,7 +162,7 @@ class Telegramme {
     // Sending through the serial port.
     TeleSender sender;
 
-    // Receiving.
+    // Receiving: the frames waiting, up to kMaxBytesPerCall bytes.
     void receive_telegrams();
     void rx_flush();
     void install_hooks(TeleHooks hooks) { hooks_ = std::move(hooks); }

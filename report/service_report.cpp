@@ -220,7 +220,8 @@ std::vector<ReportSection> report_sections(const ReportInput& in) {
     if (in.runs.empty()) runs.lines << QStringLiteral("keine");
     for (const RunSummary& r : in.runs) {
         runs.lines << QStringLiteral("%1, Datei %2, Start %3, Dauer %4")
-                          .arg(r.test, r.file, when(r.started), running_time_text(r.ticks));
+                          .arg(r.test, r.file, when(r.started),
+                               running_time_text(static_cast<std::int64_t>(r.ticks) * kTickMs));
         runs.lines << QStringLiteral(
                           "Anfragen %1, Antworten %2, ohne Antwort %3, Zeilen geschrieben %4, "
                           "Zeilen verloren %5")
@@ -347,7 +348,8 @@ QJsonObject report_json(const ReportInput& in) {
         runs.append(QJsonObject{{QStringLiteral("test"), r.test},
                                 {QStringLiteral("file"), r.file},
                                 {QStringLiteral("start"), when(r.started)},
-                                {QStringLiteral("duration"), running_time_text(r.ticks)},
+                                {QStringLiteral("duration"),
+                                 running_time_text(static_cast<std::int64_t>(r.ticks) * kTickMs)},
                                 {QStringLiteral("requests"), static_cast<qint64>(r.requests)},
                                 {QStringLiteral("answers"), static_cast<qint64>(r.answers)},
                                 {QStringLiteral("answers_missed"), static_cast<qint64>(r.missed)},

@@ -63,9 +63,11 @@ class FormTest : public ::testing::Test {
     MemoryWsc32 sio;
     ScriptedDialogs dialogs;
     std::unique_ptr<TFormMain> form;
+    std::int64_t clock_jump_ms = 0;  // added to the run times' clock
 
     void start() {
         form = std::make_unique<TFormMain>(sio, dialogs, [] { return kFixedTime; });
+        clock_by_ticks(*form, &clock_jump_ms);
         form->FormActivate();
     }
     void ticks(int n) {

@@ -109,6 +109,27 @@ TEST_F(RunFiguresTest, ASilentControllerMissesEveryRequest) {
     EXPECT_EQ(peer(form).sensor_test()->rows_written(), 0u);
 }
 
+// "Laufzeit" is time, not ticks: a window stopped for 5 s (SIGSTOP, a tick
+// held up) shows the 5 s, while the requests keep their pace in ticks.
+TEST_F(RunFiguresTest, LaufzeitCountsAGapInTheTicks) {
+    start_sensor_test("1", "sensor.csv");
+    dialogs.answers.push_back(path("empfang.csv"));
+    ep().reception_test_button->click();
+    run(3 * kTicksPerSecond);
+    clock_jump_ms += 5000;
+    run(kTicksPerSecond);
+    EXPECT_EQ(peer(form).sensor_test()->running_ms(), 9000);
+    EXPECT_EQ(peer(form).empfang_test()->running_ms(), 9000);
+    EXPECT_EQ(peer(form).sensor_test()->requests_sent(), 5u) << "one a second of ticks";
+    sp().bt_ZK3_DT->click();
+    ep().reception_test_button->click();
+    EXPECT_EQ(figures(sp().figures).value(0), "00:00:09");
+    EXPECT_EQ(figures(ep().figures).value(0), "00:00:09");
+    clock_jump_ms += 60'000;
+    run(kTicksPerSecond);
+    EXPECT_EQ(figures(sp().figures).value(0), "00:00:09") << "stopped: it stays";
+}
+
 TEST_F(RunFiguresTest, ReceptionFiguresAndCountsTableAddUp) {
     dialogs.answers.push_back(path("empfang.csv"));
     ep().reception_test_button->click();

@@ -25,6 +25,7 @@ class SettingsFormTest : public FormTest {
         settings.reset();
         settings = std::make_unique<Settings>(file);
         form = std::make_unique<TFormMain>(sio, dialogs, [] { return kFixedTime; });
+        clock_by_ticks(*form, &clock_jump_ms);
         form->use_settings(*settings);
         form->FormActivate();
     }

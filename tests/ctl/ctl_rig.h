@@ -31,6 +31,7 @@ struct CtlRig {
     QStringList err;
     std::unique_ptr<CtlRun> run;
     int ticks = 0;
+    std::int64_t clock_jump_ms = 0;  // added to the run times' clock, 50 ms a tick
     bool frames_on_arrival = true;
 
     CtlRig() {
@@ -50,6 +51,7 @@ struct CtlRig {
         io.out = [this](const QString& line) { out << line; };
         io.err = [this](const QString& line) { err << line; };
         io.clock = [] { return kCtlTime; };
+        io.monotonic = [this] { return std::int64_t{ticks} * kTickMs + clock_jump_ms; };
         io.now = [] {
             return QDateTime(QDate(2026, 12, 16), QTime(8, 9, 10, 123), Qt::OffsetFromUTC, 3600);
         };

@@ -431,6 +431,38 @@ TEST_F(CtlRunTest, SensorTestRunsForItsDurationAndSumsUp) {
                                            "Zeilen nicht geschrieben: 0", "Datei: " + csv}));
 }
 
+// A program stopped for 5 s (SIGSTOP) gets no ticks meanwhile: the run
+// still ends at its duration of time, not of ticks, and says how long it ran.
+TEST_F(CtlRunTest, AGapInTheTicksEndsTheRunOnTimeWithItsTrueRunTime) {
+    for (const char* command : {"sensor-test", "reception-test"}) {
+        SCOPED_TRACE(command);
+        CtlRig gap;
+        const QString csv = path(command);
+        const bool sensor = QByteArray(command) == "sensor-test";
+        QStringList words{command, "--csv", csv, "--duration", "10s"};
+        if (sensor)
+            words << "--interval"
+                  << "1";
+        ASSERT_FALSE(gap.start(words));
+        const auto running = [&] {
+            return sensor ? gap.run->sensor_test().running() : gap.run->reception_test().running();
+        };
+        for (int i = 0; i < 20 && !running(); ++i) ASSERT_FALSE(gap.tick());
+        ASSERT_TRUE(running());
+        for (int i = 0; i < 3 * kTicksPerSecond; ++i) ASSERT_FALSE(gap.tick());
+        gap.clock_jump_ms += 5000;
+        int ticks_to_end = 0;
+        std::optional<int> done;
+        while (!done && ticks_to_end < 400) {
+            done = gap.tick();
+            ++ticks_to_end;
+        }
+        EXPECT_EQ(done, 0);
+        EXPECT_LE(ticks_to_end, 2 * kTicksPerSecond + 1) << "the 2 s left of the 10 s";
+        EXPECT_TRUE(gap.out.contains("Laufzeit: 00:00:10")) << gap.out.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(CtlRunTest, SensorTestRowsAsJsonAndAStopEndsItCleanly) {
     const QString csv = path("dauer.csv");
     ASSERT_FALSE(rig.start({"sensor-test", "--csv", csv, "--interval", "0", "--json"}));

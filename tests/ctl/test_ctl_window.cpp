@@ -4,6 +4,7 @@
 #include "app/form_main.h"
 #include "ctl_rig.h"
 #include "files/text_file.h"
+#include "support/form_peer.h"
 #include "support/frames.h"
 #include "support/scripted_dialogs.h"
 
@@ -85,6 +86,7 @@ class CtlWindowTest : public ::testing::Test {
         controller.attach(device);
         ScriptedDialogs dialogs;
         TFormMain form(sio, dialogs, [] { return kCtlTime; });
+        clock_by_ticks(form);
         form.FormActivate();
         for (int i = 0; i < 10; ++i) form.tick();
         EXPECT_EQ(form.findChild<QLabel*>("Label62")->text(), "  Connected");

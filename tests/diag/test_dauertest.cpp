@@ -45,12 +45,18 @@ T_tele_xcode xcode(const char* c0, const char* c1, const char* c2) {
 struct SensorRig {
     Timers timers;
     int requests = 0;
+    std::int64_t now_ms = 0;  // the run times' clock, 50 ms a tick
     std::vector<QString> senden, empfang;
-    SensorDauertest test{[this] { ++requests; }, [this](const QString& s) { senden.push_back(s); },
-                         [this](const QString& s) { empfang.push_back(s); }, timers, kClock};
+    SensorDauertest test{[this] { ++requests; },
+                         [this](const QString& s) { senden.push_back(s); },
+                         [this](const QString& s) { empfang.push_back(s); },
+                         timers,
+                         kClock,
+                         [this] { return now_ms; }};
 
     // One main tick as the window runs it.
     void tick() {
+        now_ms += kTickMs;
         timers.count_down_timers();
         test.tick_step();
     }
@@ -68,10 +74,18 @@ struct SensorRig {
 
 struct EmpfangRig {
     int requests = 0;
+    std::int64_t now_ms = 0;
     std::vector<QString> senden, empfang;
     EmpfangsDauertest test{[this] { ++requests; },
                            [this](const QString& s) { senden.push_back(s); },
-                           [this](const QString& s) { empfang.push_back(s); }, kClock};
+                           [this](const QString& s) { empfang.push_back(s); },
+                           kClock,
+                           {},
+                           [this] { return now_ms; }};
+    void tick() {
+        now_ms += kTickMs;
+        test.tick_step();
+    }
 };
 
 class DauertestFiles : public ::testing::Test {
@@ -275,23 +289,23 @@ TEST_F(DauertestFiles, ARunOfFailedRowsRaisesOnceAndIsCounted) {
 
 // --- Figures of a run ---
 
-TEST_F(DauertestFiles, SensorFiguresCountTicksRequestsAndRows) {
+TEST_F(DauertestFiles, SensorFiguresCountTimeRequestsAndRows) {
     SensorRig rig;
     rig.test.start(path("a.csv"), 1);
     rig.request_ticks(100);  // 5 s: the request of the start and 5 more
     rig.test.log_answer(sample_view());
     rig.test.log_answer(sample_view());
-    EXPECT_EQ(rig.test.running_ticks(), 100u);
+    EXPECT_EQ(rig.test.running_ms(), 5000);
     EXPECT_EQ(rig.test.requests_sent(), 6u);
     EXPECT_EQ(rig.test.rows_written(), 2u);
 
     // Stopped: the figures stay as they were; the next run starts at 0.
     rig.test.stop();
     rig.request_ticks(40);
-    EXPECT_EQ(rig.test.running_ticks(), 100u);
+    EXPECT_EQ(rig.test.running_ms(), 5000);
     EXPECT_EQ(rig.test.requests_sent(), 6u);
     rig.test.start(path("b.csv"), 30);
-    EXPECT_EQ(rig.test.running_ticks(), 0u);
+    EXPECT_EQ(rig.test.running_ms(), 0);
     EXPECT_EQ(rig.test.requests_sent(), 1u);
     EXPECT_EQ(rig.test.rows_written(), 0u);
 }
@@ -317,17 +331,17 @@ TEST_F(DauertestFiles, EmpfangFiguresCountRunningCodesOnly) {
     rig.test.tick_step();
     rig.test.hook_xcode(xcode("86", "0", "1"), {});
     rig.test.start(path("x.csv"));
-    for (int i = 0; i < 30; ++i) rig.test.tick_step();
+    for (int i = 0; i < 30; ++i) rig.tick();
     rig.test.hook_xcode(xcode("86", "0", "1"), {});
     rig.test.hook_xcode(xcode("85", "0", "1"), {});
-    EXPECT_EQ(rig.test.running_ticks(), 30u);
+    EXPECT_EQ(rig.test.running_ms(), 1500);
     EXPECT_EQ(rig.test.codes_received(), 2u);
     EXPECT_EQ(rig.test.rows_written(), 2u);
 
     rig.test.stop();
-    rig.test.tick_step();
+    rig.tick();
     rig.test.hook_xcode(xcode("86", "0", "1"), {});
-    EXPECT_EQ(rig.test.running_ticks(), 30u);
+    EXPECT_EQ(rig.test.running_ms(), 1500);
     EXPECT_EQ(rig.test.codes_received(), 2u);
     rig.test.start(path("x.csv"));
     EXPECT_EQ(rig.test.codes_received(), 0u);

@@ -119,18 +119,19 @@ TEST(XcodeCountsTable, ClearSignalsAResetAndEmptiesEveryLine) {
 }
 
 TEST(RunFigureTexts, RunningTime) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
+    const std::pair<std::int64_t, const char*> cases[] = {
         {0, "00:00:00"},
-        {19, "00:00:00"},
-        {20, "00:00:01"},
-        {20 * 3599, "00:59:59"},
-        {20 * 3600, "01:00:00"},
-        {20 * 86400, "24:00:00"},
-        {20ull * 3600 * 123 + 20 * 61, "123:01:01"},
+        {999, "00:00:00"},
+        {1000, "00:00:01"},
+        {1000 * 3599, "00:59:59"},
+        {1000 * 3600, "01:00:00"},
+        {1000 * 86400, "24:00:00"},
+        {1000ll * 3600 * 123 + 1000 * 61, "123:01:01"},
+        {-50, "00:00:00"},
     };
-    for (const auto& [ticks, text] : cases) {
-        SCOPED_TRACE(ticks);
-        EXPECT_EQ(running_time_text(ticks), QString::fromLatin1(text));
+    for (const auto& [ms, text] : cases) {
+        SCOPED_TRACE(ms);
+        EXPECT_EQ(running_time_text(ms), QString::fromLatin1(text));
     }
 }
 
@@ -138,10 +139,13 @@ TEST(RunFigureTexts, FiguresOfBothTests) {
     QTemporaryDir dir;
     Timers timers;
     const Clock clock = [] { return Timestamp{}; };
-    SensorDauertest sensor([] {}, [](const QString&) {}, [](const QString&) {}, timers, clock);
+    std::int64_t now_ms = 0;
+    SensorDauertest sensor([] {}, [](const QString&) {}, [](const QString&) {}, timers, clock,
+                           [&now_ms] { return now_ms; });
     const QString file = dir.filePath(QStringLiteral("s.csv"));
     sensor.start(file, 0);
     for (int i = 0; i < 25; ++i) {
+        now_ms += kTickMs;
         timers.count_down_timers();
         sensor.tick_step();
     }

@@ -547,6 +547,31 @@ TEST(Catalogue, LongPayloadIsCutToWhatTheTypeReads) {
 
 // --- Robustness ---
 
+// A flood far above the line's rate is taken a bounded share per call, in
+// order and whole, so a tick never holds the event loop for long; noise too.
+TEST(Receiver, AFloodIsTakenABoundedShareAtATime) {
+    LinkRig rig;
+    const Bytes code = frame(TeleType::Xcode, {1, 2, 3, 4});
+    constexpr int kCodes = 10'000;
+    Bytes flood(1000, 0x00);  // noise before the codes
+    for (int i = 0; i < kCodes; ++i) flood.insert(flood.end(), code.begin(), code.end());
+    rig.queue(flood);
+    std::size_t calls = 0;
+    std::size_t ticks = 0;
+    while (!rig.dev->to_pc.empty() && ticks < 1000) {
+        const std::size_t before = rig.dev->to_pc.size();
+        rig.tick();
+        ++ticks;
+        EXPECT_LE(before - rig.dev->to_pc.size(),
+                  static_cast<std::size_t>(Telegramme::kMaxBytesPerCall + 2 * code.size()));
+        const auto taken = rig.take_calls();
+        for (const auto& c : taken) EXPECT_EQ(c, "xcode 1 2 3 4");
+        calls += taken.size();
+    }
+    EXPECT_EQ(calls, static_cast<std::size_t>(kCodes));
+    EXPECT_GE(ticks, flood.size() / (Telegramme::kMaxBytesPerCall + 2 * code.size()));
+}
+
 // Random bytes (start bytes included) in random chunks; afterwards a good
 // frame sent every tick must get through within the frame timeout and from
 // then on every time.

@@ -92,6 +92,7 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
     };
 
     TFormMain form(sio, dialogs, sim_clock);
+    form.use_monotonic_clock([&model] { return static_cast<std::int64_t>(model.now_ms()); });
     form.FormActivate();
     // Ticks are driven here; the window's own timer must not add any.
     peer(form).main_timer()->stop();

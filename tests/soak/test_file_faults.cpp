@@ -54,6 +54,7 @@ class FileFaultTest : public ::testing::Test {
         empfang_csv = folder + QStringLiteral("/empfang.csv");
         attach_model(model, device);
         form = std::make_unique<TFormMain>(sio, dialogs, [] { return kFixedTime; });
+        clock_by_ticks(*form);
         form->FormActivate();
         peer(form).main_timer()->stop();
         run(4);

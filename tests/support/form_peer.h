@@ -48,6 +48,7 @@ class TFormMainTestPeer {
     EmpfangsDauertest* empfang_test() const { return &f_.empfang_->test(); }
 
     void main_tick() const { f_.main_tick(); }
+    std::uint64_t tick_count() const { return f_.ticks_; }
 
   private:
     TFormMain& f_;
@@ -58,4 +59,13 @@ inline TFormMainTestPeer peer(TFormMain& form) {
 }
 inline TFormMainTestPeer peer(const std::unique_ptr<TFormMain>& form) {
     return TFormMainTestPeer(*form);
+}
+
+// The run times' clock goes 50 ms a tick of the window, plus what a test
+// jumps it by (a program stopped, a tick held up).
+inline void clock_by_ticks(TFormMain& form, const std::int64_t* jump_ms = nullptr) {
+    form.use_monotonic_clock([&form, jump_ms] {
+        return static_cast<std::int64_t>(peer(form).tick_count()) * kTickMs +
+               (jump_ms ? *jump_ms : 0);
+    });
 }
