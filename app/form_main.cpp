@@ -435,6 +435,7 @@ void TFormMain::log_empfang(const QString& text) {
 
 void TFormMain::frame(FrameEvent event, std::span<const std::uint8_t> frame) {
     wake();
+    konfig_->frame_dropped(event, frame);
     if (event == FrameEvent::Sent)
         frame_to_send_log_.assign(frame.begin(), frame.end());
     else if (event == FrameEvent::Received)

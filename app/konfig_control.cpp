@@ -98,7 +98,7 @@ void KonfigControl::request_konfig_for(KonfigCheck::Purpose purpose, const konfi
 void KonfigControl::show_check_outcome(const KonfigCheck::Outcome& outcome) {
     const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
     if (!outcome.answered)
-        host_.boxes().message(compare ? meldung_vergleich_ohne_antwort : meldung_nicht_bestaetigt);
+        host_.boxes().message(konfig_unanswered_text(outcome));
     else if (!compare && outcome.differences.empty())
         host_.boxes().message(meldung_geprueft_identisch);
     else

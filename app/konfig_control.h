@@ -47,6 +47,9 @@ class KonfigControl {
     bool busy() const { return check_.busy(); }
     // A new connection: no answer to an earlier check is awaited.
     void forget_requests() { check_.forget_requests(); }
+    void frame_dropped(FrameEvent event, std::span<const std::uint8_t> frame) {
+        check_.frame_dropped(event, frame);
+    }
 
     konfig_block_t& block() { return konfig_block_; }
     // The configuration file last loaded or saved, for the service report.

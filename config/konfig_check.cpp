@@ -1,6 +1,10 @@
 #include "config/konfig_check.h"
 
+#include "link/frame.h"
+
 #include <QStringList>
+
+#include <utility>
 
 void KonfigCheck::asked(Purpose purpose, const konfig_block_t& expected,
                         std::optional<KonfigPageValues> page, int answer_ticks) {
@@ -9,7 +13,39 @@ void KonfigCheck::asked(Purpose purpose, const konfig_block_t& expected,
     expected_ = expected;
     page_ = std::move(page);
     ticks_left_ = answer_ticks;
+    fault_.reset();
     ++unanswered_;
+}
+
+void KonfigCheck::frame_dropped(FrameEvent event, std::span<const std::uint8_t> frame) {
+    if (!purpose_) return;
+    if (auto fault = konfig_frame_fault(event, frame)) fault_ = std::move(fault);
+}
+
+std::optional<QString> konfig_frame_fault(FrameEvent event, std::span<const std::uint8_t> frame) {
+    if (frame.size() < 2 || frame[1] != type_code(TeleType::SendKonfig)) return std::nullopt;
+    switch (event) {
+        case FrameEvent::CrcWrong:
+            return QStringLiteral("beschädigt (CRC falsch)");
+        case FrameEvent::TooShort:
+            return QStringLiteral("zu kurz");
+        case FrameEvent::CutOff:
+            return QStringLiteral("unvollständig");
+        default:
+            return std::nullopt;
+    }
+}
+
+QString konfig_fault_text(const QString& fault) {
+    return QStringLiteral("Die Konfiguration des ZK3 kam %1 an.").arg(fault);
+}
+
+QString konfig_unanswered_text(const KonfigCheck::Outcome& outcome) {
+    const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
+    if (!outcome.fault) return compare ? meldung_vergleich_ohne_antwort : meldung_nicht_bestaetigt;
+    return konfig_fault_text(*outcome.fault) +
+           (compare ? QStringLiteral(" Es wurde nichts verglichen.")
+                    : QStringLiteral(" Die gesendete ist nicht bestätigt."));
 }
 
 void KonfigCheck::forget_requests() {
@@ -22,7 +58,7 @@ std::optional<KonfigCheck::Outcome> KonfigCheck::tick() {
     if (--ticks_left_ > 0) return std::nullopt;
     const Purpose purpose = *purpose_;
     purpose_.reset();
-    return Outcome{purpose, false, {}};
+    return Outcome{purpose, false, {}, std::exchange(fault_, std::nullopt)};
 }
 
 // Answers come in the order asked: while a check's request is unanswered,
@@ -35,7 +71,8 @@ KonfigCheck::Taken KonfigCheck::take(const std::array<QString, 96>& texts) {
     if (purpose_) {
         taken.outcome = Outcome{
             *purpose_, true,
-            compare_konfig(expected_, konfig_block_from_texts(texts), page_ ? &*page_ : nullptr)};
+            compare_konfig(expected_, konfig_block_from_texts(texts), page_ ? &*page_ : nullptr),
+            std::nullopt};
         purpose_.reset();
     } else {
         taken.late = last_purpose_;

@@ -9,8 +9,11 @@
 
 #include <QString>
 
+#include "link/frame_observer.h"
+
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 inline const QString meldung_keine_unterschiede = QStringLiteral("Keine Unterschiede.");
@@ -31,6 +34,8 @@ class KonfigCheck {
         Purpose purpose;
         bool answered = false;
         std::vector<KonfigDifference> differences;
+        // Unanswered: how the configuration came instead, when it came broken.
+        std::optional<QString> fault;
     };
 
     // A request for the configuration has just been sent; the answer is
@@ -58,8 +63,12 @@ class KonfigCheck {
         std::optional<Purpose> late;
     };
     Taken take(const std::array<QString, 96>& texts);
+    // A frame the receiver dropped; a broken configuration is told by the
+    // outcome of the check that waits for it.
+    void frame_dropped(FrameEvent event, std::span<const std::uint8_t> frame);
 
   private:
+    std::optional<QString> fault_;
     std::optional<Purpose> purpose_;
     konfig_block_t expected_{};
     std::optional<KonfigPageValues> page_;
@@ -67,6 +76,15 @@ class KonfigCheck {
     int ticks_left_ = 0;
     int unanswered_ = 0;  // requests of checks not answered yet
 };
+
+// How a received frame of the controller's configuration was broken ("zu
+// kurz", ...); nothing for a whole frame or any other type.
+std::optional<QString> konfig_frame_fault(FrameEvent event, std::span<const std::uint8_t> frame);
+// "Die Konfiguration des ZK3 kam zu kurz an." for a fault.
+QString konfig_fault_text(const QString& fault);
+// The message of a check left without an answer: its documented text, or
+// what broke the answer.
+QString konfig_unanswered_text(const KonfigCheck::Outcome& outcome);
 
 // The status bar's notice of an answer that came after its check gave up.
 QString konfig_late_notice(KonfigCheck::Purpose purpose, const QString& time);

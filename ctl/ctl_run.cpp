@@ -187,6 +187,7 @@ void CtlRun::next_line() {
     emitted_ = false;
     retries_left_ = options_.retries;
     broken_answer_.reset();
+    konfig_fault_.reset();
     next_due_ = true;
 }
 
@@ -493,9 +494,11 @@ void CtlRun::watch_answer_tick() {
     if (--*answer_ticks_left_ > 0) return;
     answer_ticks_left_.reset();
     const QString message =
-        waited(options_.command == CtlCommand::ReadKonfig   ? kKonfigNotRead
-               : options_.command == CtlCommand::SendKonfig ? meldung_nicht_bestaetigt
-                                                            : kNoAnswer);
+        options_.command == CtlCommand::ReadKonfig && konfig_fault_
+            ? konfig_fault_text(*konfig_fault_) + QStringLiteral(" Es wurde nichts gespeichert.")
+            : waited(options_.command == CtlCommand::ReadKonfig   ? kKonfigNotRead
+                     : options_.command == CtlCommand::SendKonfig ? meldung_nicht_bestaetigt
+                                                                  : kNoAnswer);
     if (retry(message, "no_answer"))
         begin();
     else
@@ -581,6 +584,8 @@ void CtlRun::silence_ended() {
 
 void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
     if (broken(event) && awaiting_answer()) broken_answer_ = event;
+    konfig_check_.frame_dropped(event, bytes);
+    if (auto fault = konfig_frame_fault(event, bytes)) konfig_fault_ = std::move(fault);
     if (options_.command != CtlCommand::Monitor || event == FrameEvent::Skipped || result_) return;
     const QDateTime when = io_.now();
     const QString line = FrameTrace::line(when, event, bytes);
@@ -812,8 +817,9 @@ void CtlRun::check_outcome(const KonfigCheck::Outcome& outcome) {
     if (result_) return;
     const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
     if (!outcome.answered) {
-        const QString message =
-            waited(compare ? meldung_vergleich_ohne_antwort : meldung_nicht_bestaetigt);
+        const QString message = outcome.fault ? konfig_unanswered_text(outcome)
+                                              : waited(compare ? meldung_vergleich_ohne_antwort
+                                                               : meldung_nicht_bestaetigt);
         if (retry(message, "no_answer"))
             begin();
         else

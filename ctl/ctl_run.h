@@ -120,6 +120,7 @@ class CtlRun : public LinkListener {
     KonfigCheck konfig_check_;
     // The single answer a short command waits for.
     std::optional<int> answer_ticks_left_;
+    std::optional<QString> konfig_fault_;  // how the configuration came broken
     bool acknowledged_ = false;
     std::optional<KonfigCheck::Outcome> verified_;
     KonfigHistory history_;  // --history

@@ -246,9 +246,10 @@ TEST_F(KonfigFileTest, ANameThatIsNoTextIsRefusedNotChanged) {
     start();
     fill_example_page(*peer(form).konfig_page());
     const QString shown = path("bad") + QChar(QChar::ReplacementCharacter) + "name.txt";
-    const QString refusal = QStringLiteral("Der Name „%1“ ist kein gültiger Text in der Kodierung "
-                                           "des Systems; unter ihm wird nichts gelesen oder "
-                                           "geschrieben.")
+    const QString refusal = QStringLiteral(
+                                "Der Name „%1“ ist kein gültiger Text in der Kodierung "
+                                "des Systems; unter ihm wird nichts gelesen oder "
+                                "geschrieben.")
                                 .arg(shown);
     dialogs.answers.push_back(shown);
     peer(form).konfig_page()->Button_SP_KONFIG->click();
@@ -532,6 +533,24 @@ TEST_F(KonfigCheckFormTest, ComparingWithoutAnAnswerSaysSoAfterTwoSeconds) {
     run(1);
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{meldung_vergleich_ohne_antwort});
     EXPECT_EQ(page_state(page()), before);
+}
+
+// A configuration that comes broken is said to be broken, not missing.
+TEST_F(KonfigCheckFormTest, ComparingWithABrokenAnswerSaysItCameBroken) {
+    send_example();
+    std::weak_ptr<MemoryDevice> weak = device;
+    model.sink = [weak](const std::vector<std::uint8_t>& bytes) {
+        const auto d = weak.lock();
+        if (!d) return;
+        Bytes sent = bytes;
+        if (sent.size() > 1 && sent[1] == type_code(TeleType::SendKonfig)) sent.back() ^= 0xFF;
+        d->send_to_pc(sent);
+    };
+    page().bt_vergleich->click();
+    run(KonfigCheck::kAnswerTicks);
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{"Die Konfiguration des ZK3 kam beschädigt (CRC falsch) an. Es "
+                                   "wurde nichts verglichen."});
 }
 
 TEST_F(KonfigCheckFormTest, CheckAfterSendingFindsTheSameBlock) {

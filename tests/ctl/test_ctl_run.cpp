@@ -47,6 +47,16 @@ class CtlRunTest : public ::testing::Test {
             d->send_to_pc(bytes.size() > 1 && bytes[1] == type_code(from) ? frame(to) : bytes);
         };
     }
+    // The model's configuration frames changed on their way to the PC.
+    void konfig_frames_as(std::function<Bytes(Bytes)> change) {
+        std::weak_ptr<MemoryDevice> weak = rig.device;
+        rig.model.sink = [weak, change](const std::vector<std::uint8_t>& bytes) {
+            const auto d = weak.lock();
+            if (!d) return;
+            const bool konfig = bytes.size() > 1 && bytes[1] == type_code(TeleType::SendKonfig);
+            d->send_to_pc(konfig ? change(bytes) : bytes);
+        };
+    }
 };
 
 // Answers the version request and nothing else.
@@ -279,6 +289,45 @@ TEST_F(CtlRunTest, TheTraceNeverNamesAnotherFileOfTheRun) {
     CtlRig refused;
     EXPECT_EQ(refused.run_command({"--trace", path("t.log"), "read-konfig", konfig}), 4);
     EXPECT_FALSE(QFileInfo::exists(path("t.log")));
+}
+
+// A configuration that comes broken is said to be broken, not missing.
+TEST_F(CtlRunTest, ABrokenConfigurationFrameIsSaidToBeBroken) {
+    const QString file = konfig_file("anlage.txt");
+    const struct {
+        const char* what;
+        std::function<Bytes(Bytes)> change;
+        QString fault;
+    } breaks[] = {
+        {"CRC",
+         [](Bytes b) {
+             b.back() ^= 0xFF;
+             return b;
+         },
+         "beschädigt (CRC falsch)"},
+        {"too short", [](Bytes) { return frame(TeleType::SendKonfig, Bytes(10, 0)); }, "zu kurz"},
+        {"cut off", [](Bytes b) { return Bytes(b.begin(), b.begin() + 20); }, "unvollständig"},
+    };
+    const struct {
+        QStringList words;
+        QString end;
+    } commands[] = {
+        {{"read-konfig", path("neu.txt")}, " Es wurde nichts gespeichert."},
+        {{"compare", file}, " Es wurde nichts verglichen."},
+        {{"send-konfig", file, "--verify"}, " Die gesendete ist nicht bestätigt."},
+    };
+    for (const auto& b : breaks) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(b.what) + " " + c.words.join(u' ').toStdString());
+            rig.run.reset();
+            rig.err.clear();
+            konfig_frames_as(b.change);
+            EXPECT_EQ(rig.run_command(c.words), 3);
+            EXPECT_EQ(rig.err,
+                      QStringList{"Die Konfiguration des ZK3 kam " + b.fault + " an." + c.end});
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("neu.txt")));
 }
 
 TEST_F(CtlRunTest, SendKonfigWithVerifyStoresAndChecksTheFile) {
