@@ -1,6 +1,7 @@
 #include "diag/sensor_status.h"
 
 #include "config/konfig_block.h"
+#include "files/text_file.h"
 
 #include <QStringList>
 
@@ -54,6 +55,6 @@ QString sensor_csv_row(const SensorView& view, const Timestamp& when) {
     QStringList fields = {view.WR, view.Windspeed};
     for (const QString& s : view.SO) fields << s;
     for (const QString& s : view.Meldung) fields << s;
-    fields << when.date << when.time;
+    fields << csv_date(when.date, when.day) << when.time;
     return fields.join(u';');
 }

@@ -1,6 +1,7 @@
 #include "diag/xcode.h"
 
 #include "config/konfig_block.h"
+#include "files/text_file.h"
 
 #include <QStringList>
 
@@ -84,8 +85,8 @@ QString xcode_csv_header() {
 }
 
 QString xcode_csv_row(const XcodeShown& shown, const Timestamp& when) {
-    return QStringList{u'|' + shown.letters + u'|', shown.kind, shown.row_name, when.date,
-                       when.time}
+    return QStringList{u'|' + shown.letters + u'|', shown.kind, shown.row_name,
+                       csv_date(when.date, when.day), when.time}
         .join(u';');
 }
 

@@ -53,6 +53,24 @@ QString from_windows1252(const QByteArray& bytes) {
     return out;
 }
 
+bool windows1252_holds(const QString& text) {
+    for (QChar c : text)
+        if (c != u'?' && encode_char(c.unicode()) == '?') return false;
+    return true;
+}
+
+QString csv_date(const QString& shown, const QDate& day) {
+    if (windows1252_holds(shown)) return shown;
+    // Direction marks are no separators: they only order the text on screen.
+    QString latin;
+    for (QChar c : shown) {
+        if (c.category() == QChar::Other_Format) continue;
+        latin += c.isDigit() ? QChar(u'0' + c.digitValue()) : c;
+    }
+    if (windows1252_holds(latin) || !day.isValid()) return latin;
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 bool file_exists(const QString& path) {
     return file_io::is_file(path);
 }

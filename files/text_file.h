@@ -6,6 +6,7 @@
 #include "link/konvert.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,14 @@
 // Characters outside Windows-1252 become '?'.
 QByteArray to_windows1252(const QString& text);
 QString from_windows1252(const QByteArray& bytes);
+// Every character has a byte in Windows-1252.
+bool windows1252_holds(const QString& text);
+
+// A date as the CSV files write it: the locale's short date where
+// Windows-1252 holds it; otherwise with Latin digits in the same order and
+// separators (direction marks left out); otherwise, when the separators cannot be held either, as
+// yyyy-MM-dd.
+QString csv_date(const QString& shown, const QDate& day);
 
 bool file_exists(const QString& path);
 // "<path>: <why>." for a failure of that file; a text that names the file

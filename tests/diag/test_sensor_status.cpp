@@ -1,7 +1,10 @@
 #include "diag/sensor_status.h"
+#include "diag/xcode.h"
+#include "files/text_file.h"
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -81,4 +84,30 @@ TEST(SensorStatus, CsvRow) {
         sensor_csv_row(make_sensor_view(record({"9", "1", "2", "3", "4", "5", "0"})), when);
     EXPECT_TRUE(unknown_wind.startsWith(u';'));
     EXPECT_EQ(unknown_wind.count(u';'), 20);
+}
+
+// The date of a CSV row as Windows-1252 can hold it: the locale's own where
+// it can; Latin digits in the locale's order and separators; else ISO.
+TEST(SensorStatus, CsvDatesThatWindows1252CannotHold) {
+    const QDate day(2027, 1, 2);
+    const struct {
+        const char* locale;
+        const char* written;
+    } cases[] = {
+        {"de_DE", "02.01.27"}, {"en_US", "1/2/27"},     {"ar_EG", "2/1/2027"},
+        {"fa_IR", "2027/1/2"}, {"bg_BG", "2027-01-02"}, {"ko_KR", "27. 1. 2."},
+    };
+    const SensorView view = make_sensor_view(record({"5", "12", "40", "3", "0", "17", "144"}));
+    const XcodeShown code{QStringLiteral("u----uuuo"), QStringLiteral("Wind stark"),
+                          QStringLiteral("Nord Oben")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        const Timestamp when{locale.toString(day, QLocale::ShortFormat), "10:11:12", day};
+        const QByteArray tail = QByteArray(";") + c.written + ";10:11:12";
+        EXPECT_TRUE(to_windows1252(sensor_csv_row(view, when)).endsWith(tail))
+            << sensor_csv_row(view, when).toStdString();
+        EXPECT_TRUE(to_windows1252(xcode_csv_row(code, when)).endsWith(tail))
+            << xcode_csv_row(code, when).toStdString();
+    }
 }
