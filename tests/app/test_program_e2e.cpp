@@ -229,4 +229,25 @@ TEST(ProgramEndToEnd, AnAnswerThatCannotBeWrittenIsStatusFour) {
     }
 }
 
+// A name that is not valid UTF-8 is refused before the window opens.
+TEST(ProgramEndToEnd, ANameThatIsNoTextIsRefused) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows hands Qt its arguments as UTF-16";
+#else
+    QTemporaryDir dir;
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    // Through the shell: QProcess passes only text.
+    program.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --trace \"$(printf 'spur\\377.txt')\""),
+         QStringLiteral(ZK3KONFIG_PATH)});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError())
+                    .startsWith("zk3konfig: Der Name „spur\\xFF.txt“ ist kein gültiger Text"));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+#endif
+}
+
 }  // namespace
