@@ -39,21 +39,6 @@ struct Options {
     }
 };
 
-// Qt's own options (-platform, -style, ...) come as one dash and a word: say
-// where they go instead of listing their letters.
-QString single_dash_error(const QCommandLineParser& parser, const QStringList& arguments) {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (unknown.isEmpty()) return {};
-    const QString name = unknown.constFirst();
-    const QString as_long = QStringLiteral("--") + name;
-    for (const QString& word : arguments.mid(1))
-        if (word == as_long || word.startsWith(as_long + u'=')) return {};
-    return QStringLiteral(
-               "Unbekannte Option: -%1 (Qt-Optionen gehen über QT_QPA_PLATFORM und "
-               "die anderen Umgebungsvariablen von Qt)")
-        .arg(name);
-}
-
 }  // namespace
 
 CommandLine parse_command_line(const QStringList& arguments) {
@@ -63,8 +48,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
     o.add_to(parser);
     CommandLine line;
     if (!parser.parse(arguments)) {
-        line.error = single_dash_error(parser, arguments);
-        if (line.error.isEmpty()) line.error = parser.errorText();
+        line.error = single_dash_refusal(parser, arguments).value_or(parser.errorText());
         return line;
     }
     if (const auto repeated = repeated_option(

@@ -209,10 +209,11 @@ std::optional<std::uint64_t> parse_duration(const QString& text) {
 CtlOptions parse_ctl_options(const QStringList& arguments) {
     const Options o;
     QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     o.add_to(parser);
     CtlOptions out;
     if (!parser.parse(arguments)) {
-        out.error = parser.errorText();
+        out.error = single_dash_refusal(parser, arguments).value_or(parser.errorText());
         out.json = arguments.contains(QStringLiteral("--json"));
         return out;
     }

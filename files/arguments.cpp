@@ -59,3 +59,17 @@ std::optional<QString> repeated_option(const QCommandLineParser& parser,
     }
     return std::nullopt;
 }
+
+std::optional<QString> single_dash_refusal(const QCommandLineParser& parser,
+                                           const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) return std::nullopt;
+    const QString name = unknown.constFirst();
+    const QString as_long = QStringLiteral("--") + name;
+    for (const QString& word : arguments.mid(1))
+        if (word == as_long || word.startsWith(as_long + u'=')) return std::nullopt;
+    return QStringLiteral(
+               "Unbekannte Option: -%1 (Qt-Optionen gehen über QT_QPA_PLATFORM und die anderen "
+               "Umgebungsvariablen von Qt)")
+        .arg(name);
+}

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,3 +25,9 @@ std::optional<QString> argument_refusal(int argc, const char* const* argv);
 // more than once; nothing when none is.
 std::optional<QString> repeated_option(const QCommandLineParser& parser,
                                        const QList<const QCommandLineOption*>& options);
+
+// Qt's own options (-platform, -style, ...) come as one dash and a word:
+// where a failed parse (ParseAsLongOptions) met one, a text that says where
+// they go instead of Qt's list of its letters; nothing otherwise.
+std::optional<QString> single_dash_refusal(const QCommandLineParser& parser,
+                                           const QStringList& arguments);

@@ -77,6 +77,8 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
         {{"status", "--timeout", "60001"}, "--timeout 60001: eine ganze Zahl"},
         {{"ports", "--timeout", "500"}, "--timeout gehört nicht zu ports."},
         {{"status", "--retries", "-1"}, "--retries -1: eine ganze Zahl von 0 bis 100."},
+        {{"-platform", "offscreen", "status"}, "Unbekannte Option: -platform (Qt-Optionen"},
+        {{"status", "-x"}, "Unbekannte Option: -x ("},
         {{"status", "--retries", "101"}, "--retries 101: eine ganze Zahl von 0 bis 100."},
         {{"monitor", "--retries", "1"}, "--retries gehört nicht zu monitor."},
         {{"sensor-test", "--csv", "x.csv", "--retries", "1"},
