@@ -77,6 +77,7 @@ void KonfigControl::send_konfig() {
     host_.log_asked(LinkFigures::RequestKind::SendKonfig,
                     QStringLiteral("Sende Konfiguration an ZK3"));
     keep(konfig_block_, true);
+    typed_ = false;
     if (page_.CB_Pruefen->isChecked())
         request_konfig_for(KonfigCheck::Purpose::Verify, konfig_block_);
 }
@@ -151,6 +152,7 @@ void KonfigControl::save_konfig_to_file() {
         return;
     }
     save_konfig_file(*target, konfig_block_);
+    typed_ = false;
     last_file_ = ReportKonfigFile{*target, true, konfig_block_};
     host_.boxes().message(QStringLiteral("Es wurde erfolgreich in ") + *target +
                           QStringLiteral(" gespeichert!"));

@@ -163,6 +163,18 @@ TEST_F(KonfigHistoryForm, CtrlZAfterAReadBackThatOverwroteATypedValueRestoresIt)
     emit undo->activated();
     EXPECT_EQ(kp().SW_xx[0]->text(), QStringLiteral("250"));
     EXPECT_EQ(peer(form).pages()->currentIndex(), 1);
+
+    // Typed and then sent: a read-back replaces nothing unsent, and says nothing.
+    form->statusBar()->clearMessage();
+    kp().SW_xx[0]->setText(QStringLiteral("55"));
+    emit kp().SW_xx[0]->textEdited(QStringLiteral("55"));
+    kp().bt_konfig_senden->click();
+    run(10);
+    kp().bt_get_KonfigZK3->click();
+    run(10);
+    EXPECT_EQ(kp().SW_xx[0]->text(), QStringLiteral("55"));
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty())
+        << form->statusBar()->currentMessage().toStdString();
 }
 
 }  // namespace
