@@ -18,7 +18,8 @@ QString html_of(const std::vector<ReportSection>& sections) {
         "h1 { font-size: 15pt; margin-bottom: 4pt; }"
         "h2 { font-size: 11pt; margin-top: 12pt; margin-bottom: 3pt; }"
         "p { margin: 1pt 0; }"
-        "th { background-color: #e4e4e4; text-align: left; }"
+        "th { background-color: #e4e4e4; text-align: left; font-size: 8pt; }"
+        "td { font-size: 8pt; }"
         "</style></head><body>");
     bool first = true;
     for (const ReportSection& s : sections) {

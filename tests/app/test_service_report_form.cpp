@@ -6,6 +6,7 @@
 #include "files/text_file.h"
 #include "form_fixture.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -59,6 +60,11 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     EXPECT_EQ(senden(), QStringList({"Sende Get Programmversion", "Sende Get Fehlerspeicher",
                                      "Sende Get Konfig ZK3", "Sende Get Sensorstatus"}));
 
+    // ZK3_REPORT_SNAPSHOT=<file.pdf>: the report for the documentation's picture.
+    if (const QString keep = qEnvironmentVariable("ZK3_REPORT_SNAPSHOT"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
+    }
     const QString t = pdf_text(pdf);
     for (const char* expected :
          {"Techniker:ErikaMuster", "Anlage:SchuleSüd", "Notiz:nurheute",
