@@ -50,6 +50,15 @@ struct Options {
                                 QStringLiteral("sensor-test: Abfrageintervall in Sekunden "
                                                "(0 bis 3276, ohne Angabe 30)."),
                                 QStringLiteral("S")};
+    QCommandLineOption out{QStringLiteral("out"),
+                           QStringLiteral("report: die PDF-Datei; das JSON kommt daneben."),
+                           QStringLiteral("DATEI.pdf")};
+    QCommandLineOption technician{QStringLiteral("technician"),
+                                  QStringLiteral("report: der Techniker."), QStringLiteral("T")};
+    QCommandLineOption site{QStringLiteral("site"), QStringLiteral("report: die Anlage."),
+                            QStringLiteral("S")};
+    QCommandLineOption note{QStringLiteral("note"), QStringLiteral("report: eine Notiz."),
+                            QStringLiteral("N")};
     QCommandLineOption duration{
         QStringLiteral("duration"),
         QStringLiteral("Laufzeit der Tests und von monitor, z. B. 90s, 15m, 8h, 1h30m; "
@@ -92,7 +101,17 @@ struct Options {
             "  analyze DATEI.csv           die Zahlen eines vergangenen Laufs aus seiner "
             "CSV-Datei\n"
             "  history                     der Verlauf der Konfigurationen, neueste zuerst "
-            "(ohne --history der des Fensters)\n\n"
+            "(ohne --history der des Fensters)\n"
+            "  sensor-check                die Sensorprüfung Schritt für Schritt: Windrad, "
+            "Windfahne, Regen,\n"
+            "                              Sonne Nord, Ost, Süd, West; Enter überspringt einen "
+            "Schritt;\n"
+            "                              Exit-Status 0, wenn jeder Schritt bestanden ist, "
+            "sonst 1\n"
+            "  report --out DATEI.pdf [--technician T --site S --note N]\n"
+            "                              der Servicebericht als PDF, daneben als JSON; "
+            "Exit-Status 3,\n"
+            "                              wenn eine Abfrage ohne Antwort blieb\n\n"
             "Exit-Status:\n"
             "  0  erledigt\n"
             "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
@@ -101,7 +120,7 @@ struct Options {
             "  4  eine Datei ist nicht les- oder schreibbar, oder die Prüfungen lehnen "
             "eine Konfigurationsdatei ab"));
         parser.addOptions({help, version, port, json, trace, history, timeout, retries, force,
-                           append, verify, csv, interval, duration});
+                           append, verify, csv, interval, duration, out, technician, site, note});
         parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
         parser.addPositionalArgument(QStringLiteral("DATEI"),
                                      QStringLiteral("Die Konfigurationsdatei."),
@@ -109,7 +128,7 @@ struct Options {
     }
 };
 
-constexpr std::array<std::pair<const char*, CtlCommand>, 13> kCommands{{
+constexpr std::array<std::pair<const char*, CtlCommand>, 15> kCommands{{
     {"ports", CtlCommand::Ports},
     {"version", CtlCommand::Version},
     {"error-memory", CtlCommand::ErrorMemory},
@@ -123,6 +142,8 @@ constexpr std::array<std::pair<const char*, CtlCommand>, 13> kCommands{{
     {"batch", CtlCommand::Batch},
     {"analyze", CtlCommand::Analyze},
     {"history", CtlCommand::History},
+    {"sensor-check", CtlCommand::SensorCheck},
+    {"report", CtlCommand::Report},
 }};
 
 bool takes_file(CtlCommand c) {
@@ -167,9 +188,13 @@ QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand
         {&o.interval, c == CtlCommand::SensorTest},
         {&o.duration, is_test(c) || c == CtlCommand::Monitor},
         {&o.append, is_test(c)},
-        {&o.force, is_test(c) || c == CtlCommand::ReadKonfig},
+        {&o.force, is_test(c) || c == CtlCommand::ReadKonfig || c == CtlCommand::Report},
         {&o.timeout, c != CtlCommand::Ports},
         {&o.retries, asks_once(c)},
+        {&o.out, c == CtlCommand::Report},
+        {&o.technician, c == CtlCommand::Report},
+        {&o.site, c == CtlCommand::Report},
+        {&o.note, c == CtlCommand::Report},
     };
     for (const Rule& r : rules)
         if (parser.isSet(*r.option) && !r.allowed)
@@ -219,7 +244,8 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     }
     if (const auto repeated = repeated_option(
             parser, {&o.help, &o.version, &o.port, &o.json, &o.trace, &o.force, &o.append,
-                     &o.verify, &o.csv, &o.interval, &o.duration, &o.timeout, &o.retries})) {
+                     &o.verify, &o.csv, &o.interval, &o.duration, &o.timeout, &o.retries, &o.out,
+                     &o.technician, &o.site, &o.note})) {
         out.error = *repeated;
         return out;
     }
@@ -228,7 +254,7 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     out.version = parser.isSet(o.version);
     if (out.help || out.version) return out;
     for (const QCommandLineOption* valued : {&o.port, &o.trace, &o.history, &o.csv, &o.interval,
-                                             &o.duration, &o.timeout, &o.retries}) {
+                                             &o.duration, &o.timeout, &o.retries, &o.out}) {
         if (parser.isSet(*valued) && parser.value(*valued).isEmpty()) {
             out.error = QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
                             .arg(valued->names().constFirst());
@@ -263,6 +289,10 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     }
     if (const QString wrong = misplaced(parser, o, out.command, name); !wrong.isEmpty()) {
         out.error = wrong;
+        return out;
+    }
+    if (out.command == CtlCommand::Report && !parser.isSet(o.out)) {
+        out.error = QStringLiteral("report braucht --out DATEI.pdf.");
         return out;
     }
     if (is_test(out.command) && !parser.isSet(o.csv)) {
@@ -310,7 +340,12 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     out.force = parser.isSet(o.force);
     out.append = parser.isSet(o.append);
     out.verify = parser.isSet(o.verify);
-    out.file = takes_file(out.command) ? words[1] : parser.value(o.csv);
+    out.file = takes_file(out.command)             ? words[1]
+               : out.command == CtlCommand::Report ? parser.value(o.out)
+                                                   : parser.value(o.csv);
+    out.technician = parser.value(o.technician);
+    out.site = parser.value(o.site);
+    out.note = parser.value(o.note);
     return out;
 }
 

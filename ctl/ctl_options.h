@@ -29,8 +29,10 @@ enum class CtlCommand {
     ReceptionTest,
     Monitor,
     Batch,
-    Analyze,  // a past run's CSV file; needs no controller
-    History,  // lists the history of configurations; needs no controller
+    Analyze,      // a past run's CSV file; needs no controller
+    History,      // lists the history of configurations; needs no controller
+    SensorCheck,  // the guided sensor check, step by step
+    Report,       // the service report as PDF and JSON
 };
 
 struct CtlOptions {
@@ -44,12 +46,16 @@ struct CtlOptions {
     bool append = false;  // a test's CSV log is appended to
     bool verify = false;
     CtlCommand command = CtlCommand::Ports;
-    QString file;  // FILE of the configuration commands, --csv of the tests
+    QString file;  // FILE of the configuration commands, --csv of the tests, --out of report
     int interval_seconds = 30;
     std::optional<std::uint64_t> duration_seconds;
     std::optional<int> timeout_ms;  // the wait for each answer; none: as the window waits
     int retries = 0;                // requests asked again after a lost or broken answer
     QString error;                  // why the line cannot be used; empty when it can
+    // report: --technician, --site, --note
+    QString technician;
+    QString site;
+    QString note;
 
     bool runs() const { return error.isEmpty() && !help && !version; }
 };

@@ -3,6 +3,8 @@
 #include "config/konfig_compare.h"
 #include "ctl/ctl_analyze.h"
 #include "ctl/ctl_history.h"
+#include "ctl/ctl_report.h"
+#include "ctl/ctl_sensor_check.h"
 #include "diag/run_figures.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
@@ -125,6 +127,25 @@ CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
         std::function<void(const XcodeShown&)>(), io_.monotonic);
     link_.set_listener(this);
     link_.set_clock(io_.clock);
+    const CtlPartHost host{
+        .link = link_,
+        .json = options_.json,
+        .out = [this](const QString& line) { io_.out(line); },
+        .err = [this](const QString& line) { io_.err(line); },
+        .progress = io_.progress,
+        .emit_json = [this](const QJsonObject& o) { emit_json(o); },
+        .finish = [this](int code, const QString& message) { finish(code, message); },
+        .clock = io_.clock,
+    };
+    if (options_.command == CtlCommand::SensorCheck)
+        part_ = std::make_unique<CtlSensorCheck>(host);
+    else if (options_.command == CtlCommand::Report)
+        part_ = std::make_unique<CtlReport>(
+            host, options_.file, ReportFields{options_.technician, options_.site, options_.note});
+}
+
+void CtlRun::input_line(const QString& line) {
+    if (part_ && connected_ && !result_) part_->input_line(line);
 }
 
 CtlRun::~CtlRun() {
@@ -377,6 +398,12 @@ std::optional<int> CtlRun::prepare_command() {
                                    QStringLiteral("Die Datei gibt es schon; --force ersetzt sie.")))
                 return refuse(ctl_exit::kFile, *refused);
             break;
+        case CtlCommand::Report:
+            if (const auto refused =
+                    refused_target(file, options_.force,
+                                   QStringLiteral("Die Datei gibt es schon; --force ersetzt sie.")))
+                return refuse(ctl_exit::kFile, *refused);
+            break;
         case CtlCommand::SendKonfig:
         case CtlCommand::Compare: {
             auto loaded = load_konfig_source(file);
@@ -450,6 +477,7 @@ std::optional<int> CtlRun::tick() {
         link_.timers().timer_dauertest = std::max<std::uint16_t>(link_.timers().timer_dauertest, 1);
     sensor_test_->tick_step();
     reception_test_->tick_step();
+    if (part_ && connected_) part_->tick();
     if (long_run() && duration_reached()) {
         end_long_run();
         return result_;
@@ -658,6 +686,10 @@ void CtlRun::begin() {
                 fail(ctl_exit::kFile, file_failure_text(options_.file, e));
             }
             return;
+        case CtlCommand::SensorCheck:
+        case CtlCommand::Report:
+            part_->begin();
+            return;
         case CtlCommand::Monitor:
             monitor_time_.start();
             return;
@@ -671,6 +703,7 @@ void CtlRun::begin() {
 
 void CtlRun::on_version(const T_tele_programmversion& record) {
     version_ = record.name;
+    if (part_ && connected_ && !result_) part_->version(record.name);
 }
 
 void CtlRun::on_short_reply(const QString& log_line, bool accepted) {
@@ -690,6 +723,7 @@ void CtlRun::on_short_reply(const QString& log_line, bool accepted) {
 }
 
 void CtlRun::on_error_memory(const T_tele_fehlermeldung& record) {
+    if (part_ && connected_ && !result_) part_->error_memory(record.code);
     if (options_.command != CtlCommand::ErrorMemory || !answer_ticks_left_ || result_) return;
     answer_ticks_left_.reset();
     const std::optional<QString> name = error_code_text(record.code);
@@ -703,6 +737,7 @@ void CtlRun::on_error_memory(const T_tele_fehlermeldung& record) {
 }
 
 void CtlRun::on_sensor_status(const T_tele_get_sensorstatus& record) {
+    if (part_ && connected_ && !result_) part_->sensor_status(record);
     SensorView view;
     try {
         view = make_sensor_view(record);
@@ -769,6 +804,7 @@ void CtlRun::keep_history(const konfig_block_t& block, bool sent) {
 void CtlRun::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const T_tele_get_konfig_ZK3 copy = record;
     keep_history(konfig_block_from_texts(copy.Data), false);
+    if (part_ && connected_ && !result_ && part_->konfig(copy.Data)) return;
     if (const KonfigCheck::Taken answer = konfig_check_.take(copy.Data); answer.taken) {
         if (answer.outcome) check_outcome(*answer.outcome);
         if (answer.late) io_.err(konfig_late_notice(*answer.late, io_.clock().time));

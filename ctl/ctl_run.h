@@ -5,6 +5,7 @@
 
 #include "config/konfig_check.h"
 #include "ctl/ctl_options.h"
+#include "ctl/ctl_part.h"
 #include "ctl/konfig_source.h"
 #include "diag/dauertest.h"
 #include "files/konfig_history.h"
@@ -45,6 +46,8 @@ class CtlRun : public LinkListener {
     // Bytes arrived: every complete frame is taken now and the command goes
     // on at once, without waiting for the tick. From the event loop only.
     std::optional<int> take_frames();
+    // A line typed on standard input (sensor-check: Enter skips a step).
+    void input_line(const QString& line);
     // SIGINT or SIGTERM: a test ends cleanly at the next tick.
     void request_stop() { stop_requested_ = true; }
     // The program may rest: nothing left that counts ticks.
@@ -134,6 +137,7 @@ class CtlRun : public LinkListener {
     int retries_left_ = 0;
     bool search_again_ = false;
     std::optional<FrameEvent> broken_answer_;
+    std::unique_ptr<CtlPart> part_;  // a command in a file of its own
 };
 
 // An error as the one JSON object that --json prints for it.

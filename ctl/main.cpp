@@ -5,6 +5,7 @@
 #include "ctl/console_lines.h"
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_run.h"
+#include "ctl/stdin_lines.h"
 #include "files/arguments.h"
 #include "files/std_streams.h"
 #include "link/link_session.h"
@@ -13,10 +14,12 @@
 #include "link/wsc32.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -29,10 +32,24 @@ int ended(int status) {
     return std_streams::finish("zk3ctl", status);
 }
 
+// The report draws its PDF with Qt GUI, on no screen at all; every other
+// command is QtCore alone.
+std::unique_ptr<QCoreApplication> make_app(int& argc, char** argv) {
+    QStringList words;
+    for (int i = 0; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    if (parse_ctl_options(words).command != CtlCommand::Report)
+        return std::make_unique<QCoreApplication>(argc, argv);
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = make_app(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("zk3ctl"));
     // The option parser's own messages in the system's language, as in the window.
     install_qt_translation(app, QLocale::system());
@@ -73,6 +90,10 @@ int main(int argc, char** argv) {
         if (options.json) console.out(ctl_error_json(message, ctl_exit::kUsage));
         return ended(ctl_exit::kUsage);
     }
+
+    // sensor-check: Enter skips the step under way.
+    if (options.command == CtlCommand::SensorCheck)
+        read_stdin_lines(&app, [&run](const QString& line) { run.input_line(line); });
 
     QTimer main_tick;
     main_tick.setInterval(50);

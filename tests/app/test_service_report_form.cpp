@@ -5,6 +5,7 @@
 #include "config/konfig_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "support/pdf_text.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,14 +16,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString pdf_text(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("pdftotext failed");
-    return QString::fromUtf8(p.readAllStandardOutput())
-        .remove(QRegularExpression(QStringLiteral("\\s+")));
-}
 
 class ServiceReportFormTest : public ConnectedFormTest {
   protected:

@@ -291,3 +291,51 @@ TEST(Zk3ctlProgram, ABadLineForAScriptIsAJsonErrorAndQtSpeaksTheSystemsLanguage)
     EXPECT_EQ(QString::fromUtf8(german.readAllStandardError()),
               "zk3ctl: Nach '--port' fehlt der Wert.\nzk3ctl --help zeigt Befehle und Optionen.\n");
 }
+
+// The technician's hands through zk3sim's control FIFO, Enter on zk3ctl's
+// standard input; then the report, whose PDF needs Qt GUI on no screen.
+TEST_F(Zk3ctlPty, SensorCheckThroughTheControlFifoAndTheReport) {
+    const QString fifo = path("wetter");
+    start_sim({QStringLiteral("--control"), fifo});
+    QFile control(fifo);
+    ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    control.write("wind 30\n");
+    QString sim_log;
+    ASSERT_TRUE(wait_until([&] {
+        sim_log += QString::fromLatin1(sim.readAllStandardError());
+        return sim_log.contains(QStringLiteral("control: wind 30"));
+    }));
+
+    QProcess check;
+    check.start(
+        QStringLiteral(ZK3CTL_PATH),
+        {QStringLiteral("--port"), line, QStringLiteral("sensor-check"), QStringLiteral("--json")});
+    QString err;
+    for (int step = 2; step <= 7; ++step) {
+        const QString prompt = QStringLiteral("Schritt %1 von 7").arg(step);
+        ASSERT_TRUE(wait_until([&] {
+            err += QString::fromUtf8(check.readAllStandardError());
+            return err.contains(prompt) || check.state() == QProcess::NotRunning;
+        }));
+        ASSERT_TRUE(err.contains(prompt)) << err.toStdString();
+        check.write(step == 3 ? "nass\n" : "\n");
+    }
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 1);
+    const QList<QByteArray> rows = check.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 8);
+    const QJsonObject windrad = QJsonDocument::fromJson(rows[0]).object();
+    EXPECT_EQ(windrad["verdict"].toString(), "bestanden");
+    EXPECT_EQ(windrad["reached"].toString(), "30 km/h");
+    EXPECT_EQ(QJsonDocument::fromJson(rows[2]).object()["note"].toString(), "nass");
+    EXPECT_EQ(QJsonDocument::fromJson(rows[6]).object()["verdict"].toString(), "übersprungen");
+    EXPECT_FALSE(QJsonDocument::fromJson(rows[7]).object()["all_passed"].toBool());
+
+    const QString pdf = path("bericht.pdf");
+    const Ran report = ctl({"report", "--out", pdf, "--site", "Halle", "--json"});
+    EXPECT_EQ(report.code, 0) << report.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(report.out.toUtf8()).object()["pdf"].toString(), pdf);
+    EXPECT_TRUE(QFile(pdf).size() > 1000);
+    EXPECT_TRUE(QFileInfo::exists(path("bericht.json")));
+    EXPECT_EQ(ctl({"report"}).code, 2);
+}

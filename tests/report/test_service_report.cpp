@@ -6,6 +6,7 @@
 #include "report/report_pdf.h"
 #include "sim/controller_model.h"
 #include "support/fixed_time.h"
+#include "support/pdf_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,19 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString pdf_text(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("pdftotext failed");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Without blanks and line ends: the extraction places them by its own
-// measure, between a table's cells and inside them.
-QString squeezed(QString text) {
-    return text.remove(QRegularExpression(QStringLiteral("\\s+")));
-}
 
 T_tele_get_sensorstatus sensor_record(const sim_sensorstatus_t& s) {
     T_tele_get_sensorstatus r;
@@ -66,7 +54,7 @@ class ServiceReportTest : public ::testing::Test {
     }
     QString text() {
         save_service_report(pdf, input);
-        return squeezed(pdf_text(pdf));
+        return pdf_text(pdf);
     }
 };
 

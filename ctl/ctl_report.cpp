@@ -1,0 +1,80 @@
+#include "ctl/ctl_report.h"
+
+#include "ctl/ctl_options.h"
+#include "link/port_entry.h"
+#include "program_version.h"
+#include "report/report_pdf.h"
+
+#include <QJsonArray>
+
+CtlReport::CtlReport(CtlPartHost host, QString pdf_path, ReportFields fields)
+    : host_(std::move(host)),
+      path_(std::move(pdf_path)),
+      fields_(std::move(fields)),
+      reader_([this](ReportReader::Ask ask) { send(ask); }, host_.clock) {
+    reader_.on_done = [this] { write(); };
+}
+
+void CtlReport::begin() {
+    reader_.start();
+}
+
+void CtlReport::tick() {
+    reader_.tick();
+}
+
+void CtlReport::send(ReportReader::Ask ask) {
+    TeleSender& s = host_.link.sender();
+    switch (ask) {
+        case ReportReader::Ask::Version:
+            s.tele_get_programmversion();
+            return;
+        case ReportReader::Ask::ErrorMemory:
+            s.tele_get_fehlerspeicher();
+            return;
+        case ReportReader::Ask::Konfig:
+            s.tele_get_konfig_ZK3();
+            return;
+        case ReportReader::Ask::SensorStatus:
+            s.tele_get_sensorstatus();
+            return;
+    }
+}
+
+void CtlReport::write() {
+    LinkSession& link = host_.link;
+    ReportInput in;
+    in.made = host_.clock();
+    in.fields = fields_;
+    in.tool_version = QStringLiteral(ZK3_VERSION);
+    in.port =
+        com_name(link.uart().port_nr) + QStringLiteral("  ") + link.port_name(link.uart().port_nr);
+    in.readings = reader_.readings();
+    in.link = link.figures().counts();
+    try {
+        save_service_report(path_, in);
+    } catch (const EInOutError& e) {
+        host_.finish(ctl_exit::kFile, path_ + QStringLiteral(": ") + e.message() + u'.');
+        return;
+    }
+    const ReportReadings& r = in.readings;
+    QJsonArray unanswered;
+    if (!r.version) unanswered.append(QStringLiteral("version"));
+    if (!r.error_code) unanswered.append(QStringLiteral("error_memory"));
+    if (!r.konfig) unanswered.append(QStringLiteral("konfig"));
+    if (!r.sensor) unanswered.append(QStringLiteral("sensor_status"));
+    if (host_.json)
+        host_.emit_json({{QStringLiteral("pdf"), path_},
+                         {QStringLiteral("json"), report_json_path(path_)},
+                         {QStringLiteral("unanswered"), unanswered}});
+    else
+        host_.out(QStringLiteral("Servicebericht: ") + path_);
+    if (unanswered.isEmpty()) {
+        host_.finish(ctl_exit::kDone, QString());
+        return;
+    }
+    QStringList names;
+    for (const auto& v : unanswered) names << v.toString();
+    host_.finish(ctl_exit::kNoController,
+                 QStringLiteral("Im Bericht steht \"keine Antwort\" für: ") + names.join(u", "));
+}

@@ -1,0 +1,92 @@
+#include "ctl/ctl_sensor_check.h"
+
+#include "ctl/ctl_options.h"
+
+#include <algorithm>
+
+CtlSensorCheck::CtlSensorCheck(CtlPartHost host, CheckSettings settings)
+    : host_(std::move(host)),
+      settings_(settings),
+      check_([this] { host_.link.sender().tele_get_sensorstatus(); }, host_.clock) {
+    check_.on_step_begun = [this](int step) { step_begun(step); };
+    check_.on_step_ended = [this](const CheckStepResult& r) { step_ended(r); };
+    check_.on_finished = [this] { finished(); };
+}
+
+void CtlSensorCheck::begin() {
+    check_.start(settings_);
+}
+
+void CtlSensorCheck::tick() {
+    check_.tick();
+    if (!check_.running() || !host_.progress) return;
+    const CheckStepResult& r = check_.results()[static_cast<std::size_t>(*check_.current())];
+    host_.progress(
+        QStringLiteral("%1: %2, Ziel %3, noch %4 s")
+            .arg(check_step_name(r.step), r.live_text(), r.target_text(check_.settings()))
+            .arg(check_.seconds_left()));
+}
+
+void CtlSensorCheck::sensor_status(const T_tele_get_sensorstatus& record) {
+    check_.reading(record);
+}
+
+void CtlSensorCheck::input_line(const QString& line) {
+    check_.skip(line);
+}
+
+void CtlSensorCheck::step_begun(int step) {
+    const auto s = static_cast<CheckStep>(step);
+    CheckStepResult shown;
+    shown.step = s;
+    host_.err(QStringLiteral("Schritt %1 von %2: %3. %4 Ziel: %5. (Enter überspringt)")
+                  .arg(step + 1)
+                  .arg(kCheckSteps)
+                  .arg(check_step_name(s), check_step_instruction(s),
+                       shown.target_text(check_.settings())));
+}
+
+void CtlSensorCheck::step_ended(const CheckStepResult& r) {
+    if (host_.progress) host_.progress(QString());
+    if (host_.json) {
+        host_.emit_json({{QStringLiteral("step"), check_step_name(r.step)},
+                         {QStringLiteral("verdict"), verdict_text(r.verdict)},
+                         {QStringLiteral("passed"), r.verdict == Verdict::Passed},
+                         {QStringLiteral("target"), r.target_text(check_.settings())},
+                         {QStringLiteral("start_value"), r.first_text()},
+                         {QStringLiteral("reached"), r.reached_text()},
+                         {QStringLiteral("seconds"), r.seconds()},
+                         {QStringLiteral("note"), r.note},
+                         {QStringLiteral("date"), r.started.date},
+                         {QStringLiteral("time"), r.started.time}});
+        return;
+    }
+    QString line = check_step_name(r.step) + QStringLiteral(": ") + verdict_text(r.verdict);
+    if (r.first) line += QStringLiteral(", Start ") + r.first_text();
+    if (r.last) line += QStringLiteral(", erreicht ") + r.reached_text();
+    line += QStringLiteral(", %1 s").arg(r.seconds());
+    if (!r.note.isEmpty()) line += QStringLiteral(", Notiz: ") + r.note;
+    host_.out(line);
+}
+
+void CtlSensorCheck::finished() {
+    const auto& results = check_.results();
+    const auto count = [&results](Verdict v) {
+        return static_cast<int>(
+            std::count_if(results.begin(), results.end(),
+                          [v](const CheckStepResult& r) { return r.verdict == v; }));
+    };
+    const bool all = check_.all_passed();
+    if (host_.json)
+        host_.emit_json({{QStringLiteral("summary"), true},
+                         {QStringLiteral("steps"), kCheckSteps},
+                         {QStringLiteral("passed"), count(Verdict::Passed)},
+                         {QStringLiteral("failed"), count(Verdict::Failed)},
+                         {QStringLiteral("skipped"), count(Verdict::Skipped)},
+                         {QStringLiteral("all_passed"), all}});
+    else
+        host_.out(QStringLiteral("Sensorprüfung: %1 von %2 bestanden")
+                      .arg(count(Verdict::Passed))
+                      .arg(kCheckSteps));
+    host_.finish(all ? ctl_exit::kDone : ctl_exit::kDisagreed, QString());
+}
