@@ -57,7 +57,7 @@ void CtlSensorCheck::step_ended(const CheckStepResult& r) {
                          {QStringLiteral("reached"), r.reached_text()},
                          {QStringLiteral("seconds"), r.seconds()},
                          {QStringLiteral("note"), r.note},
-                         {QStringLiteral("date"), r.started.date},
+                         {QStringLiteral("date"), r.started.day.toString(Qt::ISODate)},
                          {QStringLiteral("time"), r.started.time}});
         return;
     }

@@ -61,7 +61,7 @@ TEST(CtlSensorCheck, EveryStepPassedIsStatusZeroWithAnObjectPerStep) {
     EXPECT_TRUE(windrad["passed"].toBool());
     EXPECT_EQ(windrad["start_value"].toString(), "2 km/h");
     EXPECT_EQ(windrad["reached"].toString(), "11 km/h");
-    EXPECT_EQ(windrad["date"].toString(), "16.12.2026");
+    EXPECT_EQ(windrad["date"].toString(), "2026-12-16");  // ISO in the JSON stream
     EXPECT_EQ(CtlRig::json(rig.out[6])["step"].toString(), "Sonne West");
     EXPECT_EQ(CtlRig::json(rig.out[6])["reached"].toString(), "1 klx");
     const QJsonObject summary = CtlRig::json(rig.out[7]);
