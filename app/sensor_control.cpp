@@ -27,6 +27,7 @@ SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host
         [this](const QString& t) { host_.log_senden(t); },
         [this](const QString& t) { host_.log_empfang(t); }, link_.timers(), clock_,
         std::move(monotonic));
+    test_->hold_while([this] { return link_.line_guard().interrupted(); });
     // The check's answers are its own: no box, as for the test's.
     check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] { ask_quietly(); });
     on_send_click(host_, link_, page_.bt_get_prg_version, [this] { request_version(); });
@@ -71,6 +72,8 @@ void SensorControl::hook_fehlermeldung(T_tele_fehlermeldung record) {
 void SensorControl::request_sensor_status() {
     link_.sender().tele_get_sensorstatus();
     test_answer_ticks_ = 0;  // the next answer is the button's
+    // While the test runs its answer is one of the rows: counted with them.
+    if (test_->running()) test_->count_request();
     host_.log_asked(LinkFigures::RequestKind::SensorStatus,
                     QStringLiteral("Sende Get Sensorstatus"));
 }
@@ -88,7 +91,9 @@ void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
     page_.chart->add(record);
     check_->reading(record);
     if (test_->running()) {
-        test_->log_answer(view);
+        // An answer no request of the run waits for is no row.
+        if (!test_->log_answer(view))
+            host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));
         return;
     }
     host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));

@@ -122,6 +122,7 @@ CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
     sensor_test_ =
         std::make_unique<SensorDauertest>([this] { link_.sender().tele_get_sensorstatus(); },
                                           nowhere, nowhere, link_.timers(), clock, io_.monotonic);
+    sensor_test_->hold_while([this] { return link_.line_guard().interrupted(); });
     reception_test_ = std::make_unique<EmpfangsDauertest>(
         [this] { link_.sender().tele_get_konfig_ZK3(); }, nowhere, received, clock,
         std::function<void(const XcodeShown&)>(), io_.monotonic);
@@ -936,15 +937,27 @@ void CtlRun::end_long_run() {
     const QStringList figures =
         sensor ? sensor_figures(*sensor_test_) : empfang_figures(*reception_test_);
     if (options_.json) {
+        const auto n = [](std::uint64_t v) { return static_cast<qint64>(v); };
         QJsonObject o{{QStringLiteral("summary"), true},
                       {QStringLiteral("running_time"), figures[0]},
                       {QStringLiteral("running_seconds"), static_cast<qint64>(ms / 1000)},
-                      {QStringLiteral("rows"), figures[2].toLongLong()},
-                      {QStringLiteral("answers_missed"), figures[3].toLongLong()},
-                      {QStringLiteral("rows_not_written"), figures[4].toLongLong()},
-                      {QStringLiteral("file"), figures[5]}};
-        o.insert(sensor ? QStringLiteral("requests") : QStringLiteral("codes_received"),
-                 figures[1].toLongLong());
+                      {QStringLiteral("file"), figures.last()}};
+        if (sensor) {
+            const SensorDauertest& t = *sensor_test_;
+            o.insert(QStringLiteral("requests"), n(t.requests_sent()));
+            o.insert(QStringLiteral("answers_in_time"), n(t.answers_in_time()));
+            o.insert(QStringLiteral("answers_late"), n(t.answers_late()));
+            o.insert(QStringLiteral("answers_missed"), n(t.answers_missed()));
+            o.insert(QStringLiteral("requests_not_sent"), n(t.requests_not_sent()));
+            o.insert(QStringLiteral("rows"), n(t.rows_written()));
+            o.insert(QStringLiteral("rows_not_written"), n(t.rows().not_written()));
+        } else {
+            const EmpfangsDauertest& t = *reception_test_;
+            o.insert(QStringLiteral("codes_received"), n(t.codes_received()));
+            o.insert(QStringLiteral("answers_missed"), n(t.answers_missed()));
+            o.insert(QStringLiteral("rows"), n(t.rows_written()));
+            o.insert(QStringLiteral("rows_not_written"), n(t.rows().not_written()));
+        }
         emit_json(o);
     } else {
         for (qsizetype i = 0; i < captions.size(); ++i)

@@ -74,6 +74,7 @@ void SensorDauertest::start(const QString& log_file, int interval_seconds) {
     interval_ticks_ = interval_seconds * kTicksPerSecond;
     run_time_.start();
     requests_sent_ = 0;
+    requests_not_sent_ = 0;
     watch_.reset();
     send();
 }
@@ -81,6 +82,7 @@ void SensorDauertest::start(const QString& log_file, int interval_seconds) {
 void SensorDauertest::stop() {
     if (running_) {
         run_time_.stop();
+        watch_.give_up();
         past_.push_back(summary());
     }
     running_ = false;
@@ -129,21 +131,29 @@ void SensorDauertest::tick_step() {
 
 void SensorDauertest::send() {
     timers_.timer_dauertest = static_cast<std::uint16_t>(interval_ticks_);
+    if (interrupted_ && interrupted_()) {
+        ++requests_not_sent_;
+        return;
+    }
     send_request_();
     const Timestamp now = clock_();
     // The run's start is its first request's time: no extra look at the clock.
     if (requests_sent_ == 0) started_ = now;
-    ++requests_sent_;
-    watch_.sent();
+    count_request();
     log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), now));
 }
 
-void SensorDauertest::log_answer(const SensorView& view) {
-    if (!running_) return;
-    watch_.answered();
+void SensorDauertest::count_request() {
+    ++requests_sent_;
+    watch_.sent();
+}
+
+bool SensorDauertest::log_answer(const SensorView& view) {
+    if (!running_ || !watch_.answered()) return false;
     const Timestamp when = clock_();
-    if (!rows_.append(sensor_csv_row(view, when))) return;
-    log_empfang_(stamped(QStringLiteral("tele_send_sensorstatus empfangen: "), when));
+    if (rows_.append(sensor_csv_row(view, when)))
+        log_empfang_(stamped(QStringLiteral("tele_send_sensorstatus empfangen: "), when));
+    return true;
 }
 
 EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden,

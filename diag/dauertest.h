@@ -101,14 +101,22 @@ class SensorDauertest {
     // Writes the header into a new file first; when that fails the test stays
     // off. interval_seconds must have passed check_interval.
     void start(const QString& log_file, int interval_seconds);
+    // A request still waiting counts as missed.
     void stop();
+    // While this says the line is interrupted, a request due is not written
+    // and not logged, only counted as not sent; the pace goes on.
+    void hold_while(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
     // Once per main tick, after the timers were counted down.
     void tick_step();
+    // A request for the sensor status sent by hand while running: counted
+    // with the test's, so its answer is one of the rows.
+    void count_request();
     // One answer while running: the row into the file, then the log line.
     // A row that cannot be written is lost and counted, the test goes on;
     // the first of a run of failures raises EInOutError. A file that went
-    // away is created again with its header.
-    void log_answer(const SensorView& view);
+    // away is created again with its header. Returns false, writing
+    // nothing, for an answer that no request of the run is waiting for.
+    bool log_answer(const SensorView& view);
 
     bool running() const { return running_; }
     QString log_file() const { return rows_.path(); }
@@ -116,13 +124,21 @@ class SensorDauertest {
 
     // Figures of the current or last run, counted from its start.
     std::int64_t running_ms() const { return run_time_.ms(); }
+    // requests_sent = answers_in_time + answers_late + answers_missed (and
+    // one waiting while running); rows = answers in time and late.
     std::uint64_t requests_sent() const { return requests_sent_; }
     std::uint64_t rows_written() const { return rows_.written(); }
+    std::uint64_t answers_in_time() const { return watch_.in_time(); }
+    // Answers that came after their request was counted as missed.
+    std::uint64_t answers_late() const { return watch_.late(); }
     // Requests of the run left without an answer within a second or before
-    // the next one went out; corrupted answers never arrive, so they count.
+    // the next one went out, and not answered since; corrupted answers never
+    // arrive, so they count.
     std::uint64_t answers_missed() const { return watch_.missed(); }
     // Every run since the program started, the one under way last.
     std::vector<RunSummary> runs() const;
+    // Requests that were due while the line was interrupted.
+    std::uint64_t requests_not_sent() const { return requests_not_sent_; }
 
   private:
     void send();
@@ -138,6 +154,8 @@ class SensorDauertest {
     int interval_ticks_ = 0;
     RunTimer run_time_;
     std::uint64_t requests_sent_ = 0;
+    std::uint64_t requests_not_sent_ = 0;
+    std::function<bool()> interrupted_;
     AnswerWatch watch_;
     Timestamp started_;
     std::vector<RunSummary> past_;

@@ -20,16 +20,26 @@ QString running_tests_text(const SensorDauertest& sensor, const EmpfangsDauertes
 }
 
 QStringList sensor_figures(const SensorDauertest& test) {
-    return {running_time_text(test.running_ms()),       QString::number(test.requests_sent()),
-            QString::number(test.rows_written()),       QString::number(test.answers_missed()),
-            QString::number(test.rows().not_written()), QDir::toNativeSeparators(test.log_file())};
+    const auto n = [](std::uint64_t v) { return QString::number(v); };
+    return {running_time_text(test.running_ms()),
+            n(test.requests_sent()),
+            n(test.answers_in_time()),
+            n(test.answers_late()),
+            n(test.answers_missed()),
+            n(test.requests_not_sent()),
+            n(test.rows_written()),
+            n(test.rows().not_written()),
+            QDir::toNativeSeparators(test.log_file())};
 }
 
 QStringList sensor_figure_captions() {
     return {QStringLiteral("Laufzeit"),
             QStringLiteral("Anfragen gesendet"),
-            QStringLiteral("Zeilen geschrieben"),
+            QStringLiteral("Antworten rechtzeitig"),
+            QStringLiteral("Antworten verspätet"),
             QStringLiteral("Antworten ausgeblieben"),
+            QStringLiteral("Anfragen nicht gesendet"),
+            QStringLiteral("Zeilen geschrieben"),
             QStringLiteral("Zeilen nicht geschrieben"),
             QStringLiteral("Datei")};
 }

@@ -14,8 +14,8 @@ QString running_time_text(std::int64_t ms);
 // 00:16:02"; empty while none runs.
 QString running_tests_text(const SensorDauertest& sensor, const EmpfangsDauertest& reception);
 
-// Running time, requests sent, rows written, answers missed, rows not
-// written, file path.
+// Running time, requests sent, answers in time, late and missed, requests
+// not sent, rows written and not written, file path.
 QStringList sensor_figures(const SensorDauertest& test);
 QStringList sensor_figure_captions();
 

@@ -5,7 +5,7 @@
 void AskedRequests::asked(const LinkFigures& figures, Kind kind, const QString& text,
                           const QString& time) {
     const AnswerWatch& w = figures.watch(kind);
-    asked_.push_back({kind, text, time, w.missed(), w.answers(), w.requests()});
+    asked_.push_back({kind, text, time, w.misses_counted(), w.answers(), w.requests()});
 }
 
 QStringList AskedRequests::take_missed(const LinkFigures& figures) {
@@ -13,7 +13,7 @@ QStringList AskedRequests::take_missed(const LinkFigures& figures) {
     std::erase_if(asked_, [&](const Asked& a) {
         const AnswerWatch& w = figures.watch(a.kind);
         if (w.requests() > a.requests) return true;
-        if (w.missed() > a.missed) {
+        if (w.misses_counted() > a.missed) {
             notices.append(no_answer_notice(a.text, a.time));
             return true;
         }

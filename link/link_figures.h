@@ -18,6 +18,7 @@ struct LinkCounts {
     std::uint64_t too_short = 0;
     std::uint64_t unanswered = 0;
     std::uint64_t discarded_bytes = 0;
+    std::uint64_t late = 0;  // answers that came after their request was counted as missed
 
     bool operator==(const LinkCounts&) const = default;
 };

@@ -91,10 +91,19 @@ TEST_F(LineFormTest, SensorTestRunsThroughAnOutageWithoutInventingRows) {
     EXPECT_EQ(empfang().back(), "Verbindung unterbrochen: COM1 (memory/0): " + kStamp);
     EXPECT_FALSE(device->is_open);
 
-    const std::uint64_t missed_before = counts().unanswered;
+    // The requests due meanwhile are not written, not logged as sent, and
+    // counted as not sent; the figures still add up.
+    const SensorDauertest& test = *peer(form).sensor_test();
+    const std::uint64_t sent_before = test.requests_sent();
+    const qsizetype lines_before = senden().size();
     run(100);  // five seconds without the controller
     EXPECT_EQ(rows_in(file), before);
-    EXPECT_GE(counts().unanswered - missed_before, 4u);
+    EXPECT_EQ(test.requests_sent(), sent_before);
+    EXPECT_GE(test.requests_not_sent(), 4u);
+    for (const QString& line : senden().mid(lines_before))
+        EXPECT_FALSE(line.startsWith("Sende Get Sensorstatus")) << line.toStdString();
+    EXPECT_EQ(test.answers_in_time() + test.answers_late() + test.answers_missed(),
+              test.requests_sent());
     EXPECT_TRUE(peer(form).sensor_test()->running());
 
     device->replug();

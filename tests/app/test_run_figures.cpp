@@ -93,10 +93,29 @@ TEST_F(RunFiguresTest, FiguresCountRequestsRowsAndMissesAlsoWithCorruptedAnswers
     EXPECT_EQ(test.answers_missed(), missed);
     const QList<QByteArray> rows = read_file_bytes(path("sensor.csv")).split('\n');
     EXPECT_EQ(static_cast<std::uint64_t>(rows.size()) - 2, intact);  // header, last line end
-    EXPECT_EQ(figures(sp().figures),
-              (QStringList{"00:01:00", "61", QString::number(intact), QString::number(missed), "0",
-                           QDir::toNativeSeparators(path("sensor.csv"))}));
+    EXPECT_EQ(
+        figures(sp().figures),
+        (QStringList{"00:01:00", "61", QString::number(intact), "0", QString::number(missed), "0",
+                     QString::number(intact), "0", QDir::toNativeSeparators(path("sensor.csv"))}));
     EXPECT_EQ(sp().chart->series().readings().size(), intact);
+}
+
+// F5 while the test runs: its request is counted with the test's, so rows
+// never outnumber requests and the figures add up.
+TEST_F(RunFiguresTest, F5DuringATestIsCountedWithItsRequests) {
+    start_sensor_test("1", "sensor.csv");
+    run(10);
+    for (int i = 0; i < 3; ++i) {
+        sp().Bt_get_sensordaten->click();
+        run(25);
+    }
+    run(20 * 5);
+    sp().bt_ZK3_DT->click();
+    const SensorDauertest& test = *peer(form).sensor_test();
+    EXPECT_LE(test.rows_written(), test.requests_sent());
+    EXPECT_EQ(test.rows_written() + test.answers_missed(), test.requests_sent());
+    const QList<QByteArray> rows = read_file_bytes(path("sensor.csv")).split('\n');
+    EXPECT_EQ(static_cast<std::uint64_t>(rows.size()) - 2, test.rows_written());
 }
 
 TEST_F(RunFiguresTest, ASilentControllerMissesEveryRequest) {
@@ -256,17 +275,17 @@ TEST_F(RunFiguresTest, AFileThatCannotBeWrittenShowsOneBoxAndTheFiguresNameIt) {
     run(40);
     EXPECT_EQ(dialogs.errors().size(), 1u);
     const QStringList lost = figures(sp().figures);
-    EXPECT_GT(lost[4].toInt(), 0);
+    EXPECT_GT(lost[7].toInt(), 0);
     EXPECT_EQ(sp().figures->values().back()->palette().color(QPalette::WindowText),
               QColor(255, 0, 0));
-    EXPECT_TRUE(sp().figures->values().back()->toolTip().contains(lost[5]));
+    EXPECT_TRUE(sp().figures->values().back()->toolTip().contains(lost[8]));
 
     ASSERT_TRUE(QDir(path("sensor.csv")).removeRecursively());
     run(40);
     EXPECT_EQ(dialogs.errors().size(), 1u);
     const std::uint64_t not_written = peer(form).sensor_test()->rows().not_written();
     EXPECT_GT(not_written, 30u);
-    EXPECT_EQ(figures(sp().figures)[4], QString::number(not_written));
+    EXPECT_EQ(figures(sp().figures)[7], QString::number(not_written));
     EXPECT_NE(sp().figures->values().back()->palette().color(QPalette::WindowText),
               QColor(255, 0, 0));
     sp().bt_ZK3_DT->click();

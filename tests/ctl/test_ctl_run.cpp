@@ -473,11 +473,13 @@ TEST_F(CtlRunTest, SensorTestRunsForItsDurationAndSumsUp) {
     ASSERT_EQ(rows.size(), 1 + 5);
     EXPECT_EQ(rig.run->sensor_test().requests_sent(), 5u);
     // A row per answer on stdout, then the summary.
-    ASSERT_EQ(rig.out.size(), 5 + 6);
+    ASSERT_EQ(rig.out.size(), 5 + 9);
     EXPECT_EQ(rig.out[0], rows[1].left(rows[1].size()));
-    EXPECT_EQ(rig.out.mid(5), QStringList({"Laufzeit: 00:00:05", "Anfragen gesendet: 5",
-                                           "Zeilen geschrieben: 5", "Antworten ausgeblieben: 0",
-                                           "Zeilen nicht geschrieben: 0", "Datei: " + csv}));
+    EXPECT_EQ(rig.out.mid(5),
+              QStringList({"Laufzeit: 00:00:05", "Anfragen gesendet: 5", "Antworten rechtzeitig: 5",
+                           "Antworten verspätet: 0", "Antworten ausgeblieben: 0",
+                           "Anfragen nicht gesendet: 0", "Zeilen geschrieben: 5",
+                           "Zeilen nicht geschrieben: 0", "Datei: " + csv}));
 }
 
 // A program stopped for 5 s (SIGSTOP) gets no ticks meanwhile: the run
@@ -510,6 +512,41 @@ TEST_F(CtlRunTest, AGapInTheTicksEndsTheRunOnTimeWithItsTrueRunTime) {
         EXPECT_LE(ticks_to_end, 2 * kTicksPerSecond + 1) << "the 2 s left of the 10 s";
         EXPECT_TRUE(gap.out.contains("Laufzeit: 00:00:10")) << gap.out.join(u'\n').toStdString();
     }
+}
+
+// A controller that stalls and then answers everything at once: the answers
+// after their requests were counted as missed move to late, each is a row,
+// and requests = in time + late + missed.
+TEST_F(CtlRunTest, ABurstOfLateAnswersAfterAStallAddsUp) {
+    std::vector<std::uint8_t> held;
+    bool stalled = false;
+    std::weak_ptr<MemoryDevice> weak = rig.device;
+    rig.model.sink = [&, weak](const std::vector<std::uint8_t>& bytes) {
+        if (stalled) {
+            held.insert(held.end(), bytes.begin(), bytes.end());
+        } else if (const auto d = weak.lock()) {
+            d->send_to_pc(bytes);
+        }
+    };
+    const QString csv = path("dauer.csv");
+    ASSERT_FALSE(
+        rig.start({"sensor-test", "--csv", csv, "--interval", "1", "--duration", "60s", "--json"}));
+    for (int i = 0; i < 5 * kTicksPerSecond; ++i) ASSERT_FALSE(rig.tick());
+    stalled = true;
+    for (int i = 0; i < 40 * kTicksPerSecond; ++i) ASSERT_FALSE(rig.tick());
+    stalled = false;
+    rig.device->send_to_pc(held);
+    ASSERT_EQ(rig.finish(2000), 0);
+    const SensorDauertest& test = rig.run->sensor_test();
+    EXPECT_GE(test.answers_late(), 39u);
+    EXPECT_EQ(test.answers_in_time() + test.answers_late() + test.answers_missed(),
+              test.requests_sent());
+    EXPECT_EQ(test.rows_written(), test.answers_in_time() + test.answers_late());
+    const QJsonObject summary = CtlRig::json(rig.out.last());
+    EXPECT_EQ(summary["answers_late"].toInteger(), static_cast<qint64>(test.answers_late()));
+    EXPECT_EQ(summary["answers_in_time"].toInteger() + summary["answers_late"].toInteger() +
+                  summary["answers_missed"].toInteger(),
+              summary["requests"].toInteger());
 }
 
 TEST_F(CtlRunTest, SensorTestRowsAsJsonAndAStopEndsItCleanly) {
@@ -593,9 +630,12 @@ TEST_F(CtlRunTest, AnUnpluggedControllerIsRetriedAndItsMissesCounted) {
         << rig.err.join(u'\n').toStdString();
     EXPECT_TRUE(rig.err.value(1).startsWith("Verbindung wiederhergestellt: COM1"));
     const SensorDauertest& test = rig.run->sensor_test();
-    EXPECT_EQ(test.requests_sent(), 10u);
-    EXPECT_GE(test.answers_missed(), 2u);
-    EXPECT_EQ(test.rows_written() + test.answers_missed(), test.requests_sent());
+    // The requests due while the line was interrupted were not sent.
+    EXPECT_EQ(test.requests_sent() + test.requests_not_sent(), 10u);
+    EXPECT_GE(test.requests_not_sent(), 2u);
+    EXPECT_EQ(test.answers_in_time() + test.answers_late() + test.answers_missed(),
+              test.requests_sent());
+    EXPECT_EQ(test.rows_written(), test.answers_in_time() + test.answers_late());
 }
 
 // The controller's power gone, the adapter still plugged in.

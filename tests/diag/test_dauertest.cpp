@@ -54,6 +54,11 @@ struct SensorRig {
                          kClock,
                          [this] { return now_ms; }};
 
+    // An answer to a request of its own, as the controller gives one.
+    bool answer(const SensorView& view) {
+        test.count_request();
+        return test.log_answer(view);
+    }
     // One main tick as the window runs it.
     void tick() {
         now_ms += kTickMs;
@@ -166,8 +171,8 @@ TEST_F(DauertestFiles, SensorFileByteForByte) {
     SensorRig rig;
     rig.test.start(path("a.csv"), 30);
     EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader);  // before any answer
-    rig.test.log_answer(sample_view());
-    rig.test.log_answer(sample_view("9"));
+    rig.answer(sample_view());
+    rig.answer(sample_view("9"));
     EXPECT_EQ(read_file_bytes(path("a.csv")),
               kSensorHeader + kSensorRow +
                   ";12;40;40;40;3;3;3;0;0;0;17;17;17;Ja;Nein;Nein;Ja;Nein;15.12.2026;10:11:12\r\n");
@@ -189,12 +194,12 @@ TEST_F(DauertestFiles, SensorExistingFileGetsNoSecondHeader) {
 TEST_F(DauertestFiles, SensorTwoRunsWriteOnlyTheirOwnFiles) {
     SensorRig rig;
     rig.test.start(path("a.csv"), 30);
-    rig.test.log_answer(sample_view());
+    rig.answer(sample_view());
     rig.test.stop();
     rig.test.start(path("b.csv"), 30);
     EXPECT_EQ(rig.test.log_file(), path("b.csv"));
-    rig.test.log_answer(sample_view());
-    rig.test.log_answer(sample_view());
+    rig.answer(sample_view());
+    rig.answer(sample_view());
     EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader + kSensorRow);
     EXPECT_EQ(read_file_bytes(path("b.csv")), kSensorHeader + kSensorRow + kSensorRow);
 }
@@ -204,12 +209,12 @@ TEST_F(DauertestFiles, FileDeletedWhileRunningComesBackWithHeader) {
     EmpfangRig empfang;
     sensor.test.start(path("a.csv"), 30);
     empfang.test.start(path("x.csv"));
-    sensor.test.log_answer(sample_view());
+    sensor.answer(sample_view());
     empfang.test.hook_xcode(xcode("86", "0", "1"), {});
     ASSERT_TRUE(QFile::remove(path("a.csv")));
     ASSERT_TRUE(QFile::remove(path("x.csv")));
-    sensor.test.log_answer(sample_view());
-    sensor.test.log_answer(sample_view());
+    sensor.answer(sample_view());
+    sensor.answer(sample_view());
     empfang.test.hook_xcode(xcode("86", "0", "1"), {});
     const QByteArray xrow = "|u----uuuo|;Wind stark;unbekannt;15.12.2026;10:11:12\r\n";
     EXPECT_EQ(read_file_bytes(path("a.csv")), kSensorHeader + kSensorRow + kSensorRow);
@@ -247,7 +252,7 @@ TEST_F(DauertestFiles, ARunOfFailedRowsRaisesOnceAndIsCounted) {
     const auto rows = [&] {
         int raised = 0;
         try {
-            sensor.test.log_answer(sample_view());
+            sensor.answer(sample_view());
         } catch (const EInOutError&) {
             ++raised;
         }

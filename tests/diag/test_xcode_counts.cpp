@@ -150,10 +150,15 @@ TEST(RunFigureTexts, FiguresOfBothTests) {
         sensor.tick_step();
     }
     sensor.log_answer(SensorView{});
-    // 25 requests after the first had no answer: each missed when the next went out.
-    EXPECT_EQ(sensor_figures(sensor),
-              (QStringList{"00:00:01", "26", "1", "25", "0", QDir::toNativeSeparators(file)}));
-    EXPECT_EQ(sensor_figure_captions().size(), 6);
+    // 25 requests after the first had no answer: each missed when the next
+    // went out; the answer is the last one's, in time.
+    EXPECT_EQ(sensor_figures(sensor), (QStringList{"00:00:01", "26", "1", "0", "25", "0", "1", "0",
+                                                   QDir::toNativeSeparators(file)}));
+    EXPECT_EQ(
+        sensor_figure_captions(),
+        (QStringList{"Laufzeit", "Anfragen gesendet", "Antworten rechtzeitig",
+                     "Antworten verspätet", "Antworten ausgeblieben", "Anfragen nicht gesendet",
+                     "Zeilen geschrieben", "Zeilen nicht geschrieben", "Datei"}));
 
     EmpfangsDauertest empfang([] {}, [](const QString&) {}, [](const QString&) {}, clock);
     EXPECT_EQ(empfang_figures(empfang), (QStringList{"00:00:00", "0", "0", "0", "0", ""}));
@@ -171,10 +176,11 @@ TEST(FiguresBoxWidget, ShowsFiguresAndAsksToOpenTheFolder) {
     std::vector<QUrl> asked;
     QObject::connect(&box, &FiguresBox::open_folder_requested,
                      [&](const QUrl& url) { asked.push_back(url); });
-    box.show_figures({"01:02:03", "7", "6", "1", "0", QStringLiteral("/tmp/logs/s.csv")});
+    box.show_figures(
+        {"01:02:03", "7", "5", "1", "1", "0", "6", "0", QStringLiteral("/tmp/logs/s.csv")});
     EXPECT_EQ(box.values()[0]->text(), QStringLiteral("01:02:03"));
-    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("DT_Figures_3"))->text(), QStringLiteral("1"));
-    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("DT_Figures_3"))->accessibleName(),
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("DT_Figures_4"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("DT_Figures_4"))->accessibleName(),
               QStringLiteral("Antworten ausgeblieben"));
     ASSERT_TRUE(box.open_folder->isEnabled());
     box.open_folder->click();

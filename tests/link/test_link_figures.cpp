@@ -29,9 +29,9 @@ TEST(LinkFigures, ARequestIsUnansweredAfterTwentyTicksAndNotBefore) {
     EXPECT_EQ(f.counts().unanswered, 0u);
     f.tick();
     EXPECT_EQ(f.counts().unanswered, 1u);
-    // A late answer is still an answer received, the miss stays.
+    // A late answer moves the miss to late: requests = in time + late + missed.
     f.frame_accepted(19);
-    EXPECT_EQ(f.counts(), (LinkCounts{.requests = 1, .answers = 1, .unanswered = 1}));
+    EXPECT_EQ(f.counts(), (LinkCounts{.requests = 1, .answers = 1, .unanswered = 0, .late = 1}));
 }
 
 TEST(LinkFigures, TheNextRequestOfTheSameKindMissesTheOneBefore) {
@@ -70,11 +70,12 @@ TEST(LinkFigures, StatusLineNamesEveryFigure) {
                        .cut_off = 2,
                        .too_short = 1,
                        .unanswered = 7,
-                       .discarded_bytes = 12};
+                       .discarded_bytes = 12,
+                       .late = 3};
     EXPECT_EQ(link_status_text(c),
               QStringLiteral("Anfragen 31 | Antworten 24 | Verworfen: CRC falsch 5, abgebrochen 2, "
-                             "zu kurz 1 | Ohne Antwort 7 | Bytes übersprungen 12"));
+                             "zu kurz 1 | Ohne Antwort 7 | Verspätet 3 | Bytes übersprungen 12"));
     for (const char* figure : {"Anfragen", "Antworten", "CRC falsch", "abgebrochen", "zu kurz",
-                               "Ohne Antwort", "Bytes übersprungen"})
+                               "Ohne Antwort", "Verspätet", "Bytes übersprungen"})
         EXPECT_TRUE(link_status_tooltip().contains(QString::fromUtf8(figure))) << figure;
 }
