@@ -181,7 +181,8 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
 void SensorChart::tick() {
     if (!recording_) return;
     series_.tick();
-    if (opened_ || redraw_queued_ || drawn_revision_ == series_.revision() || !isVisible() ||
+    if (opened_ || redraw_queued_ ||
+        (drawn_revision_ == series_.revision() && !series_.open_band()) || !isVisible() ||
         series_.now() - drawn_at_ < redraw_every_)
         return;
     redraw_queued_ = true;

@@ -79,6 +79,12 @@ void SensorSeries::clear() {
     ++revision_;
 }
 
+bool SensorSeries::open_band() const {
+    if (!outages_.empty() && !outages_.back().to) return true;
+    return interval_ != 0 && !readings_.empty() &&
+           std::uint64_t{now_} - readings_.back().tick > std::uint64_t{kGapIntervals} * interval_;
+}
+
 void SensorSeries::set_outage(bool out) {
     const bool lasting = !outages_.empty() && !outages_.back().to;
     if (out == lasting) return;

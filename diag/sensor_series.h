@@ -53,6 +53,8 @@ class SensorSeries {
 
     // The line interrupted or the controller silent from now on, or not.
     void set_outage(bool out);
+    // An outage or a gap after the last reading grows with the time.
+    bool open_band() const;
 
     const std::deque<SensorReading>& readings() const { return readings_; }
     // Bumped on every change, so a view redraws only when there is news.

@@ -7,6 +7,10 @@
 #   docs/linkquality.png, docs/chart.png   a line corrupting a fifth of the
 #                                  frames on 1366x768, and the chart it saved
 #   docs/outage.png                the window while the line is interrupted
+#   docs/silent_1366x768.png       a controller gone silent on an open line, the
+#                                  whole run's chart with report lanes and outage bands
+#   docs/running_tests_1366x768.png   both tests running, seen from page 2
+#   docs/chart_outage.png          the chart that run saved (1600x900)
 #   docs/lauf_woche.png            a week-long run opened with "Lauf öffnen…"
 #   docs/sensorpruefung.png        the dialog "Sensorprüfung" during a step
 #   docs/verlauf.png               the window "Verlauf…" after a read-back and a send

@@ -521,8 +521,10 @@ TEST(SensorChartView, GapsAndOutagesAreShadedBands) {
     second();
     chart.set_outage(true);  // the line lost at 16 s, back at 18 s
     for (int s = 0; s < 2; ++s) second();
+    EXPECT_TRUE(chart.series().open_band()) << "it grows: the chart redraws without a reading";
     chart.set_outage(false);
     chart.add(record(10, {1, 1, 1, 1}, 0));
+    EXPECT_FALSE(chart.series().open_band());
     chart.redraw();
     const auto drawn = chart.series().draw(0, chart.series().now(), 200);
     ASSERT_EQ(drawn.bands.size(), 2);

@@ -132,6 +132,7 @@ EnduranceResult run_endurance(const EnduranceOptions& options,
     const auto period_start = [&] { return clock::now(); };
     auto loop_start = period_start();
     for (std::int64_t t = 1; t <= options.ticks; ++t) {
+        if (options.each_tick) options.each_tick(t, model, *device);
         const auto a = clock::now();
         const double c = thread_cpu_us();
         form.tick();

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+class ControllerModel;
+class MemoryDevice;
+
 struct EnduranceOptions {
     std::int64_t ticks = 1728000;  // 24 hours of 50 ms ticks
     int xcode_interval_ms = 1000;
@@ -29,6 +32,8 @@ struct EnduranceOptions {
     QString chart_png;
     // Called with the window after the last tick, e.g. for screenshots.
     std::function<void(QWidget& window)> at_end;
+    // Called before each tick of the run, e.g. to silence the model or pull its line.
+    std::function<void(std::int64_t tick, ControllerModel& model, MemoryDevice& line)> each_tick;
 };
 
 struct EndurancePeriod {
