@@ -101,7 +101,7 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     chart->addAxis(band_axis, Qt::AlignRight);
 
     // First, so that it lies under every line and mark.
-    band_edge_ = new QLineSeries;
+    band_edge_ = new QLineSeries(this);  // the area does not own its edge
     bands = new QAreaSeries(band_edge_);
     bands->setName(QStringLiteral("Lücke/Ausfall"));
     bands->setColor(QColor(150, 150, 150, 90));
