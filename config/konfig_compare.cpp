@@ -156,3 +156,21 @@ std::vector<KonfigDifference> compare_konfig(const konfig_block_t& page,
     }
     return out;
 }
+
+std::vector<KonfigDifference> konfig_not_carried(const std::array<QString, 96>& fields,
+                                                 const konfig_block_t& block) {
+    konfig_block_t file{};
+    for (std::size_t i = 0; i < fields.size(); ++i) file[i] = fields[i].toInt();
+    return compare_konfig(block, file);
+}
+
+QStringList konfig_not_carried_lines(const std::vector<KonfigDifference>& not_carried) {
+    if (not_carried.empty()) return {};
+    QStringList lines{
+        QStringLiteral("Die Datei hält Werte, die nicht gesendet werden (gesperrte Felder, Bits "
+                       "ohne Bedienelement):")};
+    for (const KonfigDifference& d : not_carried)
+        lines << QStringLiteral("%1 (%2): In der Datei %3, gesendet %4")
+                     .arg(d.control, d.meaning, d.controller_value, d.page_value);
+    return lines;
+}

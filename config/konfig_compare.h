@@ -5,6 +5,7 @@
 #include "config/konfig_block.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -28,3 +29,13 @@ konfig_block_t konfig_block_from_texts(const std::array<QString, 96>& texts);
 std::vector<KonfigDifference> compare_konfig(const konfig_block_t& page,
                                              const konfig_block_t& controller,
                                              const KonfigPageValues* page_values = nullptr);
+
+// What a file holds that the block built from it does not carry: a value of
+// a disabled edit (sent as 0) or bits that no control holds. page_value is
+// the sent value, controller_value the file's. fields are the file's 96
+// texts (an empty one counts as 0), block the one sending builds from them.
+std::vector<KonfigDifference> konfig_not_carried(const std::array<QString, 96>& fields,
+                                                 const konfig_block_t& block);
+// A header and one line per value: "SW_NO (Schwellwert Sonne Nord Oben):
+// In der Datei 77, gesendet 0"; nothing for an empty list.
+QStringList konfig_not_carried_lines(const std::vector<KonfigDifference>& not_carried);

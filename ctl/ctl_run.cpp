@@ -36,6 +36,19 @@ QJsonValue number_or_text(const QString& text) {
     return ok ? QJsonValue(n) : QJsonValue(text);
 }
 
+// The file's values that sending does not carry, beside the command's result.
+QJsonObject with_not_carried(QJsonObject o, const std::vector<KonfigDifference>& not_carried) {
+    if (not_carried.empty()) return o;
+    QJsonArray list;
+    for (const KonfigDifference& d : not_carried)
+        list.append(QJsonObject{{QStringLiteral("control"), d.control},
+                                {QStringLiteral("meaning"), d.meaning},
+                                {QStringLiteral("file_value"), number_or_text(d.controller_value)},
+                                {QStringLiteral("sent_value"), number_or_text(d.page_value)}});
+    o.insert(QStringLiteral("not_carried"), list);
+    return o;
+}
+
 QString iso_date(const Timestamp& when) {
     return when.day.toString(Qt::ISODate);
 }
@@ -411,6 +424,9 @@ std::optional<int> CtlRun::prepare_command() {
             if (const auto* failure = std::get_if<CtlFailure>(&loaded))
                 return refuse(failure->exit_code, failure->message);
             source_ = std::get<KonfigSource>(loaded);
+            if (!options_.json)
+                for (const QString& line : konfig_not_carried_lines(source_.not_carried))
+                    io_.out(line);
             break;
         }
         case CtlCommand::SensorTest:
@@ -717,7 +733,9 @@ void CtlRun::on_short_reply(const QString& log_line, bool accepted) {
     if (options_.verify) return;  // the read-back decides
     answer_ticks_left_.reset();
     if (options_.json)
-        emit_json({{QStringLiteral("acknowledged"), true}, {QStringLiteral("verified"), false}});
+        emit_json(with_not_carried(
+            {{QStringLiteral("acknowledged"), true}, {QStringLiteral("verified"), false}},
+            source_.not_carried));
     else
         io_.out(log_line);
     finish(ctl_exit::kDone);
@@ -879,7 +897,7 @@ void CtlRun::check_outcome(const KonfigCheck::Outcome& outcome) {
             o.insert(QStringLiteral("acknowledged"), acknowledged_);
             o.insert(QStringLiteral("verified"), true);
         }
-        emit_json(o);
+        emit_json(with_not_carried(o, source_.not_carried));
     } else if (same) {
         io_.out(compare ? meldung_keine_unterschiede : meldung_geprueft_identisch);
     } else {

@@ -118,6 +118,7 @@ std::variant<KonfigSource, CtlFailure> load_konfig_source(const QString& path) {
         source.values = konfig_values_from_fields(line.fields);
         if (const auto failed = build_konfig_block(source.values, source.block))
             return CtlFailure{ctl_exit::kFile, path + QStringLiteral(": ") + *failed};
+        source.not_carried = konfig_not_carried(line.fields, source.block);
         return source;
     } catch (const EInOutError& e) {
         return CtlFailure{ctl_exit::kFile, file_failure_text(path, e)};

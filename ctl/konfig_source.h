@@ -3,6 +3,7 @@
 // and the block that sending builds from that page; no widget involved.
 
 #include "config/konfig_block.h"
+#include "config/konfig_compare.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct CtlFailure {
 struct KonfigSource {
     KonfigPageValues values;
     konfig_block_t block{};
+    // What the file holds and the block does not carry.
+    std::vector<KonfigDifference> not_carried;
 };
 
 // The page's values after the fields were spread over it, with its enabling

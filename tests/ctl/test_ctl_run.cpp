@@ -399,6 +399,56 @@ TEST_F(CtlRunTest, CompareNamesEveryDifference) {
     EXPECT_EQ(list[0]["controller_value"].toInt(), 50);
 }
 
+// A row switched off with its values kept, and a bit that no control holds:
+// sending carries neither, and both commands say so before their result.
+TEST_F(CtlRunTest, ARoundTripNamesWhatTheFileHoldsAndTheBlockDoesNot) {
+    konfig_block_t block = block_of(ControllerModel::default_konfig());
+    block[39] = 0x7F;  // NO_CB off
+    block[40] = 0xF9;  // bit 0 has no control
+    block[41] = 77;    // SW_NO
+    save_konfig_file(path("f.txt"), block);
+    const QString file = path("f.txt");
+    const QStringList list{
+        "Die Datei hält Werte, die nicht gesendet werden (gesperrte Felder, Bits ohne "
+        "Bedienelement):",
+        "SW_NO (Schwellwert Sonne Nord Oben): In der Datei 77, gesendet 0",
+        "SW_WI_NO (Schwellwert Wind Nord Oben): In der Datei 40, gesendet 0",
+        "VZ_OUT_NO (Verzögerungszeit Sonne OUT Nord Oben): In der Datei 5, gesendet 0",
+        "VZ_IN_NO (Verzögerungszeit Sonne IN Nord Oben): In der Datei 10, gesendet 0",
+        "Byte 40 (Bits ohne Bedienelement): In der Datei 249, gesendet 248"};
+
+    ASSERT_EQ(rig.run_command({"send-konfig", file, "--verify"}), 0)
+        << rig.err.join(u'\n').toStdString();
+    EXPECT_EQ(rig.out, list + QStringList{meldung_geprueft_identisch});
+    EXPECT_EQ(rig.model.konfig()[41], 0);
+    CtlRig after;
+    after.model.set_konfig(rig.model.konfig());
+    ASSERT_EQ(after.run_command({"compare", file}), 0);
+    EXPECT_EQ(after.out, list + QStringList{meldung_keine_unterschiede});
+
+    CtlRig j;
+    ASSERT_EQ(j.run_command({"send-konfig", file, "--json"}), 0);
+    ASSERT_EQ(j.out.size(), 1);
+    const QJsonObject sent = CtlRig::json(j.out[0]);
+    EXPECT_TRUE(sent["acknowledged"].toBool());
+    const QJsonArray carried = sent["not_carried"].toArray();
+    ASSERT_EQ(carried.size(), 5);
+    EXPECT_EQ(carried[0].toObject(), (QJsonObject{{"control", "SW_NO"},
+                                                  {"meaning", "Schwellwert Sonne Nord Oben"},
+                                                  {"file_value", 77},
+                                                  {"sent_value", 0}}));
+    EXPECT_EQ(carried[4].toObject(), (QJsonObject{{"control", "Byte 40"},
+                                                  {"meaning", "Bits ohne Bedienelement"},
+                                                  {"file_value", 249},
+                                                  {"sent_value", 248}}));
+    CtlRig jc;
+    jc.model.set_konfig(j.model.konfig());
+    ASSERT_EQ(jc.run_command({"compare", file, "--json"}), 0);
+    const QJsonObject compared = CtlRig::json(jc.out.value(0));
+    EXPECT_TRUE(compared["identical"].toBool());
+    EXPECT_EQ(compared["not_carried"].toArray(), carried);
+}
+
 TEST_F(CtlRunTest, ABadFileIsRefusedBeforeAnythingIsSent) {
     create_text_file(path("kaputt.txt"), "1;2;3");
     for (const char* command : {"send-konfig", "compare"}) {
