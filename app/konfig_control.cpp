@@ -183,7 +183,22 @@ void KonfigControl::load_konfig_path(const QString& path) {
     last_file_ = ReportKonfigFile{path, false, {}};
     for (std::size_t i = 0; i < line.fields.size(); ++i)
         last_file_->block[i] = line.fields[i].toInt();
+    tell_not_carried(line.fields);
     host_.boxes().message(kGeladen);
+}
+
+// Without a box: the page loaded, only sending will drop these.
+void KonfigControl::tell_not_carried(const std::array<QString, 96>& fields) {
+    konfig_block_t block{};
+    try {
+        if (build_konfig_block(page_.values(), block)) return;  // sending refuses it anyway
+    } catch (const EConvertError&) {
+        return;
+    }
+    const QStringList lines = konfig_not_carried_lines(konfig_not_carried(fields, block));
+    if (lines.isEmpty()) return;
+    for (const QString& line : lines) host_.log_empfang(line);
+    host_.notice(lines.first() + u' ' + lines.mid(1).join(QStringLiteral("; ")));
 }
 
 void KonfigControl::remember_page() {

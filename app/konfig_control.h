@@ -67,6 +67,7 @@ class KonfigControl {
     KonfigHistoryDialog* history_dialog() const { return history_dialog_; }
     // Loads a configuration file onto the page, as "Konfig aus Datei laden" does.
     void load_konfig_path(const QString& path);
+    void tell_not_carried(const std::array<QString, 96>& fields);
     // Ctrl+Z, "Seite zurück": the page as it was before the last load,
     // read-back or history load.
     void undo_page();

@@ -223,6 +223,39 @@ TEST_F(KonfigFileTest, SavesTheExampleByteForByteAndLoadsItBack) {
     EXPECT_TRUE(senden().isEmpty());
 }
 
+// A row switched off with its values kept and a bit without a control: the
+// page loads as ever, and what sending will not carry is told without a box.
+TEST_F(KonfigFileTest, LoadingTellsWhatSendingWillNotCarry) {
+    QByteArray file = example_file();
+    file.replace("26;0;0;255;248;50;", "26;0;0;127;249;77;");
+    ASSERT_NE(file, example_file());
+    write_file_bytes(path("f.txt"), file);
+    start();
+    auto* bar = form->findChild<QStatusBar*>(QStringLiteral("LinkStatus"));
+    ASSERT_NE(bar, nullptr);
+    dialogs.answers.push_back(path("f.txt"));
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
+    EXPECT_EQ(peer(form).konfig_page()->SW_xx[0]->text(), "77");
+    const QStringList list{
+        "Die Datei hält Werte, die nicht gesendet werden (gesperrte Felder, Bits ohne "
+        "Bedienelement):",
+        "SW_NO (Schwellwert Sonne Nord Oben): In der Datei 77, gesendet 0",
+        "SW_WI_NO (Schwellwert Wind Nord Oben): In der Datei 40, gesendet 0",
+        "VZ_OUT_NO (Verzögerungszeit Sonne OUT Nord Oben): In der Datei 5, gesendet 0",
+        "VZ_IN_NO (Verzögerungszeit Sonne IN Nord Oben): In der Datei 10, gesendet 0",
+        "Byte 40 (Bits ohne Bedienelement): In der Datei 249, gesendet 248"};
+    EXPECT_EQ(empfang(), list);
+    EXPECT_EQ(bar->currentMessage(), list[0] + " " + list.mid(1).join("; "));
+
+    // A file the block carries whole says nothing more.
+    write_file_bytes(path("g.txt"), example_file());
+    start();
+    dialogs.answers.push_back(path("g.txt"));
+    peer(form).konfig_page()->Button_LADE_KONFIG->click();
+    EXPECT_TRUE(empfang().isEmpty());
+}
+
 TEST_F(KonfigFileTest, CancelledDialogsAndFailedChecksWriteNothing) {
     start();
     peer(form).konfig_page()->Button_SP_KONFIG->click();  // start-up page: SW_NO is 0
