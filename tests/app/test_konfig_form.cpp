@@ -5,6 +5,7 @@
 #include "diag/empfang_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "support/not_carried.h"
 #include "support/special_files.h"
 
 #include <QCheckBox>
@@ -237,14 +238,7 @@ TEST_F(KonfigFileTest, LoadingTellsWhatSendingWillNotCarry) {
     peer(form).konfig_page()->Button_LADE_KONFIG->click();
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{kGeladen});
     EXPECT_EQ(peer(form).konfig_page()->SW_xx[0]->text(), "77");
-    const QStringList list{
-        "Die Datei hält Werte, die nicht gesendet werden (gesperrte Felder, Bits ohne "
-        "Bedienelement):",
-        "SW_NO (Schwellwert Sonne Nord Oben): In der Datei 77, gesendet 0",
-        "SW_WI_NO (Schwellwert Wind Nord Oben): In der Datei 40, gesendet 0",
-        "VZ_OUT_NO (Verzögerungszeit Sonne OUT Nord Oben): In der Datei 5, gesendet 0",
-        "VZ_IN_NO (Verzögerungszeit Sonne IN Nord Oben): In der Datei 10, gesendet 0",
-        "Byte 40 (Bits ohne Bedienelement): In der Datei 249, gesendet 248"};
+    const QStringList list = not_carried_example_lines();
     EXPECT_EQ(empfang(), list);
     EXPECT_EQ(bar->currentMessage(), list[0] + " " + list.mid(1).join("; "));
 

@@ -7,6 +7,7 @@
 #include "files/konfig_history.h"
 #include "files/text_file.h"
 #include "support/frames.h"
+#include "support/not_carried.h"
 #include "support/qt_print.h"
 #include "support/special_files.h"
 
@@ -408,14 +409,7 @@ TEST_F(CtlRunTest, ARoundTripNamesWhatTheFileHoldsAndTheBlockDoesNot) {
     block[41] = 77;    // SW_NO
     save_konfig_file(path("f.txt"), block);
     const QString file = path("f.txt");
-    const QStringList list{
-        "Die Datei hält Werte, die nicht gesendet werden (gesperrte Felder, Bits ohne "
-        "Bedienelement):",
-        "SW_NO (Schwellwert Sonne Nord Oben): In der Datei 77, gesendet 0",
-        "SW_WI_NO (Schwellwert Wind Nord Oben): In der Datei 40, gesendet 0",
-        "VZ_OUT_NO (Verzögerungszeit Sonne OUT Nord Oben): In der Datei 5, gesendet 0",
-        "VZ_IN_NO (Verzögerungszeit Sonne IN Nord Oben): In der Datei 10, gesendet 0",
-        "Byte 40 (Bits ohne Bedienelement): In der Datei 249, gesendet 248"};
+    const QStringList list = not_carried_example_lines();
 
     ASSERT_EQ(rig.run_command({"send-konfig", file, "--verify"}), 0)
         << rig.err.join(u'\n').toStdString();
