@@ -24,7 +24,8 @@ if(NOT EXISTS ${ZK3_ICO} OR ${zk3_svg} IS_NEWER_THAN ${ZK3_ICO})
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
-# The version resource takes four numbers; the text versions are PROJECT_VERSION as it is.
+# The version resource takes four numbers; its texts are the build's version from git,
+# what --version prints.
 set(zk3_rc_numbers)
 foreach(part MAJOR MINOR PATCH TWEAK)
   if("${PROJECT_VERSION_${part}}" MATCHES "^[0-9]+$")
@@ -37,7 +38,8 @@ string(REPLACE ";" "," ZK3_RC_VERSION "${zk3_rc_numbers}")
 configure_file(${zk3_windows_dir}/zk3konfig.rc.in ${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc @ONLY)
 target_sources(zk3konfig PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc PROPERTIES
-                            OBJECT_DEPENDS ${ZK3_ICO})
+                            OBJECT_DEPENDS "${ZK3_ICO};${ZK3_VERSION_DIR}/zk3_version.h")
+target_link_libraries(zk3konfig PRIVATE zk3_version)
 # A window program: no console window opens beside it.
 set_target_properties(zk3konfig PROPERTIES WIN32_EXECUTABLE ON)
 
@@ -78,8 +80,13 @@ endforeach()
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME zk3konfig)
 set(CPACK_PACKAGE_VENDOR ZK3)
+# The build's version and the file names from it are set at packing time.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME zk3konfig-${PROJECT_VERSION}-win64)
+set(CPACK_ZK3_FILE_SUFFIX -win64)
+set(ZK3_VERSION_FILE ${ZK3_VERSION_DIR}/version.txt)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_project_config.cmake.in
+               ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service tool for the ZK3 sun-shade controller")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "ZK3 Konfig")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "ZK3 Konfig")

@@ -41,8 +41,10 @@ struct Recorder : LinkListener {
                 line = "waiting";
                 break;
         }
-        line += " " + std::to_string(step.port);
-        if (step.failed_port) line += " after " + std::to_string(*step.failed_port);
+        // Appended piece by piece: GCC 12 at -O3 sees a false overlap in
+        // "literal" + std::string&& (-Wrestrict).
+        line.append(" ").append(std::to_string(step.port));
+        if (step.failed_port) line.append(" after ").append(std::to_string(*step.failed_port));
         said.push_back(line);
     }
     void line_lost() override { said.push_back("lost"); }

@@ -1,24 +1,87 @@
 #!/usr/bin/env bash
 # Cross-builds ZK3 Konfig for 64-bit Windows on Debian 12: Qt from Debian's
 # own sources (cached), the program and its tests, an NSIS installer and a ZIP.
-#   tools/windows/build.sh            everything
-#   tools/windows/build.sh --qt-only  only the cached Qt
-# ZK3_WIN_CACHE  where Qt is kept (default ~/.cache/zk3konfig-windows)
-# ZK3_WIN_JOBS   parallel jobs (default 2)
+#   tools/windows/build.sh                    everything
+#   tools/windows/build.sh --qt-only          only the cached Qt and GoogleTest
+#   tools/windows/build.sh --qt-archive FILE  first unpack a cache made by --export
+#   tools/windows/build.sh --qt-only --export FILE
+#                                             then pack the cache into FILE (.tar.xz)
+# ZK3_WIN_CACHE    where Qt is kept (default ~/.cache/zk3konfig-windows)
+# ZK3_WIN_JOBS     parallel jobs (default: one per processor)
+# ZK3_QT_SOURCES   a folder with qtserialport- and qtcharts-everywhere-src-6.4.2.tar.xz,
+#                  taken when Debian's archive refuses those source packages
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cache="${ZK3_WIN_CACHE:-$HOME/.cache/zk3konfig-windows}"
-jobs="${ZK3_WIN_JOBS:-2}"
+jobs="${ZK3_WIN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+qt_only=0 archive= export_to=
+usage() { echo "usage: $0 [--qt-only] [--qt-archive FILE] [--export FILE]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --qt-only) qt_only=1 ;;
+    --qt-archive) [ $# -ge 2 ] || usage; archive=$(realpath "$2"); shift ;;
+    --export) [ $# -ge 2 ] || usage; export_to=$(realpath -m "$2"); shift ;;
+    *) usage ;;
+  esac
+  shift
+done
+[ -z "$export_to" ] || [ $qt_only -eq 1 ] || usage
 # The cached builds keep the toolchain's path: a copy in the cache stays put
 # whichever checkout runs the script.
 toolchain="$cache/mingw-w64-x86_64.cmake"
 mkdir -p "$cache"
-cmp -s "$root/tools/windows/mingw-w64-x86_64.cmake" "$toolchain" ||
-  cp "$root/tools/windows/mingw-w64-x86_64.cmake" "$toolchain"
-qt_only=0
-[ "${1:-}" = "--qt-only" ] && qt_only=1
 
 log() { printf '%s %s\n' "$(date +%H:%M:%S)" "$*"; }
+
+# The upstream tarballs taken when Debian's archive refuses a source package.
+declare -A upstream_sha256=(
+  [qtserialport-everywhere-src-6.4.2.tar.xz]=682626d3ae07074df0f707dab880f1eab1c133a04d5bed688a3ec63af305ae89
+  [qtcharts-everywhere-src-6.4.2.tar.xz]=e3686c776025ca22f2a3a31d6940a06089502854a50c6d46648aa7cb05e0fa07
+)
+declare -A upstream_tarball=(
+  [qt6-serialport]=qtserialport-everywhere-src-6.4.2.tar.xz
+  [qt6-charts]=qtcharts-everywhere-src-6.4.2.tar.xz
+)
+
+# The files of a Qt prefix that name the folder it was built in.
+path_files() {
+  find "$@" -type f \( -name '*.cmake' -o -name '*.pc' -o -name '*.prl' -o -name '*.pri' \) -print0
+}
+
+# A cache packed by --export: checked against the SHA256SUMS beside it, unpacked, and its
+# absolute paths moved to this cache when it was made elsewhere.
+unpack_archive() {
+  local file=$1 sums
+  sums="$(dirname "$file")/SHA256SUMS"
+  if [ -f "$sums" ]; then
+    local want
+    want=$(awk -v n="$(basename "$file")" '$2 == n || $2 == "*" n { print $1 }' "$sums")
+    [ -n "$want" ] || { log "$sums has no line for $(basename "$file")"; exit 1; }
+    echo "$want  $file" | sha256sum -c --quiet - || { log "$file does not match $sums"; exit 1; }
+  fi
+  local tmp="$cache.unpack"
+  rm -rf "$tmp" && mkdir -p "$tmp"
+  log "unpacking $file"
+  tar -xJf "$file" -C "$tmp"
+  local made_in
+  made_in=$(sed -n 's|^set(__qt_initially_configured_toolchain_file "\(.*\)/mingw-w64-x86_64.cmake")$|\1|p' \
+    "$tmp"/qt-*/lib/cmake/Qt6/qt.toolchain.cmake)
+  [ -n "$made_in" ] || { log "$file holds no Qt toolchain file"; exit 1; }
+  if [ "$made_in" != "$cache" ]; then
+    log "moving its paths from $made_in to $cache"
+    path_files "$tmp" | xargs -0 -r sed -i "s|$made_in|$cache|g"
+  fi
+  local entry
+  for entry in "$tmp"/*; do
+    rm -rf "${cache:?}/$(basename "$entry")"
+    mv "$entry" "$cache/"
+  done
+  rm -rf "$tmp"
+}
+
+[ -z "$archive" ] || unpack_archive "$archive"
+cmp -s "$root/tools/windows/mingw-w64-x86_64.cmake" "$toolchain" ||
+  cp "$root/tools/windows/mingw-w64-x86_64.cmake" "$toolchain"
 
 install_deps() {
   local packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64 icoutils librsvg2-bin
@@ -64,9 +127,24 @@ fetch_source() {
     touch "$apt_dir/updated"
   fi
   log "fetching the source of $package $version"
-  (cd "$dir" && apt-get "${apt[@]}" source --download-only "$package=$version" &&
-     rm -rf "$package-src" && dpkg-source -x "${package}_${version#*:}.dsc" "$package-src")
+  if ! (cd "$dir" && apt-get "${apt[@]}" source --download-only "$package=$version" &&
+          rm -rf "$package-src" && dpkg-source -x "${package}_${version#*:}.dsc" "$package-src"); then
+    upstream_source "$package"
+  fi
   touch "$stamp"
+}
+
+# Debian's archive refused the source: the upstream tarball of the same version.
+upstream_source() {
+  local package=$1 tarball=${upstream_tarball[$1]:-} dir="$cache/src"
+  [ -n "$tarball" ] && [ -n "${ZK3_QT_SOURCES:-}" ] ||
+    { log "no source for $package (set ZK3_QT_SOURCES to a folder with $tarball)"; exit 1; }
+  local file="$ZK3_QT_SOURCES/$tarball"
+  echo "${upstream_sha256[$tarball]}  $file" | sha256sum -c --quiet - ||
+    { log "$file is not the tarball this script knows"; exit 1; }
+  log "taking $file"
+  rm -rf "$dir/$package-src" && mkdir -p "$dir/$package-src"
+  tar -xJf "$file" -C "$dir/$package-src" --strip-components=1
 }
 
 installed_version() { dpkg-query -W -f='${Version}' "$1"; }
@@ -118,7 +196,6 @@ total_start=$SECONDS
 install_deps
 build_qt
 log "Qt for Windows is in $prefix"
-[ $qt_only -eq 1 ] && exit 0
 
 # GoogleTest from Debian's source package of it (libgtest-dev), for the test programs.
 build_gtest() {
@@ -157,6 +234,15 @@ check_dlls() {
 }
 
 build_gtest
+if [ $qt_only -eq 1 ]; then
+  if [ -n "$export_to" ]; then
+    log "packing the cache into $export_to"
+    (cd "$cache" && tar -cJf "$export_to" "$(basename "$prefix")" "$(basename "$gtest_prefix")" \
+       mingw-w64-x86_64.cmake stamps timings)
+    (cd "$(dirname "$export_to")" && sha256sum "$(basename "$export_to")")
+  fi
+  exit 0
+fi
 app_start=$SECONDS
 out="$root/build-windows"
 log "building ZK3 Konfig for Windows into $out"
@@ -166,7 +252,7 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZK3_WERROR=ON \
   { cat "$out.configure.log"; exit 1; }
 cmake --build "$out" -j "$jobs"
 (cd "$out" && cpack -G NSIS && cpack -G ZIP) > "$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$out/CPackConfig.cmake")
+version=$(head -n 1 "$out/version/version.txt" 2>/dev/null || true)
 zip="$out/zk3konfig-$version-win64.zip"
 rm -rf "$out/zip-check" && mkdir -p "$out/zip-check"
 (cd "$out/zip-check" && unzip -q "$zip")

@@ -35,7 +35,7 @@ set_com1() {
   wineserver -k 2> /dev/null || true
   wineserver -w
 }
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$out/CPackConfig.cmake")
+version=$(head -n 1 "$out/version/version.txt" 2>/dev/null || true)
 [ -n "$version" ] || fail "no Windows build in $out (tools/windows/build.sh)"
 qt_prefix=$(echo "$cache"/qt-*)
 portable="$out/zip-check/zk3konfig-$version-win64"
@@ -63,17 +63,24 @@ test_path="$(winpath "$qt_prefix/bin");$(winpath "$mingw_dll_dir");$(winpath /us
 # the platform's options are split at colons (Wine finds it on drive Z:).
 screen="$root/tests/support/screen_desktop.json"
 failed=0
-for t in link/link_tests files/files_tests config/config_block_tests config/config_tests \
-         diag/diag_tests app/app_tests app/log_view_tests app/app_unit_tests; do
-  exe="$out/tests/$t.exe"
-  if WINEPATH="$test_path" QT_PLUGIN_PATH="$(winpath "$qt_prefix/plugins")" \
-     QT_QPA_PLATFORM="offscreen:configfile=$screen" wine "$exe" --gtest_brief=1 \
-       > "$work/$(basename "$t").log" 2>&1; then
-    log "  $(basename "$t"): $(grep -E '^\[  PASSED  \]' "$work/$(basename "$t").log")"
+tests=("$out"/*_tests.exe)
+[ -e "${tests[0]}" ] || fail "no test programs in $out"
+# Every test program, side by side; their logs are read in order.
+for exe in "${tests[@]}"; do
+  WINEPATH="$test_path" QT_PLUGIN_PATH="$(winpath "$qt_prefix/plugins")" \
+    QT_QPA_PLATFORM="offscreen:configfile=$screen" wine "$exe" --gtest_brief=1 \
+    > "$work/$(basename "$exe" .exe).log" 2>&1 &
+done
+wait
+for exe in "${tests[@]}"; do
+  name=$(basename "$exe" .exe)
+  tr -d '\r' < "$work/$name.log" > "$work/$name.txt"
+  if grep -q '^\[  PASSED  \]' "$work/$name.txt" && ! grep -q '^\[  FAILED  \]' "$work/$name.txt"; then
+    log "  $name: $(grep -E '^\[  PASSED  \]' "$work/$name.txt")$(grep -E '^\[  SKIPPED \] [0-9]' "$work/$name.txt" | sed 's/^/, /')"
   else
     failed=1
-    log "  $(basename "$t") failed:"
-    grep -E '^\[  FAILED  \]|Failure|error' "$work/$(basename "$t").log" | head -20
+    log "  $name failed:"
+    grep -E '^\[  FAILED  \]|Failure|rror' "$work/$name.txt" | head -20
   fi
 done
 [ $failed -eq 0 ] || fail "test programs"
@@ -83,7 +90,7 @@ log "files written by the Windows and the Linux build"
 [ -x "$linux/tests/diag/zk3_file_samples" ] || cmake --build "$linux" --target zk3_file_samples
 mkdir -p "$work/files-linux" "$work/files-windows"
 "$linux/tests/diag/zk3_file_samples" "$work/files-linux"
-WINEPATH="$test_path" wine "$out/tests/diag/zk3_file_samples.exe" "$(winpath "$work/files-windows")"
+WINEPATH="$test_path" wine "$out/zk3_file_samples.exe" "$(winpath "$work/files-windows")"
 for f in konfig.txt sensor.csv empfang.csv trace.txt; do
   cmp "$work/files-linux/$f" "$work/files-windows/$f" || fail "$f differs"
   log "  $f: the same $(stat -c %s "$work/files-linux/$f") bytes"
