@@ -19,11 +19,14 @@ struct DialogTexts {
     QString look_in;
 };
 
-// What the program's own file dialog shows, mnemonics taken out.
+// What the program's own file dialog shows, mnemonics taken out. It is Qt's
+// own dialog, drawn from Qt's texts: where the system has a dialog of its
+// own (Windows), the program shows that one, in the system's language.
 DialogTexts dialog_texts(bool save) {
     const FileDialogOptions options{QStringLiteral("csv"), QStringLiteral("C:"),
                                     QStringLiteral("CSV - Dateien (*.csv)")};
     const auto dialog = make_file_dialog(nullptr, options, save);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     const auto* box = dialog->findChild<QDialogButtonBox*>();
     const auto* look_in = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
     if (!box || !look_in) return {};

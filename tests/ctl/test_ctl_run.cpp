@@ -519,11 +519,12 @@ TEST_F(CtlRunTest, SensorTestRunsForItsDurationAndSumsUp) {
     // A row per answer on stdout, then the summary.
     ASSERT_EQ(rig.out.size(), 5 + 9);
     EXPECT_EQ(rig.out[0], rows[1].left(rows[1].size()));
-    EXPECT_EQ(rig.out.mid(5),
-              QStringList({"Laufzeit: 00:00:05", "Anfragen gesendet: 5", "Antworten rechtzeitig: 5",
-                           "Antworten verspätet: 0", "Antworten ausgeblieben: 0",
-                           "Anfragen nicht gesendet: 0", "Zeilen geschrieben: 5",
-                           "Zeilen nicht geschrieben: 0", "Datei: " + csv}));
+    EXPECT_EQ(
+        rig.out.mid(5),
+        QStringList({"Laufzeit: 00:00:05", "Anfragen gesendet: 5", "Antworten rechtzeitig: 5",
+                     "Antworten verspätet: 0", "Antworten ausgeblieben: 0",
+                     "Anfragen nicht gesendet: 0", "Zeilen geschrieben: 5",
+                     "Zeilen nicht geschrieben: 0", "Datei: " + QDir::toNativeSeparators(csv)}));
 }
 
 // A program stopped for 5 s (SIGSTOP) gets no ticks meanwhile: the run
@@ -606,7 +607,7 @@ TEST_F(CtlRunTest, SensorTestRowsAsJsonAndAStopEndsItCleanly) {
     const QJsonObject summary = CtlRig::json(rig.out.last());
     EXPECT_TRUE(summary["summary"].toBool());
     EXPECT_EQ(summary["rows"].toInteger(), static_cast<qint64>(rows));
-    EXPECT_EQ(summary["file"].toString(), csv);
+    EXPECT_EQ(summary["file"].toString(), QDir::toNativeSeparators(csv));
     const QByteArray bytes = read_file_bytes(csv);
     EXPECT_EQ(bytes.count("\r\n"), static_cast<qsizetype>(rows) + 1);
     EXPECT_TRUE(bytes.endsWith("\r\n"));

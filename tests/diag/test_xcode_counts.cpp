@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -184,7 +185,9 @@ TEST(FiguresBoxWidget, ShowsFiguresAndAsksToOpenTheFolder) {
               QStringLiteral("Antworten ausgeblieben"));
     ASSERT_TRUE(box.open_folder->isEnabled());
     box.open_folder->click();
-    EXPECT_EQ(asked, (std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/logs"))}));
+    // The folder as the system names it: on Windows with the current drive.
+    const QString folder = QFileInfo(QStringLiteral("/tmp/logs/s.csv")).absolutePath();
+    EXPECT_EQ(asked, (std::vector<QUrl>{QUrl::fromLocalFile(folder)}));
 
     FiguresBox plain(QStringLiteral("EM_Figures"), QStringLiteral("Lauf"),
                      empfang_figure_captions());

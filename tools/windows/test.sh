@@ -56,24 +56,35 @@ set_com1 /nonexistent/zk3-no-port
 
 winpath() { winepath -w "$1" 2>/dev/null; }
 
-# 1. The test programs, with the cached Qt and the MinGW runtime on the path.
+# 1. The test programs, with the cached Qt and the MinGW runtime on the path, on Wine's
+# own windows platform on an X screen of the size the Linux runs give them
+# (tests/support/screen_<name>.json). Wine passes no QT_* variable to a program
+# (WINEQT_* arrives as QT_*); the cached Qt finds its plugins by its own prefix, and
+# a qt.conf beside the programs adds Debian's Qt translations.
 log "test programs"
 test_path="$(winpath "$qt_prefix/bin");$(winpath "$mingw_dll_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
-# The desktop screen the Linux tests see; a path without a drive letter, as
-# the platform's options are split at colons (Wine finds it on drive Z:).
-screen="$root/tests/support/screen_desktop.json"
+printf '[Paths]\nPrefix = %s\nTranslations = %s\n' "$(winpath "$qt_prefix" | tr '\\' /)" \
+  "$(winpath /usr/share/qt6/translations | tr '\\' /)" > "$out/qt.conf"
+[ -s "$out/test_programs.txt" ] || fail "no list of test programs in $out"
 failed=0
-tests=("$out"/*_tests.exe)
-[ -e "${tests[0]}" ] || fail "no test programs in $out"
-# Every test program, side by side; their logs are read in order.
-for exe in "${tests[@]}"; do
-  WINEPATH="$test_path" QT_PLUGIN_PATH="$(winpath "$qt_prefix/plugins")" \
-    QT_QPA_PLATFORM="offscreen:configfile=$screen" wine "$exe" --gtest_brief=1 \
-    > "$work/$(basename "$exe" .exe).log" 2>&1 &
-done
-wait
-for exe in "${tests[@]}"; do
-  name=$(basename "$exe" .exe)
+run_tests_on_screen() {  # screen, then the test programs
+  local json="$root/tests/support/screen_$1.json" width height
+  shift
+  width=$(sed -n 's/.*"width": *\([0-9]*\).*/\1/p' "$json")
+  height=$(sed -n 's/.*"height": *\([0-9]*\).*/\1/p' "$json")
+  wineserver -k 2> /dev/null || true
+  wineserver -w
+  WINEPATH="$test_path" xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
+    work=$1 out=$2; shift 2
+    for name; do timeout 600 wine "$out/$name.exe" --gtest_brief=1 > "$work/$name.log" 2>&1; done
+    wineserver -k' run-tests "$work" "$out" "$@" < /dev/null || true
+}
+while read -r screen; do
+  # shellcheck disable=SC2046
+  run_tests_on_screen "$screen" $(awk -v s="$screen" '$2 == s { print $1 }' "$out/test_programs.txt")
+done < <(awk 'NF { print $2 }' "$out/test_programs.txt" | sort -u)
+while read -r name _; do
+  [ -n "$name" ] || continue
   tr -d '\r' < "$work/$name.log" > "$work/$name.txt"
   if grep -q '^\[  PASSED  \]' "$work/$name.txt" && ! grep -q '^\[  FAILED  \]' "$work/$name.txt"; then
     log "  $name: $(grep -E '^\[  PASSED  \]' "$work/$name.txt")$(grep -E '^\[  SKIPPED \] [0-9]' "$work/$name.txt" | sed 's/^/, /')"
@@ -82,7 +93,7 @@ for exe in "${tests[@]}"; do
     log "  $name failed:"
     grep -E '^\[  FAILED  \]|Failure|rror' "$work/$name.txt" | head -20
   fi
-done
+done < "$out/test_programs.txt"
 [ $failed -eq 0 ] || fail "test programs"
 
 # 2. The same files from both builds.
