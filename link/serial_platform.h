@@ -21,12 +21,14 @@ int port_number_of(const QString& name);
 // The name by which a listed port is opened; empty for a port the layer
 // cannot number.
 QString listed_port_name(const QSerialPortInfo& info);
+
+// Unix only, for the Qt Serial Port line; Windows lines are opened and read
+// through Win32 (serial_line.h), and Windows opens a port for one program only.
+
 // After a read error: whether the device went away (not just a bad byte).
 bool line_hung_up(QSerialPort& serial);
-
 // The device itself held for this program, whatever name it was opened by,
-// before the port opens; root is held back too. Where the system's own
-// opening is exclusive there is nothing to hold.
+// before the port opens; root is held back too.
 struct DeviceClaim {
     std::intptr_t handle = -1;  // kept open while the port is, -1 for none
     bool in_use = false;        // another program holds the device

@@ -1,6 +1,5 @@
 #include "link/serial_platform.h"
 
-#include <QSerialPort>
 #include <QSerialPortInfo>
 
 namespace serial_platform {
@@ -23,24 +22,6 @@ int port_number_of(const QString& name) {
 
 QString listed_port_name(const QSerialPortInfo& info) {
     return port_number_of(info.portName()) >= 0 ? info.portName() : QString();
-}
-
-// Windows reports a device that went away as a read error only then.
-bool line_hung_up(QSerialPort&) {
-    return true;
-}
-
-// Windows opens a port for one program only.
-DeviceClaim claim_device(const QString&) {
-    return {};
-}
-
-void release_device(DeviceClaim& claim) {
-    claim.handle = -1;
-}
-
-bool refused_as_in_use(QSerialPort::SerialPortError error, const QString&) {
-    return error == QSerialPort::PermissionError;
 }
 
 }  // namespace serial_platform

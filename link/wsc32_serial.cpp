@@ -1,8 +1,8 @@
 #include "link/wsc32.h"
 
+#include "link/serial_line.h"
 #include "link/serial_platform.h"
 
-#include <QSerialPort>
 #include <QSerialPortInfo>
 
 #include <algorithm>
@@ -83,9 +83,6 @@ class SerialWsc32 : public Wsc32 {
     // only: the devices to use and no other; nothing for the port table.
     explicit SerialWsc32(std::optional<QStringList> only)
         : only_(std::move(only)), table_(table()) {}
-    ~SerialWsc32() override {
-        while (!ports_.empty()) close(ports_.begin()->first);
-    }
     SerialWsc32(const SerialWsc32&) = delete;
     SerialWsc32& operator=(const SerialWsc32&) = delete;
 
@@ -93,78 +90,50 @@ class SerialWsc32 : public Wsc32 {
         const QString path = path_of(port);
         if (path.isEmpty()) return WSC_IE_BADID;
         close(port);
-        serial_platform::DeviceClaim claim = serial_platform::claim_device(path);
-        if (claim.in_use) return WSC_IE_BUSY;
-        auto serial = std::make_unique<QSerialPort>();
-        serial->setPortName(path);
-        if (!serial->open(QIODevice::ReadWrite)) {
-            serial_platform::release_device(claim);
-            return serial_platform::refused_as_in_use(serial->error(), path) ? WSC_IE_BUSY
-                                                                             : WSC_IE_OPEN;
-        }
-        // What the device held before this opening is not for this opening.
-        serial->clear(QSerialPort::Input);
-        auto& entry = ports_[port];
-        entry.lost = false;
-        entry.claim = claim;
-        QSerialPort* raw = serial.get();
-        QObject::connect(raw, &QSerialPort::errorOccurred, raw,
-                         [this, &entry, raw](QSerialPort::SerialPortError e) {
-                             if (entry.lost || !device_gone(*raw, e)) return;
-                             entry.lost = true;
-                             // A hung-up line keeps waking the reader; closed
-                             // once this signal has returned, released by SioDone.
-                             QMetaObject::invokeMethod(
-                                 raw, [raw] { raw->close(); }, Qt::QueuedConnection);
-                             line_event();
-                         });
-        QObject::connect(raw, &QSerialPort::readyRead, raw, [this] { line_event(); });
-        entry.serial = std::move(serial);
+        OpenedLine opened = open_serial_line(path, [this] { line_event(); });
+        if (!opened.line) return opened.in_use ? WSC_IE_BUSY : WSC_IE_OPEN;
+        ports_[port] = std::move(opened.line);
         return WSC_OK;
     }
 
     int SioFlow(int port, int) override {
-        QSerialPort* s = open_port(port);
+        SerialLine* s = open_port(port);
         if (!s) return WSC_IE_NOPEN;
-        return s->setFlowControl(QSerialPort::NoFlowControl) ? WSC_OK : WSC_IE_HARDWARE;
+        return s->set_no_flow_control() ? WSC_OK : WSC_IE_HARDWARE;
     }
 
     int SioBaud(int port, int) override {
-        QSerialPort* s = open_port(port);
+        SerialLine* s = open_port(port);
         if (!s) return WSC_IE_NOPEN;
-        return s->setBaudRate(QSerialPort::Baud38400) ? WSC_OK : WSC_IE_HARDWARE;
+        return s->set_38400_baud() ? WSC_OK : WSC_IE_HARDWARE;
     }
 
     int SioParms(int port, int, int, int) override {
-        QSerialPort* s = open_port(port);
+        SerialLine* s = open_port(port);
         if (!s) return WSC_IE_NOPEN;
-        const bool ok = s->setParity(QSerialPort::NoParity) &&
-                        s->setStopBits(QSerialPort::OneStop) && s->setDataBits(QSerialPort::Data8);
-        return ok ? WSC_OK : WSC_IE_HARDWARE;
+        return s->set_8n1() ? WSC_OK : WSC_IE_HARDWARE;
     }
 
     int SioRxQue(int port) override {
         const auto it = ports_.find(port);
         if (it == ports_.end()) return WSC_IE_NOPEN;
+        const qint64 n = it->second->bytes_available();
         // A device that went away reports nothing until the port is released.
-        if (it->second.lost) return WSC_IE_HARDWARE;
-        return static_cast<int>(std::min<qint64>(it->second.serial->bytesAvailable(), 1 << 30));
+        if (n < 0) return WSC_IE_HARDWARE;
+        return static_cast<int>(std::min<qint64>(n, 1 << 30));
     }
 
     int SioGetc(int port) override {
-        QSerialPort* s = open_port(port);
+        SerialLine* s = open_port(port);
         if (!s) return WSC_IE_NOPEN;
-        char c = 0;
-        if (!s->getChar(&c)) return WSC_NO_DATA;
-        return static_cast<unsigned char>(c);
+        const int c = s->get_byte();
+        return c < 0 ? WSC_NO_DATA : c;
     }
 
     int SioPutc(int port, int byte) override {
-        QSerialPort* s = open_port(port);
+        SerialLine* s = open_port(port);
         if (!s) return WSC_IE_NOPEN;
-        if (!s->putChar(static_cast<char>(byte))) return WSC_IE_HARDWARE;
-        s->flush();
-        return WSC_OK;
+        return s->put_byte(static_cast<unsigned char>(byte)) ? WSC_OK : WSC_IE_HARDWARE;
     }
 
     int SioDone(int port) override {
@@ -197,20 +166,8 @@ class SerialWsc32 : public Wsc32 {
     void on_line_event(std::function<void()> handler) override { line_event_ = std::move(handler); }
 
   private:
-    struct OpenPort {
-        std::unique_ptr<QSerialPort> serial;
-        bool lost = false;
-        serial_platform::DeviceClaim claim;
-    };
-
     void line_event() const {
         if (line_event_) line_event_();
-    }
-
-    // A resource error, or a read error on a line that has hung up.
-    static bool device_gone(QSerialPort& serial, QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError) return true;
-        return e == QSerialPort::ReadError && serial_platform::line_hung_up(serial);
     }
 
     // Without a table the system's numbering holds.
@@ -238,24 +195,18 @@ class SerialWsc32 : public Wsc32 {
         return static_cast<int>(n);
     }
 
-    QSerialPort* open_port(int port) const {
+    SerialLine* open_port(int port) const {
         const auto it = ports_.find(port);
-        if (it == ports_.end() || it->second.lost) return nullptr;
-        return it->second.serial.get();
+        if (it == ports_.end() || it->second->lost()) return nullptr;
+        return it->second.get();
     }
 
-    void close(int port) {
-        const auto it = ports_.find(port);
-        if (it == ports_.end()) return;
-        it->second.serial->close();
-        serial_platform::release_device(it->second.claim);
-        ports_.erase(it);
-    }
+    void close(int port) { ports_.erase(port); }
 
     const std::optional<QStringList> only_;
     QStringList table_;
     std::function<void()> line_event_;  // outlives the ports
-    std::map<int, OpenPort> ports_;
+    std::map<int, std::unique_ptr<SerialLine>> ports_;
 };
 
 }  // namespace

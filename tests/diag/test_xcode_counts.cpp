@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>

@@ -126,28 +126,38 @@ wine "$installed/zk3konfig.exe" --version | tr -d '\r' | grep -qx "zk3konfig $ve
   fail "the installed program does not start"
 log "  the installed program starts"
 
-# 5. Against the simulator on COM1, then with no controller at all. The
-# installed program, in a window on Xvfb.
+# 5. Against the simulator on COM1, then with no controller at all: the installed
+# program in a window on Xvfb, the window's flows (app_com_tests), zk3ctl.exe.
 sim_pid=
 stop_sim() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null; sim_pid=; }
 trap stop_sim EXIT
-[ -x "$linux/sim/zk3sim" ] || cmake --build "$linux" --target zk3sim
+for target in zk3sim zk3ctl; do
+  [ -x "$linux/$( [ $target = zk3sim ] && echo sim || echo ctl )/$target" ] || cmake --build "$linux" --target $target
+done
+start_sim() {  # log
+  coproc SIM { exec "$linux/sim/zk3sim" 2> "$1"; }
+  sim_pid=$SIM_PID
+  read -r pty <&"${SIM[0]}"
+}
+# Runs a command in one Wine session on an X screen (Wine's desktop takes the display
+# of the session that starts it).
+on_screen() {
+  wineserver -k 2> /dev/null || true
+  wineserver -w
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '"$@"; status=$?; wineserver -k; exit $status' \
+    on-screen "$@" < /dev/null
+}
 run_window() {  # picture, log
-  timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    wine "$installed/zk3konfig.exe" --snapshot "$(winpath "$1")" > "$2" 2>&1
+  on_screen timeout 120 wine "$installed/zk3konfig.exe" --snapshot "$(winpath "$1")" > "$2" 2>&1
 }
 log "against zk3sim on COM1"
-coproc SIM { exec "$linux/sim/zk3sim" 2> "$work/zk3sim.log"; }
-sim_pid=$SIM_PID
-read -r pty <&"${SIM[0]}"
+start_sim "$work/zk3sim.log"
 set_com1 "$pty"
 log "  COM1 is $pty; Wine's serial calls alone:"
 x86_64-w64-mingw32-gcc-posix -O1 -o "$work/com_probe.exe" "$root/tools/windows/com_probe.c"
 wine "$work/com_probe.exe" | tr -d '\r' | sed 's/^/    /' || log "  Wine's serial emulation did not get the answer"
 status=0
 run_window "$work/windows.png" "$work/window-sim.log" || status=$?
-stop_sim
-set_com1 /nonexistent/zk3-no-port
 tr -d '\r' < "$work/window-sim.log" | tee "$work/window-sim.txt" | tail -n 5
 if grep -q "Connected" "$work/window-sim.txt" && [ $status -eq 0 ]; then
   cp "$work/windows.png" "$root/docs/windows.png"
@@ -155,18 +165,73 @@ if grep -q "Connected" "$work/window-sim.txt" && [ $status -eq 0 ]; then
 else
   log "  not connected (status $status); the simulator's log:"
   tail -n 20 "$work/zk3sim.log"
-  sim_failed=1
+  fail "no connection to zk3sim under Wine"
 fi
+
+log "the window's flows on COM1 (app_com_tests)"
+status=0
+WINEPATH="$test_path" ZK3_TEST_PORT=COM1 on_screen timeout 300 wine "$out/app_com_tests.exe" \
+  --gtest_brief=1 > "$work/app_com_tests.log" 2>&1 || status=$?
+tr -d '\r' < "$work/app_com_tests.log" > "$work/app_com_tests.txt"
+grep -E '^\[  (PASSED|FAILED) ' "$work/app_com_tests.txt" | sed 's/^/  /'
+[ $status -eq 0 ] || { grep -A5 Failure "$work/app_com_tests.txt" | head -40; fail "app_com_tests"; }
+
+# zk3ctl.exe from the ZIP, as a bench runs it, and zk3ctl on Linux against a fresh
+# simulator: the same exit statuses and the same files.
+log "zk3ctl.exe on COM1"
+ctl_commands() {  # program, port, folder; prints "command status" lines
+  local program=$1 port=$2 dir=$3 status
+  mkdir -p "$dir"
+  # shellcheck disable=SC2086
+  run() { local name=$1; shift; status=0; $program --port "$port" "$@" > "$dir/$name.out" 2> "$dir/$name.err" ||
+            status=$?; echo "$name $status"; }
+  run version version
+  run status --json status
+  run read-konfig read-konfig "$4/konfig.txt"
+  run send-konfig send-konfig "$4/konfig.txt" --verify
+  run sensor-test sensor-test --csv "$4/sensor.csv" --interval 1 --duration 20s
+}
+stop_sim; start_sim "$work/zk3sim-ctl.log"; set_com1 "$pty"
+ctl_commands "wine $portable/zk3ctl.exe" COM1 "$work/ctl-windows" "$(winpath "$work/ctl-windows")" \
+  > "$work/ctl-windows.status"
+stop_sim; start_sim "$work/zk3sim-ctl-linux.log"
+ctl_commands "$linux/ctl/zk3ctl" "$pty" "$work/ctl-linux" "$work/ctl-linux" > "$work/ctl-linux.status"
+stop_sim
+set_com1 /nonexistent/zk3-no-port
+sed 's/^/  exit status: /' "$work/ctl-windows.status"
+for side in windows linux; do
+  [ "$(awk '{ print $2 }' "$work/ctl-$side.status" | sort -u)" = 0 ] || {
+    cat "$work/ctl-$side.status"; head -n 5 "$work/ctl-$side"/*.out "$work/ctl-$side"/*.err
+    tail -n 12 "$work"/zk3sim-ctl*.log; fail "zk3ctl exit statuses ($side)"; }
+done
+tr -d '\r' < "$work/ctl-windows/version.out" | grep -qx 'ZK3 V1.07' || fail "zk3ctl.exe version"
+tr -d '\r' < "$work/ctl-windows/status.out" | python3 -c 'import json, sys; json.loads(sys.stdin.readline())' ||
+  fail "zk3ctl.exe status --json is no JSON"
+cmp "$work/ctl-windows/konfig.txt" "$work/ctl-linux/konfig.txt" || fail "the configuration files differ"
+log "  konfig.txt: the same $(stat -c %s "$work/ctl-linux/konfig.txt") bytes"
+# The readings and the clock differ between two runs; the file's form does not.
+csv_form() { head -n 1 "$1"; tail -n +2 "$1" | awk -F';' '{ print NF, substr($0, length($0)) == "\r" }' | sort | uniq -c; }
+rows() { tail -n +2 "$1" | wc -l; }
+[ "$(csv_form "$work/ctl-windows/sensor.csv" | head -n 1)" = "$(csv_form "$work/ctl-linux/sensor.csv" | head -n 1)" ] ||
+  fail "the sensor CSV headers differ"
+[ "$(tail -n +2 "$work/ctl-windows/sensor.csv" | awk -F';' 'NF != 21 || !/\r$/' | wc -l)" = 0 ] ||
+  fail "a sensor CSV row of zk3ctl.exe is not 21 fields ending in CR LF"
+log "  sensor.csv: the same header, $(rows "$work/ctl-windows/sensor.csv") rows of 21 fields (Linux: $(rows "$work/ctl-linux/sensor.csv"))"
 
 wine reg query 'HKCU\Software\ZK3\zk3konfig' /s > "$work/settings.txt" 2>&1 ||
   fail "no settings in the registry"
 log "  settings in the registry: $(grep -c REG_ "$work/settings.txt") values under HKCU\Software\ZK3\zk3konfig"
 
 log "with no controller on any port"
+# The installed program as a user starts it: the search ends with its box; closing the
+# box and then the window ends the program with status 0.
+x86_64-w64-mingw32-gcc-posix -O1 -o "$work/run_and_close.exe" "$root/tools/windows/run_and_close.c"
 status=0
-run_window "$work/no-controller.png" "$work/window-none.log" || status=$?
-[ $status -eq 0 ] || fail "the search without a controller did not end cleanly (status $status)"
-log "  the search ended, the program closed (status 0)"
+on_screen timeout 120 wine "$work/run_and_close.exe" "$(winpath "$installed/zk3konfig.exe")" 60 \
+  > "$work/window-none.log" 2>&1 || status=$?
+tr -d '\r' < "$work/window-none.log" | grep -E '^(a box|closed|no box|the program|cannot)' | sed 's/^/  /'
+[ $status -eq 0 ] || fail "without a controller the program did not end cleanly (status $status)"
+log "  the search ended with its box, the program closed (status 0)"
 
 log "silent uninstall"
 wine "$installed/Uninstall.exe" /S
@@ -175,5 +240,4 @@ wineserver -w
 [ -z "$(find "$WINEPREFIX/drive_c" -name 'ZK3 Konfig.lnk')" ] || fail "the Start menu entry is left"
 log "  removed"
 
-[ -z "${sim_failed:-}" ] || fail "no connection to zk3sim under Wine"
 log "all passed"
