@@ -11,6 +11,7 @@ QString refusal_text(const QString& shown) {
         .arg(shown);
 }
 
+#ifndef Q_OS_WIN
 // Printable ASCII as it stands, every other byte as \xNN.
 QString escaped(const QByteArray& bytes) {
     QString out;
@@ -23,6 +24,7 @@ QString escaped(const QByteArray& bytes) {
     }
     return out;
 }
+#endif
 
 }  // namespace
 

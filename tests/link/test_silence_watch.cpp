@@ -36,13 +36,17 @@ std::string run(SilenceWatch& watch, const std::string& script) {
     return told;
 }
 
+// Strings begin as std::string ("s"s): GCC 12 for MinGW at -O3 sees a false
+// overlap in "literal" + std::string&& (-Wrestrict).
+using namespace std::string_literals;
+
 std::string times(int n, char c) {
     return std::string(static_cast<std::size_t>(n), c);
 }
 
 // A request answered within a second, or missed after it.
 std::string missed_request() {
-    return "s" + times(18, 'w') + "m";
+    return "s"s + times(18, 'w') + "m";
 }
 
 }  // namespace
@@ -59,11 +63,12 @@ TEST(SilenceWatch, ThreeSecondsDueOrThreeMissedInARowMakeSilence) {
         {"three missed in a row",
          missed_request() + times(200, '-') + missed_request() + times(300, '-') + missed_request(),
          "B"},
-        {"three seconds due without a frame", "s" + times(59, 'w') + "w", "B"},
-        {"just under three seconds due", "s" + times(58, 'w'), ""},
-        {"time without a request does not count", "s" + times(30, '-') + "s" + times(28, 'w'), ""},
+        {"three seconds due without a frame", "s"s + times(59, 'w') + "w", "B"},
+        {"just under three seconds due", "s"s + times(58, 'w'), ""},
+        {"time without a request does not count", "s"s + times(30, '-') + "s"s + times(28, 'w'),
+         ""},
         {"a garbled answer is heard, though its request is missed",
-         "sh" + times(18, 'w') + "m" + missed_request() + missed_request(), ""},
+         "sh"s + times(18, 'w') + "m" + missed_request() + missed_request(), ""},
         {"the first frame ends it", missed_request() + missed_request() + missed_request() + "h",
          "BE"},
         {"a new silence after the answer",
