@@ -27,6 +27,10 @@ QString resolved_name(const QString& path) {
 }
 
 int open_failure(int error_number, const QString& path) {
+    // No file system holds a name this long; Windows calls it not found.
+    if ((error_number == ENOENT || error_number == ENOTDIR) &&
+        QFileInfo(path).fileName().size() > 255)
+        return ENAMETOOLONG;
     if (error_number == ENOENT && !QFileInfo(path).absoluteDir().exists()) return ENOTDIR;
     return error_number;
 }

@@ -180,7 +180,7 @@ QByteArray read_file_bytes(const QString& path, qint64 at_most) {
     if (file_io::name_kind(path) == file_io::NameKind::Folder) raise_io_error(EISDIR);
     QFile f(path);
     file_io::clear_last_error();
-    if (!f.open(QIODevice::ReadOnly)) raise_io_error(last_failure());
+    if (!f.open(QIODevice::ReadOnly)) raise_io_error(file_io::open_failure(last_failure(), path));
     return at_most < 0 ? f.readAll() : f.read(at_most);
 }
 
@@ -189,7 +189,7 @@ void read_file_pieces(const QString& path, const std::function<void(const QByteA
     if (QFileInfo(path).isDir()) raise_io_error(EISDIR);
     QFile f(path);
     file_io::clear_last_error();
-    if (!f.open(QIODevice::ReadOnly)) raise_io_error(last_failure());
+    if (!f.open(QIODevice::ReadOnly)) raise_io_error(file_io::open_failure(last_failure(), path));
     constexpr qint64 kPiece = 1 << 20;
     for (;;) {
         const QByteArray piece = f.read(kPiece);

@@ -234,7 +234,12 @@ TEST_F(CtlRunTest, ALinkToAFileIsWrittenThroughAndStays) {
 // The cause by name, not by its error number.
 TEST_F(CtlRunTest, FileMessagesNameTheCause) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("ordner"));
+    // QFile::link makes a shortcut on Windows, a file of its own: no dangling link there.
+#ifdef Q_OS_WIN
+    const bool links = false;
+#else
     const bool links = QFile::link(path("nirgends"), path("dangling"));
+#endif
     const struct {
         QString file;
         QString message;
@@ -269,7 +274,9 @@ TEST_F(CtlRunTest, TheTraceNeverNamesAnotherFileOfTheRun) {
     } cases[] = {
         {konfig, {"send-konfig", konfig, "--verify"}, konfig},
         {dir.path() + "/./a.txt", {"compare", konfig}, konfig},
+#ifndef Q_OS_WIN  // a shortcut there, no link
         {path("link.txt"), {"send-konfig", konfig}, konfig},
+#endif
         {path("x.csv"), {"sensor-test", "--csv", path("x.csv")}, path("x.csv")},
         {dir.path() + "/../" + QFileInfo(dir.path()).fileName() + "/x.csv",
          {"reception-test", "--csv", path("x.csv")},

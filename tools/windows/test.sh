@@ -15,6 +15,9 @@ linux="$root/build"
 work="$out/wine-test"
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko download prompts
+# Windows as the technicians have it: German (Wine takes its locale from LC_ALL).
+wine() { LC_ALL=de_DE.UTF-8 command wine "$@"; }
+export -f wine
 
 log() { printf '%s %s\n' "$(date +%H:%M:%S)" "$*"; }
 fail() { log "FAILED: $*"; exit 1; }
