@@ -37,8 +37,9 @@ endforeach()
 string(REPLACE ";" "," ZK3_RC_VERSION "${zk3_rc_numbers}")
 configure_file(${zk3_windows_dir}/zk3konfig.rc.in ${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc @ONLY)
 target_sources(zk3konfig PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc)
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc PROPERTIES
-                            OBJECT_DEPENDS "${ZK3_ICO};${ZK3_VERSION_DIR}/zk3_version.h")
+# Seen from the target's folder, where the resource is compiled.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zk3konfig.rc TARGET_DIRECTORY zk3konfig
+                            PROPERTIES OBJECT_DEPENDS "${ZK3_ICO};${ZK3_VERSION_DIR}/zk3_version.h")
 target_link_libraries(zk3konfig PRIVATE zk3_version)
 # A window program: no console window opens beside it.
 set_target_properties(zk3konfig PROPERTIES WIN32_EXECUTABLE ON)

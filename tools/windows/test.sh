@@ -15,9 +15,6 @@ linux="$root/build"
 work="$out/wine-test"
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko download prompts
-# Windows as the technicians have it: German (Wine takes its locale from LC_ALL).
-wine() { LC_ALL=de_DE.UTF-8 command wine "$@"; }
-export -f wine
 
 log() { printf '%s %s\n' "$(date +%H:%M:%S)" "$*"; }
 fail() { log "FAILED: $*"; exit 1; }
@@ -49,7 +46,13 @@ if [ -z "${ZK3_PORTS_HIDDEN:-}" ]; then
     fail "needs a mount namespace of its own (unshare, as root)"
 fi
 
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "$work" && mkdir -p "$work/bin"
+# Windows as the technicians have it: German. Wine takes its locale from LC_ALL; a
+# wrapper first on the path gives it to every wine started here.
+real_wine=$(command -v wine)
+printf '#!/bin/sh\nLC_ALL=de_DE.UTF-8 exec %s "$@"\n' "$real_wine" > "$work/bin/wine"
+chmod +x "$work/bin/wine"
+export PATH="$work/bin:$PATH"
 log "making a Wine prefix in $WINEPREFIX"
 hide_serial_ports
 wineboot -i > "$work/wineboot.log" 2>&1
@@ -128,6 +131,9 @@ log "  installed; Start menu: ${link#"$WINEPREFIX/drive_c/"}"
 wine "$installed/zk3konfig.exe" --version | tr -d '\r' | grep -qx "zk3konfig $version" ||
   fail "the installed program does not start"
 log "  the installed program starts"
+# The version resource's texts (UTF-16) say what --version says.
+strings -el "$installed/zk3konfig.exe" | grep -qx "$version" || fail "the version resource is not $version"
+log "  its version resource: $version"
 
 # 5. Against the simulator on COM1, then with no controller at all: the installed
 # program in a window on Xvfb, the window's flows (app_com_tests), zk3ctl.exe.
@@ -239,8 +245,11 @@ log "  the search ended with its box, the program closed (status 0)"
 log "silent uninstall"
 wine "$installed/Uninstall.exe" /S
 wineserver -w
-[ ! -e "$installed/zk3konfig.exe" ] || fail "still installed"
-[ -z "$(find "$WINEPREFIX/drive_c" -name 'ZK3 Konfig.lnk')" ] || fail "the Start menu entry is left"
-log "  removed"
+[ ! -e "$installed" ] || { find "$installed"; fail "the program folder is left"; }
+[ -z "$(find "$WINEPREFIX/drive_c" -name 'ZK3 Konfig*')" ] || fail "a Start menu entry is left"
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZK3 Konfig' \
+  > /dev/null 2>&1 || fail "the uninstall entry is left in the registry"
+log "  removed: no program folder, Start menu entry or uninstall entry left (the settings the"
+log "  program wrote stay, as the user's)"
 
 log "all passed"
