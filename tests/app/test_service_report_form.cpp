@@ -7,6 +7,7 @@
 #include "form_fixture.h"
 #include "support/pdf_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,7 +49,8 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     make_report({QStringLiteral("Erika Muster"), QStringLiteral("Schule Süd"),
                  QStringLiteral("nur heute")});
     EXPECT_EQ(dialogs.messages(),
-              std::vector<QString>{QStringLiteral("Der Servicebericht wurde gespeichert: ") + pdf});
+              std::vector<QString>{QStringLiteral("Der Servicebericht wurde gespeichert: ") +
+                                   QDir::toNativeSeparators(pdf)});
     EXPECT_EQ(page.SW_xx[0]->text(), "99");
     EXPECT_EQ(senden(), QStringList({"Sende Get Programmversion", "Sende Get Fehlerspeicher",
                                      "Sende Get Konfig ZK3", "Sende Get Sensorstatus"}));
@@ -58,14 +60,20 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
         QFile::remove(keep);
         QFile::copy(pdf, keep);
     }
-    const QString t = pdf_text(pdf);
-    for (const char* expected :
-         {"Techniker:ErikaMuster", "Anlage:SchuleSüd", "Notiz:nurheute",
-          "ProgrammversionderZK3:ZK3V1.07", "Code1:FlashFehler", "NONordOben+-----u00JaJa50510Ja40",
-          "RERegenExtra----++u00Ja", "SWSturmAlleFassaden:55km/h,aktiv:Ja", "Sensorwerte",
-          "Sensorprüfungnichtdurchgeführt", "DauertestsdieserSitzungkeine"})
-        EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected << "\n" << t.toStdString();
-    EXPECT_FALSE(t.contains(QStringLiteral("keineAntwort"))) << t.toStdString();
+    // Where the PDF's text cannot be read, the rest is still checked.
+    const std::optional<QString> text = pdf_text(pdf);
+    if (text) {
+        const QString& t = *text;
+        for (const char* expected :
+             {"Techniker:ErikaMuster", "Anlage:SchuleSüd", "Notiz:nurheute",
+              "ProgrammversionderZK3:ZK3V1.07", "Code1:FlashFehler",
+              "NONordOben+-----u00JaJa50510Ja40", "RERegenExtra----++u00Ja",
+              "SWSturmAlleFassaden:55km/h,aktiv:Ja", "Sensorwerte",
+              "Sensorprüfungnichtdurchgeführt", "DauertestsdieserSitzungkeine"})
+            EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                 << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("keineAntwort"))) << t.toStdString();
+    }
     const QJsonObject json =
         QJsonDocument::fromJson(read_file_bytes(dir.filePath(QStringLiteral("bericht.json"))))
             .object();
@@ -81,12 +89,15 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     EXPECT_EQ(asked_with->site, "Schule Süd");
     EXPECT_TRUE(asked_with->note.isEmpty());
     form.reset();  // it saves into the settings as it closes
+    if (!text) GTEST_SKIP() << kNoPdfToText;
 }
 
 TEST_F(ServiceReportFormTest, ASilentControllerIsSaidInTheReport) {
     model.faults.silent = true;
     make_report({QStringLiteral("E. M."), QStringLiteral("Halle"), QString()});
-    const QString t = pdf_text(pdf);
+    const std::optional<QString> text = pdf_text(pdf);
+    if (!text) GTEST_SKIP() << kNoPdfToText;
+    const QString& t = *text;
     EXPECT_TRUE(t.contains(QStringLiteral("ProgrammversionderZK3:keineAntwort")))
         << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("FehlerspeicherkeineAntwort"))) << t.toStdString();

@@ -124,7 +124,9 @@ TEST(CtlReport, WritesThePdfAndTheJsonBesideIt) {
     EXPECT_EQ(o["pdf"].toString(), pdf);
     EXPECT_EQ(o["json"].toString(), dir.filePath(QStringLiteral("bericht.json")));
     EXPECT_TRUE(o["unanswered"].toArray().isEmpty());
-    const QString t = pdf_text(pdf);
+    const std::optional<QString> text_read = pdf_text(pdf);
+    if (!text_read) GTEST_SKIP() << kNoPdfToText;
+    const QString& t = *text_read;
     for (const char* expected : {"Techniker:ErikaMuster", "Anlage:Halle3", "Notiz:Wartung",
                                  "ProgrammversionderZK3:ZK3V1.07", "Code2:WindfahnenFehler",
                                  "NONordOben+-----u00JaJa50510Ja40", "Stand:16.12.202608:09:10",
@@ -157,7 +159,9 @@ TEST(CtlReport, AControllerThatFallsSilentIsSaidAndStatusThree) {
         rig.err.last().startsWith(QStringLiteral("Im Bericht steht \"keine Antwort\" für: ")))
         << rig.err.join(u'\n').toStdString();
     // The version went out with the first tick after the connection and was answered.
-    const QString t = pdf_text(pdf);
+    const std::optional<QString> text_read = pdf_text(pdf);
+    if (!text_read) GTEST_SKIP() << kNoPdfToText;
+    const QString& t = *text_read;
     EXPECT_TRUE(t.contains(QStringLiteral("FehlerspeicherkeineAntwort"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("gelesenkeineAntwortSensorwertekeineAntwort")));
     EXPECT_EQ(t.count(QStringLiteral("keineAntwort")), 3) << t.toStdString();

@@ -52,7 +52,8 @@ class ServiceReportTest : public ::testing::Test {
         input.readings.sensor = sensor_record({5, 12, 40, 3, 0, 17, 0x90});
         input.readings.sensor_time = kFixedTime;
     }
-    QString text() {
+    // nullopt where pdftotext cannot be started.
+    std::optional<QString> text() {
         save_service_report(pdf, input);
         return pdf_text(pdf);
     }
@@ -82,7 +83,9 @@ TEST_F(ServiceReportTest, ThePdfHoldsWhatTheControllerSaidAndTheCheck) {
         input.file->block[i] = StrToInt((*input.readings.konfig)[i]);
     input.file->block[94] = 11;
 
-    const QString t = text();
+    const std::optional<QString> text_read = text();
+    if (!text_read) GTEST_SKIP() << kNoPdfToText;
+    const QString& t = *text_read;
     for (const char* expected :
          {"Servicebericht ZK3",
           "Datum und Uhrzeit: 15.12.2026 10:11:12",
@@ -147,7 +150,9 @@ TEST_F(ServiceReportTest, ThePdfHoldsWhatTheControllerSaidAndTheCheck) {
 
 TEST_F(ServiceReportTest, ASilentControllerIsStatedNotLeftBlank) {
     input.fields.note.clear();
-    const QString t = text();
+    const std::optional<QString> text_read = text();
+    if (!text_read) GTEST_SKIP() << kNoPdfToText;
+    const QString& t = *text_read;
     EXPECT_TRUE(t.contains(squeezed(QStringLiteral("Programmversion der ZK3: keine Antwort"))))
         << t.toStdString();
     EXPECT_TRUE(t.contains(squeezed(QStringLiteral("Fehlerspeicher keine Antwort"))));
