@@ -57,6 +57,10 @@ log "making a Wine prefix in $WINEPREFIX"
 hide_serial_ports
 wineboot -i > "$work/wineboot.log" 2>&1
 wineserver -w
+# A program that crashes ends there, with its status, instead of waiting in Wine's debugger.
+aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+wine reg add "$aedebug" /v Debugger /t REG_SZ /d "" /f > /dev/null
+wine reg add "$aedebug" /v Auto /t REG_SZ /d 0 /f > /dev/null
 
 set_com1 /nonexistent/zk3-no-port
 
