@@ -136,7 +136,7 @@ wine "$installed/zk3konfig.exe" --version | tr -d '\r' | grep -qx "zk3konfig $ve
   fail "the installed program does not start"
 log "  the installed program starts"
 # The version resource's texts (UTF-16) say what --version says.
-strings -el "$installed/zk3konfig.exe" | grep -qx "$version" || fail "the version resource is not $version"
+strings -el "$installed/zk3konfig.exe" | grep -x "$version" > /dev/null || fail "the version resource is not $version"
 log "  its version resource: $version"
 
 # 5. Against the simulator on COM1, then with no controller at all: the installed
