@@ -14,6 +14,8 @@
 #include "support/qt_print.h"
 #include "support/scripted_dialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
@@ -43,6 +45,29 @@ inline void answer_version(const std::shared_ptr<MemoryDevice>& device, const ch
                        heard->end() - static_cast<long>(kVersionRequest.size())))
             d->send_to_pc(answer);
     };
+}
+
+// A page unlike the controller's own, for a send and its read-back: suns 100
+// to 111, delays 3 and 4, wind 30, storm 45, wind delay 12, output A3 of row 6
+// "u", Ethernet off.
+inline void fill_round_trip_page(KonfigPage& p) {
+    for (int z = 0; z < 12; ++z) {
+        p.SW_xx[z]->setText(QString::number(100 + z));
+        p.VZ_OUT_xx[z]->setText("3");
+        p.VZ_IN_xx[z]->setText("4");
+        p.SW_WI_xx[z]->setText("30");
+    }
+    p.SW_Sturm->setText("45");
+    p.VZ_Wind->setText("12");
+    p.xx_A[5][2]->setCurrentIndex(3);
+    p.CB_ETNET->setChecked(false);
+}
+
+// Typed over after the send: only the read-back brings the sent values back.
+inline void spoil_round_trip_page(KonfigPage& p) {
+    p.SW_xx[0]->setText("1");
+    p.xx_A[5][2]->setCurrentIndex(0);
+    p.CB_ETNET->setChecked(true);
 }
 
 // The page of the first file example: every output "-", every box ticked,

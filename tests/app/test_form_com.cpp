@@ -63,22 +63,11 @@ TEST_F(FormOnComTest, ReadsTheVersionTheErrorMemoryAndTheSensorStatus) {
 
 TEST_F(FormOnComTest, AConfigurationSentComesBackAsSent) {
     KonfigPage& p = *peer(form).konfig_page();
-    for (int z = 0; z < 12; ++z) {
-        p.SW_xx[z]->setText(QString::number(100 + z));
-        p.VZ_OUT_xx[z]->setText("3");
-        p.VZ_IN_xx[z]->setText("4");
-        p.SW_WI_xx[z]->setText("30");
-    }
-    p.SW_Sturm->setText("45");
-    p.VZ_Wind->setText("12");
-    p.xx_A[5][2]->setCurrentIndex(3);
-    p.CB_ETNET->setChecked(false);
+    fill_round_trip_page(p);
     p.bt_konfig_senden->click();
     ASSERT_TRUE(wait_until([&] { return empfang().contains("ACK-Telegramm empfangen."); }));
 
-    p.SW_xx[0]->setText("1");
-    p.xx_A[5][2]->setCurrentIndex(0);
-    p.CB_ETNET->setChecked(true);
+    spoil_round_trip_page(p);
     p.bt_get_KonfigZK3->click();
     ASSERT_TRUE(wait_until([&] { return !dialogs.messages().empty(); }));
     EXPECT_EQ(dialogs.messages(), std::vector<QString>{"Daten erfolgreich geladen!"});
