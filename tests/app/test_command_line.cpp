@@ -31,9 +31,13 @@ TEST(CommandLine, ParsesGoodAndBadLines) {
         {"short version", {"-v"}, with([](CommandLine& c) { c.version = true; })},
         {"port", {"--port", dev}, with([](CommandLine& c) { c.port = "/dev/ttyUSB0"; })},
         {"port with =", {"--port=/dev/pts/7"}, with([](CommandLine& c) { c.port = "/dev/pts/7"; })},
-        {"a second port", {"--port", "/dev/a", "--port", "/dev/b"}, {},
+        {"a second port",
+         {"--port", "/dev/a", "--port", "/dev/b"},
+         {},
          "--port steht zweimal in der Befehlszeile."},
-        {"a second trace", {"--trace=a", "--trace", "b"}, {},
+        {"a second trace",
+         {"--trace=a", "--trace", "b"},
+         {},
          "--trace steht zweimal in der Befehlszeile."},
         {"snapshot", {"--snapshot", "bild.png"}, with([](CommandLine& c) {
              c.snapshot = "bild.png";
