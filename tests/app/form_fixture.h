@@ -13,11 +13,13 @@
 #include "support/model_line.h"
 #include "support/qt_print.h"
 #include "support/scripted_dialogs.h"
+#include "support/wait_until.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,17 @@ inline void answer_version(const std::shared_ptr<MemoryDevice>& device, const ch
                        heard->end() - static_cast<long>(kVersionRequest.size())))
             d->send_to_pc(answer);
     };
+}
+
+// On a real line: the search runs until it has connected, again when a loaded
+// machine made the controller miss its 100 ms. True once "  Connected".
+inline bool search_until_connected(TFormMain& form) {
+    for (int search = 0; search < 3; ++search) {
+        if (!wait_until([&] { return peer(form).connection().done(); })) return false;
+        if (peer(form).connection_label()->text() == "  Connected") return true;
+        peer(form).connect_button()->click();
+    }
+    return false;
 }
 
 // A page unlike the controller's own, for a send and its read-back: suns 100

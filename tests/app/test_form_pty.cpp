@@ -42,13 +42,8 @@ class FormOnPtyTest : public ::testing::Test {
         qunsetenv("ZK3_PORTS");
         form = std::make_unique<TFormMain>(*sio, dialogs);
         form->show();
-        // On a loaded machine the simulator may miss the search's 100 ms: search again.
-        for (int search = 0; search < 3; ++search) {
-            ASSERT_TRUE(wait_until([&] { return peer(form).connection().done(); }));
-            if (peer(form).connection_label()->text() == "  Connected") break;
-            peer(form).connect_button()->click();
-        }
-        ASSERT_EQ(peer(form).connection_label()->text(), "  Connected");
+        ASSERT_TRUE(search_until_connected(*form))
+            << peer(form).connection_label()->text().toStdString();
         dialogs.shown.clear();  // the boxes of a failed search
     }
     void TearDown() override {
