@@ -5,6 +5,7 @@
 // KonfigPageSink.
 
 #include "config/konfig_block.h"
+#include "config/konfig_model.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -59,15 +60,7 @@ class KonfigPage : public QWidget {
 
     // Every control of the configuration as it stands, enabled or not, to be
     // put back as it was.
-    struct Snapshot {
-        std::vector<std::pair<int, QString>> combos;  // index, text
-        std::vector<bool> combos_enabled;
-        std::vector<bool> boxes;
-        std::vector<QString> edits;
-        std::vector<bool> edits_enabled;
-        std::vector<bool> edits_typed;
-        bool operator==(const Snapshot&) const = default;
-    };
+    using Snapshot = KonfigModel::Snapshot;
     Snapshot snapshot() const;
     // The boxes go back in start-up order, their rules running; then every
     // control's text and whether it is enabled, as they were.
