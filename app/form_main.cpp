@@ -72,7 +72,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
         quality_.skip((LinkQuality::kWindowSeconds + 1) * kTicksPerSecond);
         show_link_quality();
     });
-    link_.sio().on_line_event([this] { wake(); });
+    link_.on_line_event([this] { wake(); });
     link_.set_clock(clock_);
 }
 
@@ -125,8 +125,8 @@ void TFormMain::connect_controls() {
         .file = [this] { return konfig_->last_file(); },
         .port =
             [this] {
-                return link_.connected() ? com_name(link_.uart().port_nr) + QStringLiteral("  ") +
-                                               link_.port_name(link_.uart().port_nr)
+                return link_.connected() ? com_name(link_.port_nr()) + QStringLiteral("  ") +
+                                               link_.port_name(link_.port_nr())
                                          : QStringLiteral("nicht verbunden");
             },
         .ask_sensor_status = [this] { sensor_->ask_quietly(); },
@@ -216,8 +216,8 @@ void TFormMain::timer_fired() {
 }
 
 bool TFormMain::tick_needed() const {
-    return link_.busy() || sensor_->busy() || empfang_->running() || konfig_->busy() ||
-           report_->running();
+    return link_.busy() || rs232_.lit() || sensor_->busy() || empfang_->running() ||
+           konfig_->busy() || report_->running();
 }
 
 // An idle window does not wake 20 times a second for nothing: with no timer
@@ -250,6 +250,7 @@ void TFormMain::wake() {
 void TFormMain::main_tick() {
     boxes_.enter_tick();
     sensor_->tick_chart();
+    rs232_.tick();
     link_.receive();
     frame_to_receive_log_.clear();
     konfig_->tick();
@@ -276,7 +277,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     }
     // FormCloseQuery: release the port and let the window close.
     save_settings();
-    link_.uart().uart_close();
+    link_.close_port();
     main_timer->stop();
     resting_ = false;
     event->accept();
@@ -482,7 +483,7 @@ void TFormMain::clear_received_log() {
 
 void TFormMain::show_rs232() {
     // Painted only when it changes: the tick runs often.
-    const bool active = link_.timers().timer_rs232 != 0;
+    const bool active = rs232_.lit();
     if (rs232_shown_ == active) return;
     rs232_shown_ = active;
     const QColor colour = active ? QColor(Qt::yellow) : QColor(Qt::white);
@@ -527,8 +528,17 @@ void TFormMain::show_ports_in_use(const QString& text) {
 }
 
 void TFormMain::log_port_event(const QString& what) {
-    log_empfang(
-        stamped(what + link_.port_name(link_.uart().port_nr) + QStringLiteral(": "), clock_()));
+    log_empfang(stamped(what + link_.port_name(link_.port_nr()) + QStringLiteral(": "), clock_()));
+}
+
+void TFormMain::byte_received() {
+    rs232_.byte_received();
+}
+
+void TFormMain::port_opening(bool again) {
+    rs232_.port_opening();
+    // As it always was: a port the search opens lets the sensor test ask at once.
+    if (!again) sensor_->test().restart_pace();
 }
 
 void TFormMain::figures_changed(const LinkCounts& counts) {

@@ -3,6 +3,7 @@
 // column, status bar, the 50 ms main tick, the box queue and the settings.
 // The link lives in LinkSession, each page's logic in its control class.
 
+#include "app/activity_count.h"
 #include "app/box_queue.h"
 #include "app/dialogs.h"
 #include "app/page_host.h"
@@ -161,6 +162,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void show_outage();
     void frame(FrameEvent event, std::span<const std::uint8_t> frame) override;
     void figures_changed(const LinkCounts& counts) override;
+    void byte_received() override;
+    void port_opening(bool again) override;
 
     // What the pages' logic asks of the frame.
     BoxQueue& boxes() override { return boxes_; }
@@ -238,5 +241,6 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // The frame of the line a handler or hook logs next, if it logs one.
     std::vector<std::uint8_t> frame_to_send_log_;
     std::vector<std::uint8_t> frame_to_receive_log_;
+    ActivityCount rs232_;
     std::optional<bool> rs232_shown_;  // the activity lamp's state as last painted
 };

@@ -218,7 +218,7 @@ void TFormMain::build_window() {
     column->addWidget(link_quality);
     auto* port_caption =
         make_label(QStringLiteral("PortChoiceLabel"), QStringLiteral("Port"), content);
-    port_choice = new PortChoice(link_.sio(), content);
+    port_choice = new PortChoice([this] { return link_.list_ports(); }, content);
     port_caption->setBuddy(port_choice);
     column->addWidget(port_caption);
     column->addWidget(port_choice);

@@ -1,6 +1,7 @@
 #include "app/port_choice.h"
 
-PortChoice::PortChoice(Wsc32& sio, QWidget* parent) : QComboBox(parent), sio_(sio) {
+PortChoice::PortChoice(PortList list_ports, QWidget* parent)
+    : QComboBox(parent), list_ports_(std::move(list_ports)) {
     setObjectName(QStringLiteral("PortChoice"));
     setAccessibleName(QStringLiteral("Port"));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -18,7 +19,7 @@ void PortChoice::refresh() {
         setItemData(count() - 1, text, kEntryRole);
         setItemData(count() - 1, text, Qt::ToolTipRole);
     };
-    for (const PortInfo& port : sio_.list_ports())
+    for (const PortInfo& port : list_ports_())
         if (port.port >= 0) add(port_entry_text(port), port.path);
     // A chosen port that went away stays chosen, so the choice is not lost.
     if (!chosen.isEmpty() && findData(chosen) < 0) {

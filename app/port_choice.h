@@ -8,9 +8,13 @@
 
 #include <QComboBox>
 
+#include <functional>
+#include <vector>
+
 class PortChoice : public QComboBox {
   public:
-    explicit PortChoice(Wsc32& sio, QWidget* parent = nullptr);
+    using PortList = std::function<std::vector<PortInfo>()>;
+    explicit PortChoice(PortList list_ports, QWidget* parent = nullptr);
 
     // Reads the ports anew; the chosen port stays chosen while it is listed.
     void refresh();
@@ -21,5 +25,5 @@ class PortChoice : public QComboBox {
 
   private:
     static constexpr int kEntryRole = Qt::UserRole + 1;  // the text as listed
-    Wsc32& sio_;
+    PortList list_ports_;
 };

@@ -25,8 +25,7 @@ SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host
             test_answer_ticks_ = AnswerWatch::kAnswerTicks;
         },
         [this](const QString& t) { host_.log_senden(t); },
-        [this](const QString& t) { host_.log_empfang(t); }, link_.timers(), clock_,
-        std::move(monotonic));
+        [this](const QString& t) { host_.log_empfang(t); }, clock_, std::move(monotonic));
     test_->hold_while([this] { return link_.line_guard().interrupted(); });
     // The check's answers are its own: no box, as for the test's.
     check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] { ask_quietly(); });
@@ -188,5 +187,5 @@ bool SensorControl::running() const {
 }
 
 bool SensorControl::busy() const {
-    return test_->running() || check_->running();
+    return test_->running() || test_->pace_ticks() != 0 || check_->running();
 }

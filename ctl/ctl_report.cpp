@@ -47,8 +47,7 @@ void CtlReport::write() {
     in.made = host_.clock();
     in.fields = fields_;
     in.tool_version = QStringLiteral(ZK3_VERSION);
-    in.port =
-        com_name(link.uart().port_nr) + QStringLiteral("  ") + link.port_name(link.uart().port_nr);
+    in.port = com_name(link.port_nr()) + QStringLiteral("  ") + link.port_name(link.port_nr());
     in.readings = reader_.readings();
     in.link = link.figures().counts();
     try {

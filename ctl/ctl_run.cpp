@@ -132,9 +132,8 @@ CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
     const LogLine received = [this](const QString& line) {
         if (!options_.json) io_.out(line);
     };
-    sensor_test_ =
-        std::make_unique<SensorDauertest>([this] { link_.sender().tele_get_sensorstatus(); },
-                                          nowhere, nowhere, link_.timers(), clock, io_.monotonic);
+    sensor_test_ = std::make_unique<SensorDauertest>(
+        [this] { link_.sender().tele_get_sensorstatus(); }, nowhere, nowhere, clock, io_.monotonic);
     sensor_test_->hold_while([this] { return link_.line_guard().interrupted(); });
     reception_test_ = std::make_unique<EmpfangsDauertest>(
         [this] { link_.sender().tele_get_konfig_ZK3(); }, nowhere, received, clock,
@@ -304,7 +303,7 @@ std::optional<int> CtlRun::start() {
         return result_;
     }
     if (options_.command == CtlCommand::Ports) {
-        for (const PortInfo& port : link_.sio().list_ports()) {
+        for (const PortInfo& port : link_.list_ports()) {
             if (port.port < 0) continue;
             if (options_.json)
                 emit_json({{QStringLiteral("port"), port.port},
@@ -326,7 +325,7 @@ std::optional<int> CtlRun::start() {
     link_.start(options_.port);
     // The first request goes out in the first tick: the two ticks the window
     // waits after start-up are its own.
-    link_.timers().timer_connect = 0;
+    link_.skip_search_pause();
     return std::nullopt;
 }
 
@@ -491,7 +490,7 @@ std::optional<int> CtlRun::tick() {
     // The step that reaches the duration sends no request the run would not wait for.
     if (sensor_test_->running() && options_.duration_seconds &&
         running_ms() + kTickMs >= duration_ms())
-        link_.timers().timer_dauertest = std::max<std::uint16_t>(link_.timers().timer_dauertest, 1);
+        sensor_test_->hold_due_request();
     sensor_test_->tick_step();
     reception_test_->tick_step();
     if (part_ && connected_) part_->tick();
@@ -588,27 +587,25 @@ void CtlRun::connection_step(const ConnectionStep& step) {
 
 void CtlRun::line_lost() {
     const QString text = stamped(QStringLiteral("Verbindung unterbrochen: ") +
-                                 link_.port_name(link_.uart().port_nr) + QStringLiteral(": "));
+                                 link_.port_name(link_.port_nr()) + QStringLiteral(": "));
     if (!long_run()) {
         fail(ctl_exit::kNoController, text);
         return;
     }
     io_.err(text);
-    emit_event("line_lost", text,
-               {{QStringLiteral("port"), link_.port_name(link_.uart().port_nr)}});
+    emit_event("line_lost", text, {{QStringLiteral("port"), link_.port_name(link_.port_nr())}});
 }
 
 void CtlRun::line_back() {
     const QString text = stamped(QStringLiteral("Verbindung wiederhergestellt: ") +
-                                 link_.port_name(link_.uart().port_nr) + QStringLiteral(": "));
+                                 link_.port_name(link_.port_nr()) + QStringLiteral(": "));
     io_.err(text);
-    emit_event("line_back", text,
-               {{QStringLiteral("port"), link_.port_name(link_.uart().port_nr)}});
+    emit_event("line_back", text, {{QStringLiteral("port"), link_.port_name(link_.port_nr())}});
 }
 
 // Said on standard error; with --json also an event on standard output.
 void CtlRun::silence_began(const QString& since) {
-    const QString port = link_.port_name(link_.uart().port_nr);
+    const QString port = link_.port_name(link_.port_nr());
     io_.err(stamped(QStringLiteral("Keine Antwort seit ") + since + QStringLiteral(": ") + port +
                     QStringLiteral(": ")));
     if (options_.json)
@@ -619,12 +616,17 @@ void CtlRun::silence_began(const QString& since) {
 }
 
 void CtlRun::silence_ended() {
-    const QString port = link_.port_name(link_.uart().port_nr);
+    const QString port = link_.port_name(link_.port_nr());
     io_.err(stamped(QStringLiteral("ZK3 antwortet wieder: ") + port + QStringLiteral(": ")));
     if (options_.json)
         emit_json({{QStringLiteral("event"), QStringLiteral("answering")},
                    {QStringLiteral("port"), port},
                    {QStringLiteral("time"), io_.now().toString(Qt::ISODate)}});
+}
+
+void CtlRun::port_opening(bool again) {
+    // As in the window: a port the search opens lets the sensor test ask at once.
+    if (!again) sensor_test_->restart_pace();
 }
 
 void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {

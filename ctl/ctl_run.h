@@ -63,6 +63,7 @@ class CtlRun : public LinkListener {
     void silence_began(const QString& since) override;
     void silence_ended() override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
+    void port_opening(bool again) override;
 
   private:
     void install_hooks();

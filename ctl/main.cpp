@@ -116,6 +116,6 @@ int main(int argc, char** argv) {
     main_tick.start();
     QTimer::singleShot(0, &app, tick);
     const int code = QCoreApplication::exec();
-    link.uart().uart_close();
+    link.close_port();
     return ended(code);
 }

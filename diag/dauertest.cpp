@@ -44,12 +44,10 @@ bool CsvRows::append(const QString& row) {
 }
 
 SensorDauertest::SensorDauertest(std::function<void()> send_request, LogLine log_senden,
-                                 LogLine log_empfang, Timers& timers, Clock clock,
-                                 MonotonicClock monotonic)
+                                 LogLine log_empfang, Clock clock, MonotonicClock monotonic)
     : send_request_(std::move(send_request)),
       log_senden_(std::move(log_senden)),
       log_empfang_(std::move(log_empfang)),
-      timers_(timers),
       clock_(std::move(clock)),
       run_time_(std::move(monotonic)) {}
 
@@ -124,13 +122,15 @@ std::vector<RunSummary> SensorDauertest::runs() const {
 }
 
 void SensorDauertest::tick_step() {
+    if (pace_ticks_ != 0) --pace_ticks_;
+    const bool held = std::exchange(hold_due_, false);
     if (!running_) return;
     watch_.tick();
-    if (timers_.timer_dauertest == 0) send();
+    if (pace_ticks_ == 0 && !held) send();
 }
 
 void SensorDauertest::send() {
-    timers_.timer_dauertest = static_cast<std::uint16_t>(interval_ticks_);
+    pace_ticks_ = static_cast<std::uint16_t>(interval_ticks_);
     if (interrupted_ && interrupted_()) {
         ++requests_not_sent_;
         return;

@@ -89,11 +89,11 @@ class RunTimer {
 
 class SensorDauertest {
   public:
-    static constexpr int kMaxIntervalSeconds = 3276;  // 65520 ticks fill timer_dauertest
+    static constexpr int kMaxIntervalSeconds = 3276;  // 65520 ticks fill the pacing counter
 
     // send_request sends tele_get_sensorstatus.
     SensorDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
-                    Timers& timers, Clock clock, MonotonicClock monotonic = steady_ms);
+                    Clock clock, MonotonicClock monotonic = steady_ms);
 
     // The message to show when text is no usable interval, nothing when it is.
     static std::optional<QString> check_interval(const QString& text);
@@ -106,8 +106,14 @@ class SensorDauertest {
     // While this says the line is interrupted, a request due is not written
     // and not logged, only counted as not sent; the pace goes on.
     void hold_while(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
-    // Once per main tick, after the timers were counted down.
+    // Once per main tick: counts the pace down, and sends when it is due.
     void tick_step();
+    // The request due in this tick's step waits for the next tick.
+    void hold_due_request() { hold_due_ = true; }
+    // A port opened by the search: the next request is due at once.
+    void restart_pace() { pace_ticks_ = 0; }
+    // Ticks until the next request is due; counted on after a stop.
+    int pace_ticks() const { return pace_ticks_; }
     // A request for the sensor status sent by hand while running: counted
     // with the test's, so its answer is one of the rows.
     void count_request();
@@ -147,11 +153,12 @@ class SensorDauertest {
     std::function<void()> send_request_;
     LogLine log_senden_;
     LogLine log_empfang_;
-    Timers& timers_;
     Clock clock_;
     bool running_ = false;
     CsvRows rows_;
     int interval_ticks_ = 0;
+    std::uint16_t pace_ticks_ = 0;
+    bool hold_due_ = false;
     RunTimer run_time_;
     std::uint64_t requests_sent_ = 0;
     std::uint64_t requests_not_sent_ = 0;

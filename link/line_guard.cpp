@@ -42,9 +42,5 @@ LineGuard::Event LineGuard::tick() {
 void LineGuard::try_again() {
     ticks_to_retry_ = kRetryTicks;
     uart_.uart_close();
-    // Opening clears the timers; the sensor test keeps its pace.
-    const std::uint16_t dauertest = uart_.timers.timer_dauertest;
-    const bool opened = uart_.uart_open(uart_.port_nr) == kUartOk;
-    uart_.timers.timer_dauertest = dauertest;
-    if (opened) ask_version_();
+    if (uart_.uart_open(uart_.port_nr) == kUartOk) ask_version_();
 }

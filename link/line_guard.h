@@ -3,6 +3,7 @@
 // the port is released, and from then on it is opened again once a second
 // and asked for the controller's version until the controller answers.
 
+#include "link/timers.h"
 #include "link/uart.h"
 
 #include <QString>

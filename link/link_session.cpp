@@ -1,7 +1,6 @@
 #include "link/link_session.h"
 
 #include "link/frame_trace.h"
-#include "link/wsc32.h"
 
 QString com_name(std::int32_t port) {
     return QStringLiteral("COM%1").arg(port + 1);
@@ -10,11 +9,18 @@ QString com_name(std::int32_t port) {
 LinkSession::LinkSession(Wsc32& sio, LinkListener* listener)
     : sio_(sio),
       listener_(listener),
-      uart_(sio, timers_),
+      uart_(sio),
       tele_(uart_, timers_),
       connection_(sio, uart_, timers_, tele_.sender),
       line_guard_(uart_, [this] { tele_.sender.tele_get_programmversion(); }),
       silence_([this] { return clock_().time; }) {
+    uart_.opening = [this] {
+        timers_.reset_timers();
+        if (listener_) listener_->port_opening(line_guard_.interrupted());
+    };
+    uart_.byte_read = [this] {
+        if (listener_) listener_->byte_received();
+    };
     tele_.observe_frames([this](FrameEvent event, std::span<const std::uint8_t> frame) {
         frame_seen(event, frame);
     });

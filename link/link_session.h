@@ -14,16 +14,18 @@
 #include "link/telegramme.h"
 #include "link/timers.h"
 #include "link/uart.h"
+#include "link/wsc32.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class FrameTrace;
-class Wsc32;
 
 // What the session tells its owner. Every call comes from inside a tick or a
 // call of the owner's, never from elsewhere.
@@ -42,6 +44,11 @@ class LinkListener {
     virtual void silence_ended() {}
     // Every frame sent, received or dropped, every byte skipped.
     virtual void frame(FrameEvent, std::span<const std::uint8_t>) {}
+    // Every byte read from the line, in a frame or not.
+    virtual void byte_received() {}
+    // A port is being opened, whether it opens or not; `again` when the line
+    // guard opens the lost line's port again.
+    virtual void port_opening(bool /*again*/) {}
     virtual void figures_changed(const LinkCounts&) {}
 };
 
@@ -84,11 +91,15 @@ class LinkSession {
     // The controller left the open line unanswered (SilenceWatch).
     bool silent() const { return silence_.silent(); }
 
-    Wsc32& sio() { return sio_; }
-    Timers& timers() { return timers_; }
-    const Timers& timers() const { return timers_; }
-    Uart& uart() { return uart_; }
-    Telegramme& tele() { return tele_; }
+    // The search's first step comes in the next tick, not after its pause.
+    void skip_search_pause() { timers_.timer_connect = 0; }
+    // The port in use, or the one the search is at.
+    std::int32_t port_nr() const { return uart_.port_nr; }
+    void close_port() { uart_.uart_close(); }
+    std::vector<PortInfo> list_ports() const { return sio_.list_ports(); }
+    // Bytes arrived on the open port, or its device went away.
+    void on_line_event(std::function<void()> handler) { sio_.on_line_event(std::move(handler)); }
+
     TeleSender& sender() { return tele_.sender; }
     ConnectionSequence& connection() { return connection_; }
     const ConnectionSequence& connection() const { return connection_; }
@@ -98,6 +109,8 @@ class LinkSession {
     QString port_name(std::int32_t port) const;
 
   private:
+    friend class LinkSessionTestPeer;
+
     void report_step(const ConnectionStep& found);
     void frame_seen(FrameEvent event, std::span<const std::uint8_t> frame);
     void report_figures();

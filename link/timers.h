@@ -1,5 +1,5 @@
 #pragma once
-// The main tick and the four software timers, counted in its ticks.
+// The main tick and the link's two software timers, counted in its ticks.
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,18 +12,13 @@ constexpr int ticks_of_ms(int ms) {
 }
 
 struct Timers {
-    std::uint16_t timer_rs232 = 0;      // receive-activity lamp
     std::uint16_t timer_telegramm = 0;  // frame timeout of the receiver
-    std::uint16_t timer_dauertest = 0;  // pacing of the continuous sensor test
     std::uint16_t timer_connect = 0;    // pacing of the connection sequence
 
     void count_down_timers() {
-        for (std::uint16_t* t : {&timer_rs232, &timer_telegramm, &timer_dauertest, &timer_connect})
+        for (std::uint16_t* t : {&timer_telegramm, &timer_connect})
             if (*t != 0) --*t;
     }
     void reset_timers() { *this = Timers{}; }
-    bool any_running() const {
-        return timer_rs232 != 0 || timer_telegramm != 0 || timer_dauertest != 0 ||
-               timer_connect != 0;
-    }
+    bool any_running() const { return timer_telegramm != 0 || timer_connect != 0; }
 };

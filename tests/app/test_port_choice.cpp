@@ -41,7 +41,7 @@ TEST(PortChoice, AutomaticFirstThenEveryPortReadAnewOnOpening) {
     MemoryWsc32 sio;
     auto first = sio.add_port();
     first->info.description = QStringLiteral("USB-Seriell");
-    PortChoice choice(sio);
+    PortChoice choice([&sio] { return sio.list_ports(); });
     EXPECT_EQ(choice.objectName(), QStringLiteral("PortChoice"));
     EXPECT_EQ(entries(choice),
               (QStringList{"Automatisch", "COM1  " + first->info.path + "  USB-Seriell"}));

@@ -29,8 +29,7 @@ void write_samples(const QDir& dir) {
     block[1] = 300;
     save_konfig_file(dir.filePath(QStringLiteral("konfig.txt")), block);
 
-    Timers timers;
-    SensorDauertest sensor([] {}, ignore, ignore, timers, clock);
+    SensorDauertest sensor([] {}, ignore, ignore, clock);
     sensor.start(dir.filePath(QStringLiteral("sensor.csv")), 30);
     for (int i = 0; i < 16; ++i) {
         T_tele_get_sensorstatus r;

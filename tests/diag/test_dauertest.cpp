@@ -43,15 +43,11 @@ T_tele_xcode xcode(const char* c0, const char* c1, const char* c2) {
 }
 
 struct SensorRig {
-    Timers timers;
     int requests = 0;
     std::int64_t now_ms = 0;  // the run times' clock, 50 ms a tick
     std::vector<QString> senden, empfang;
-    SensorDauertest test{[this] { ++requests; },
-                         [this](const QString& s) { senden.push_back(s); },
-                         [this](const QString& s) { empfang.push_back(s); },
-                         timers,
-                         kClock,
+    SensorDauertest test{[this] { ++requests; }, [this](const QString& s) { senden.push_back(s); },
+                         [this](const QString& s) { empfang.push_back(s); }, kClock,
                          [this] { return now_ms; }};
 
     // An answer to a request of its own, as the controller gives one.
@@ -62,7 +58,6 @@ struct SensorRig {
     // One main tick as the window runs it.
     void tick() {
         now_ms += kTickMs;
-        timers.count_down_timers();
         test.tick_step();
     }
     // The ticks (counted from 1) in which a request went out.
@@ -132,7 +127,7 @@ TEST_F(DauertestFiles, Interval30RequestsEvery600Ticks) {
     SensorRig rig;
     rig.test.start(path("a.csv"), 30);
     EXPECT_EQ(rig.requests, 1);
-    EXPECT_EQ(rig.timers.timer_dauertest, 600);
+    EXPECT_EQ(rig.test.pace_ticks(), 600);
     ASSERT_EQ(rig.senden.size(), 1u);
     EXPECT_EQ(rig.senden[0],
               QStringLiteral("Sende Get Sensorstatus: 15.12.2026: Uhrzeit = 10:11:12"));
@@ -151,8 +146,31 @@ TEST_F(DauertestFiles, Interval0RequestsEveryTick) {
 TEST_F(DauertestFiles, Interval3276FillsTimer) {
     SensorRig rig;
     rig.test.start(path("a.csv"), 3276);
-    EXPECT_EQ(rig.timers.timer_dauertest, 65520);
+    EXPECT_EQ(rig.test.pace_ticks(), 65520);
     EXPECT_EQ(rig.request_ticks(65520 * 2), (std::vector<int>{65520, 131040}));
+}
+
+// A port opened by the search lets the test ask in the next tick; a held
+// request goes out one tick later; the pace goes on from either.
+TEST_F(DauertestFiles, PaceRestartedOrHeld) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 1);
+    EXPECT_EQ(rig.request_ticks(5), std::vector<int>{});
+    rig.test.restart_pace();
+    EXPECT_EQ(rig.request_ticks(20), (std::vector<int>{1}));
+    rig.test.hold_due_request();
+    EXPECT_EQ(rig.request_ticks(2), (std::vector<int>{2}));
+    EXPECT_EQ(rig.test.pace_ticks(), 20);
+    rig.test.hold_due_request();  // not due: nothing held
+    EXPECT_EQ(rig.request_ticks(20), (std::vector<int>{20}));
+}
+
+TEST_F(DauertestFiles, PaceCountsOnAfterTheStop) {
+    SensorRig rig;
+    rig.test.start(path("a.csv"), 1);
+    rig.test.stop();
+    EXPECT_TRUE(rig.request_ticks(5).empty());
+    EXPECT_EQ(rig.test.pace_ticks(), 15);
 }
 
 TEST_F(DauertestFiles, StopEndsRequests) {
@@ -366,7 +384,7 @@ TEST_F(DauertestFiles, SensorHeaderFailureLeavesTestOff) {
     EXPECT_EQ(rig.test.log_file(), QString());
     EXPECT_EQ(rig.requests, 0);
     EXPECT_TRUE(rig.senden.empty());
-    EXPECT_EQ(rig.timers.timer_dauertest, 0);
+    EXPECT_EQ(rig.test.pace_ticks(), 0);
     EXPECT_TRUE(rig.request_ticks(3).empty());
 }
 

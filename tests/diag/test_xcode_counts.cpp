@@ -138,16 +138,14 @@ TEST(RunFigureTexts, RunningTime) {
 
 TEST(RunFigureTexts, FiguresOfBothTests) {
     QTemporaryDir dir;
-    Timers timers;
     const Clock clock = [] { return Timestamp{}; };
     std::int64_t now_ms = 0;
-    SensorDauertest sensor([] {}, [](const QString&) {}, [](const QString&) {}, timers, clock,
+    SensorDauertest sensor([] {}, [](const QString&) {}, [](const QString&) {}, clock,
                            [&now_ms] { return now_ms; });
     const QString file = dir.filePath(QStringLiteral("s.csv"));
     sensor.start(file, 0);
     for (int i = 0; i < 25; ++i) {
         now_ms += kTickMs;
-        timers.count_down_timers();
         sensor.tick_step();
     }
     sensor.log_answer(SensorView{});

@@ -7,6 +7,7 @@
 
 #include "link/link_session.h"
 #include "support/frames.h"
+#include "support/link_peer.h"
 #include "support/memory_wsc32.h"
 
 #include <benchmark/benchmark.h>
@@ -77,7 +78,7 @@ void BM_receiver(benchmark::State& state) {
     std::size_t decoded = 0;
     auto count = [&decoded](auto&&...) { ++decoded; };
     link.install_hooks({count, count, count, count, count, count, count, count, count, count});
-    link.uart().uart_open(0);
+    LinkSessionTestPeer(link).uart().uart_open(0);
 
     for (auto _ : state) {
         decoded = 0;

@@ -75,17 +75,6 @@ TEST(LineGuard, LostLineIsReleasedAndAskedAgainOnceASecondUntilTheControllerAnsw
     EXPECT_EQ(rig.dev->resets, 3);
 }
 
-TEST(LineGuard, AttemptsKeepTheSensorTestsPace) {
-    GuardRig rig;
-    rig.dev->unplug();
-    ASSERT_EQ(rig.tick(), Event::Lost);
-    rig.dev->replug();
-    rig.timers.timer_dauertest = 100;
-    rig.run(20);
-    ASSERT_EQ(rig.dev->resets, 2);
-    EXPECT_EQ(rig.timers.timer_dauertest, 80);
-}
-
 TEST(LineGuard, StoppedOrNeverConnectedDoesNothing) {
     for (const bool stopped_in_outage : {false, true}) {
         SCOPED_TRACE(stopped_in_outage ? "stopped in an outage" : "never watching");

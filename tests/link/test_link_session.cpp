@@ -19,6 +19,8 @@ namespace {
 struct Recorder : LinkListener {
     std::vector<std::string> said;
     int frames_sent = 0;
+    std::vector<bool> openings;  // true: the line guard's
+    int bytes = 0;
     LinkCounts last_figures;
     int figure_reports = 0;
 
@@ -56,6 +58,8 @@ struct Recorder : LinkListener {
     void frame(FrameEvent event, std::span<const std::uint8_t>) override {
         if (event == FrameEvent::Sent) ++frames_sent;
     }
+    void port_opening(bool again) override { openings.push_back(again); }
+    void byte_received() override { ++bytes; }
     void figures_changed(const LinkCounts& counts) override {
         last_figures = counts;
         ++figure_reports;
@@ -101,7 +105,7 @@ TEST(LinkSession, FindsTheControllerAndTellsEachStep) {
     EXPECT_EQ(rig.heard.said,
               (std::vector<std::string>{"probing 0", "probing 1 after 0", "connected 1"}));
     EXPECT_TRUE(rig.link.connected());
-    EXPECT_EQ(rig.link.uart().port_nr, 1);
+    EXPECT_EQ(rig.link.port_nr(), 1);
     // The owner's version hook runs beside the search's.
     EXPECT_EQ(rig.versions, std::vector<QString>{rig.model.version_text});
     EXPECT_FALSE(rig.link.busy());
@@ -137,6 +141,26 @@ TEST(LinkSession, AnUnpluggedLineIsToldLostAndBack) {
     rig.ticks(40);
     EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"lost", "back"}));
     EXPECT_TRUE(rig.link.connected());
+}
+
+// The lamp goes off at every opening; the sensor test keeps its pace only
+// through the guard's.
+TEST(LinkSession, EveryOpeningIsToldAndTheGuardsAsAgain) {
+    SessionRig rig;
+    rig.link.start();
+    rig.ticks(20);
+    EXPECT_EQ(rig.heard.openings, (std::vector<bool>{false, false}));
+    const QByteArray version = rig.model.version_text.toLatin1();
+    const Bytes answer = frame(5, Bytes(version.begin(), version.end()));
+    EXPECT_EQ(rig.heard.bytes, static_cast<int>(answer.size()));
+    rig.heard.openings.clear();
+    rig.dev->unplug();
+    rig.ticks(5);
+    rig.dev->replug();
+    rig.ticks(40);
+    ASSERT_EQ(rig.heard.said.back(), "back");
+    ASSERT_FALSE(rig.heard.openings.empty());
+    EXPECT_EQ(rig.heard.openings, std::vector<bool>(rig.heard.openings.size(), true));
 }
 
 // The controller's power gone, the adapter still plugged in: the port stays

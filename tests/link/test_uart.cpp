@@ -2,32 +2,37 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The openings and bytes that the session tells its owner.
+struct Openings : LinkListener {
+    int openings = 0;
+    int bytes = 0;
+    void port_opening(bool) override { ++openings; }
+    void byte_received() override { ++bytes; }
+};
+
+}  // namespace
+
 TEST(Timers, CountDownToZeroAndStay) {
     Timers t;
-    t.timer_rs232 = 10;
     t.timer_telegramm = 10;
-    t.timer_dauertest = 65535;
     t.timer_connect = 2;
     t.count_down_timers();
-    EXPECT_EQ(t.timer_rs232, 9);
     EXPECT_EQ(t.timer_telegramm, 9);
-    EXPECT_EQ(t.timer_dauertest, 65534);
     EXPECT_EQ(t.timer_connect, 1);
     for (int i = 0; i < 9; ++i) t.count_down_timers();
-    EXPECT_EQ(t.timer_rs232, 0);
     EXPECT_EQ(t.timer_telegramm, 0);
     EXPECT_EQ(t.timer_connect, 0);
-    EXPECT_EQ(t.timer_dauertest, 65525);
     for (int i = 0; i < 5; ++i) t.count_down_timers();
-    EXPECT_EQ(t.timer_rs232, 0);
     EXPECT_EQ(t.timer_telegramm, 0);
     EXPECT_EQ(t.timer_connect, 0);
 }
 
 TEST(Timers, ResetSetsAllToZero) {
-    Timers t{1, 2, 3, 4};
+    Timers t{2, 4};
     t.reset_timers();
-    EXPECT_EQ(t.timer_rs232 | t.timer_telegramm | t.timer_dauertest | t.timer_connect, 0);
+    EXPECT_EQ(t.timer_telegramm | t.timer_connect, 0);
 }
 
 TEST(UartOpen, FailureReturnsFiveWithTimersCleared) {
@@ -49,13 +54,14 @@ TEST(UartOpen, FailureReturnsFiveWithTimersCleared) {
             rig.dev->opens_left = c.opens_left;
             rig.dev->flow_fails = c.flow_fails;
         }
-        rig.timers = Timers{10, 10, 500, 2};
+        Openings heard;
+        rig.link.set_listener(&heard);
+        rig.timers = Timers{10, 2};
         EXPECT_EQ(rig.uart.uart_open(0), kUartOpenFailed) << c.name;
         EXPECT_EQ(rig.uart.port_nr, 0) << c.name;
-        EXPECT_EQ(rig.timers.timer_rs232, 0) << c.name;
         EXPECT_EQ(rig.timers.timer_telegramm, 0) << c.name;
-        EXPECT_EQ(rig.timers.timer_dauertest, 0) << c.name;
         EXPECT_EQ(rig.timers.timer_connect, 0) << c.name;
+        EXPECT_EQ(heard.openings, 1) << c.name;
         EXPECT_FALSE(rig.tele.receiver_state().rx_searching)
             << c.name << ": no flush after a failed opening";
     }
@@ -94,16 +100,14 @@ TEST(Uart, RxQueueOfAClosedPortCountsAsZero) {
     EXPECT_EQ(rig.uart.uart_rxque(), 0);
 }
 
-TEST(Uart, GetcTakesTheByteAndLightsTheLampForTenTicks) {
+TEST(Uart, GetcTakesTheByteAndTellsIt) {
     LinkRig rig;
+    Openings heard;
+    rig.link.set_listener(&heard);
     rig.queue({0xE4});
     EXPECT_EQ(rig.uart.uart_rxque(), 1);
     EXPECT_EQ(rig.uart.uart_getc(), 0xE4);
-    EXPECT_EQ(rig.timers.timer_rs232, 10);
-    for (int i = 0; i < 9; ++i) rig.timers.count_down_timers();
-    EXPECT_EQ(rig.timers.timer_rs232, 1);
-    rig.timers.count_down_timers();
-    EXPECT_EQ(rig.timers.timer_rs232, 0);
+    EXPECT_EQ(heard.bytes, 1);
 }
 
 TEST(Uart, PutcReachesTheDeviceAndIsLostWhenClosed) {

@@ -2,6 +2,7 @@
 
 #include "link/link_session.h"
 #include "support/frames.h"
+#include "support/link_peer.h"
 #include "support/model_line.h"
 
 #include <deque>
@@ -134,8 +135,8 @@ LinkSoakResult run_link_soak(const LinkSoakOptions& options) {
     MemoryWsc32 sio;
     const auto device = sio.add_port();
     LinkSession link(sio);
-    Uart& uart = link.uart();
-    Telegramme& tele = link.tele();
+    Uart& uart = LinkSessionTestPeer(link).uart();
+    Telegramme& tele = LinkSessionTestPeer(link).tele();
 
     auto flag = [&ledger](std::uint8_t type) {
         return [&ledger, type](bool) { ledger.decoded(type, {}); };

@@ -7,6 +7,7 @@
 #include "app/log_view.h"
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
+#include "support/link_peer.h"
 
 #include <memory>
 
@@ -15,9 +16,9 @@ class TFormMainTestPeer {
     explicit TFormMainTestPeer(TFormMain& form) : f_(form) {}
 
     LinkSession& link() const { return f_.link_; }
-    Timers& timers() const { return f_.link_.timers(); }
-    Uart& uart() const { return f_.link_.uart(); }
-    Telegramme& tele() const { return f_.link_.tele(); }
+    Timers& timers() const { return LinkSessionTestPeer(f_.link_).timers(); }
+    Uart& uart() const { return LinkSessionTestPeer(f_.link_).uart(); }
+    Telegramme& tele() const { return LinkSessionTestPeer(f_.link_).tele(); }
     ConnectionSequence& connection() const { return f_.link_.connection(); }
     SensorControl& sensor() const { return *f_.sensor_; }
     KonfigControl& konfig() const { return *f_.konfig_; }

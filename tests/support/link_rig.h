@@ -4,6 +4,7 @@
 
 #include "link/link_session.h"
 #include "support/frames.h"
+#include "support/link_peer.h"
 #include "support/memory_wsc32.h"
 
 #include <cstdint>
@@ -15,9 +16,9 @@ struct MemoryLink {
     MemoryWsc32 sio;
     std::shared_ptr<MemoryDevice> dev = sio.add_port();
     LinkSession link{sio};
-    Timers& timers = link.timers();
-    Uart& uart = link.uart();
-    Telegramme& tele = link.tele();
+    Timers& timers = LinkSessionTestPeer(link).timers();
+    Uart& uart = LinkSessionTestPeer(link).uart();
+    Telegramme& tele = LinkSessionTestPeer(link).tele();
 
     void queue(const Bytes& bytes) { dev->send_to_pc(bytes); }
     // One main tick as far as the link is concerned.

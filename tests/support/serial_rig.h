@@ -5,6 +5,7 @@
 
 #include "link/link_session.h"
 #include "link/wsc32.h"
+#include "support/link_peer.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -31,9 +32,9 @@ inline std::unique_ptr<Wsc32> serial_on(const QByteArray& ports) {
 struct SerialRig {
     std::unique_ptr<Wsc32> sio;
     LinkSession link;
-    Timers& timers = link.timers();
-    Uart& uart = link.uart();
-    Telegramme& tele = link.tele();
+    Timers& timers = LinkSessionTestPeer(link).timers();
+    Uart& uart = LinkSessionTestPeer(link).uart();
+    Telegramme& tele = LinkSessionTestPeer(link).tele();
     std::vector<QString> versions;
     int acks = 0;
 
