@@ -1,0 +1,280 @@
+#include "session/zk3_session.h"
+
+#include "link/answer_watch.h"
+
+namespace {
+
+SessionListener nobody;
+
+}  // namespace
+
+QString short_reply_text(ShortReply reply) {
+    switch (reply) {
+        case ShortReply::Nak:
+            return QStringLiteral("NAK-Telegramm empfangen.");
+        case ShortReply::Ack:
+            return QStringLiteral("ACK-Telegramm empfangen.");
+        case ShortReply::Busy:
+            return QStringLiteral("BUSY-Telegramm empfangen.");
+        case ShortReply::SendReady:
+            break;
+    }
+    return QStringLiteral("tele_send_ready empfangen ");
+}
+
+Zk3Session::Zk3Session(Wsc32& sio, Clock clock, MonotonicClock monotonic,
+                       std::function<QDateTime()> now)
+    : listener_(&nobody),
+      clock_(std::move(clock)),
+      now_(std::move(now)),
+      link_(sio, this),
+      sensor_test_(
+          [this] {
+              link_.sender().tele_get_sensorstatus();
+              quiet_answer_ticks_ = AnswerWatch::kAnswerTicks;
+              quiet_asker_ = SensorAsker::SensorTest;
+          },
+          [this](const QString& t) { listener_->test_line(SessionTest::Sensor, LogSide::Sent, t); },
+          [this](const QString& t) {
+              listener_->test_line(SessionTest::Sensor, LogSide::Received, t);
+          },
+          link_.timers(), clock_, monotonic),
+      reception_test_([this] { link_.sender().tele_get_konfig_ZK3(); },
+                      [this](const QString& t) {
+                          listener_->test_line(SessionTest::Reception, LogSide::Sent, t);
+                      },
+                      [this](const QString& t) {
+                          listener_->test_line(SessionTest::Reception, LogSide::Received, t);
+                      },
+                      clock_, [this](const XcodeShown& shown) { listener_->xcode_named(shown); },
+                      monotonic) {
+    link_.set_clock(clock_);
+    sensor_test_.hold_while([this] { return link_.line_guard().interrupted(); });
+    install_hooks();
+}
+
+Zk3Session::~Zk3Session() {
+    link_.set_listener(nullptr);
+}
+
+void Zk3Session::set_listener(SessionListener* listener) {
+    listener_ = listener ? listener : &nobody;
+}
+
+void Zk3Session::install_hooks() {
+    const auto reply = [this](ShortReply r) {
+        return [this, r](bool) { listener_->guard([&] { listener_->short_reply(r); }); };
+    };
+    link_.install_hooks({
+        .hook_nak = reply(ShortReply::Nak),
+        .hook_ack = reply(ShortReply::Ack),
+        .hook_busy = reply(ShortReply::Busy),
+        .hook_programmversion =
+            [this](T_tele_programmversion& r) { listener_->guard([&] { on_version(r); }); },
+        .hook_send_ready = reply(ShortReply::SendReady),
+        .hook_send_konfig =
+            [this](T_tele_get_konfig_ZK3& r) { listener_->guard([&] { on_konfig(r); }); },
+        .hook_send_sensorstatus =
+            [this](T_tele_get_sensorstatus& r) { listener_->guard([&] { on_sensor_status(r); }); },
+        .hook_xcode = [this](T_tele_xcode& r) { listener_->guard([&] { on_xcode(r); }); },
+        .hook_fehlermeldung =
+            [this](T_tele_fehlermeldung r) {
+                listener_->guard([&] { listener_->error_memory(r.code); });
+            },
+        .hook_typ17 = [this](T_tele_typ17&) { listener_->guard([] {}); },
+    });
+}
+
+// --- Connection and tick ---
+
+void Zk3Session::start(const QString& path) {
+    link_.start(path);
+}
+
+void Zk3Session::connect(const QString& path) {
+    check_.forget_requests();
+    link_.connect(path);
+}
+
+void Zk3Session::tick() {
+    listener_->tick_begins();
+    link_.receive();
+    listener_->received();
+    if (const auto outcome = check_.tick()) listener_->check_result(*outcome);
+    if (!listener_->checked()) return;
+    listener_->guard([this] { step_sensor_test(); });
+    reception_test_.tick_step();
+    if (!listener_->tests_stepped()) return;
+    link_.step();
+    listener_->tick_ends();
+}
+
+void Zk3Session::take_frames() {
+    link_.take_frames();
+}
+
+void Zk3Session::step_sensor_test() {
+    if (quiet_answer_ticks_ > 0) --quiet_answer_ticks_;
+    sensor_test_.tick_step();
+}
+
+void Zk3Session::skip_ticks(std::uint32_t ticks) {
+    quiet_answer_ticks_ = ticks >= static_cast<std::uint32_t>(quiet_answer_ticks_)
+                              ? 0
+                              : quiet_answer_ticks_ - static_cast<int>(ticks);
+}
+
+bool Zk3Session::busy() const {
+    return link_.busy() || sensor_test_.running() || reception_test_.running() || check_.busy();
+}
+
+// --- Requests ---
+
+void Zk3Session::request_version() {
+    link_.sender().tele_get_programmversion();
+}
+
+void Zk3Session::request_error_memory() {
+    link_.sender().tele_get_fehlerspeicher();
+}
+
+void Zk3Session::request_sensor_status(SensorAsker asker) {
+    link_.sender().tele_get_sensorstatus();
+    if (asker == SensorAsker::Button) {
+        quiet_answer_ticks_ = 0;
+        if (sensor_test_.running()) sensor_test_.count_request();
+        return;
+    }
+    quiet_answer_ticks_ = AnswerWatch::kAnswerTicks;
+    quiet_asker_ = asker;
+}
+
+void Zk3Session::request_konfig() {
+    link_.sender().tele_get_konfig_ZK3();
+}
+
+void Zk3Session::send_konfig(const konfig_block_t& block) {
+    link_.sender().tele_set_konfig_ZK3(block);
+    keep(block, true);
+}
+
+void Zk3Session::verify_konfig(const konfig_block_t& sent, int answer_ticks) {
+    request_konfig();
+    check_.asked(KonfigCheck::Purpose::Verify, sent, std::nullopt, answer_ticks);
+}
+
+void Zk3Session::compare_konfig(const konfig_block_t& expected,
+                                std::optional<KonfigPageValues> page, int answer_ticks) {
+    request_konfig();
+    check_.asked(KonfigCheck::Purpose::Compare, expected, std::move(page), answer_ticks);
+}
+
+// --- Tests ---
+
+void Zk3Session::start_sensor_test(const QString& file, int interval_seconds) {
+    sensor_test_.start(file, interval_seconds);
+}
+
+void Zk3Session::stop_sensor_test() {
+    sensor_test_.stop();
+}
+
+void Zk3Session::start_reception_test(const QString& file) {
+    reception_test_.start(file);
+    reception_test_.note_started(clock_());
+}
+
+void Zk3Session::stop_reception_test() {
+    reception_test_.stop();
+}
+
+void Zk3Session::stop_tests() {
+    sensor_test_.stop();
+    reception_test_.stop();
+}
+
+// --- Hooks ---
+
+void Zk3Session::on_version(const T_tele_programmversion& record) {
+    version_ = record.name;
+    listener_->version(record.name);
+}
+
+SensorAsker Zk3Session::sensor_asker() const {
+    return quiet_answer_ticks_ > 0 ? quiet_asker_ : SensorAsker::Button;
+}
+
+void Zk3Session::on_sensor_status(const T_tele_get_sensorstatus& record) {
+    listener_->sensor_status(record);
+    SensorReading reading{record, make_sensor_view(record), sensor_asker(), sensor_test_.running()};
+    listener_->sensor_reading(reading);
+    if (reading.test_running) {
+        const std::uint64_t rows = sensor_test_.rows_written();
+        reading.test_row = sensor_test_.log_answer(reading.view);
+        if (reading.test_row)
+            listener_->test_row(SessionTest::Sensor, sensor_test_.rows_written() != rows);
+    }
+    listener_->sensor_answered(reading);
+}
+
+// A block the owner's own request claimed is kept only where the owner asks.
+void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
+    const T_tele_get_konfig_ZK3 copy = record;
+    const konfig_block_t block = konfig_block_from_texts(copy.Data);
+    if (keep_claimed_) keep(block, false);
+    if (listener_->konfig_claimed(copy.Data)) return;
+    listener_->konfig_received(copy.Data);
+    if (!keep_claimed_) keep(block, false);
+    // An answer to a comparison or a check leaves page and sensor_codes alone.
+    if (const KonfigCheck::Taken answer = check_.take(copy.Data); answer.taken) {
+        if (answer.outcome) listener_->check_result(*answer.outcome);
+        if (answer.late) listener_->check_late(*answer.late);
+        return;
+    }
+    reception_test_.konfig_received();
+    sensor_codes_ = build_sensor_codes(copy.Data);
+    listener_->konfig_loaded(copy.Data, reception_test_.running());
+}
+
+void Zk3Session::on_xcode(const T_tele_xcode& record) {
+    if (!reception_test_.running()) return;
+    const std::uint64_t rows = reception_test_.rows_written();
+    if (reception_test_.hook_xcode(record, sensor_codes_))
+        listener_->test_row(SessionTest::Reception, reception_test_.rows_written() != rows);
+}
+
+void Zk3Session::keep(const konfig_block_t& block, bool sent) {
+    if (const auto failure = history_.keep_and_tell(block, sent, version_, now_()))
+        listener_->history_failed(*failure);
+}
+
+// --- The link's news ---
+
+void Zk3Session::connection_step(const ConnectionStep& step) {
+    listener_->connection_step(step);
+}
+
+void Zk3Session::line_lost() {
+    listener_->line_lost();
+}
+
+void Zk3Session::line_back() {
+    listener_->line_back();
+}
+
+void Zk3Session::silence_began(const QString& since) {
+    listener_->silence_began(since);
+}
+
+void Zk3Session::silence_ended() {
+    listener_->silence_ended();
+}
+
+void Zk3Session::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
+    check_.frame_dropped(event, bytes);
+    listener_->frame(event, bytes);
+}
+
+void Zk3Session::figures_changed(const LinkCounts& counts) {
+    listener_->figures_changed(counts);
+}
