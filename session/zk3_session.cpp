@@ -38,7 +38,7 @@ Zk3Session::Zk3Session(Wsc32& sio, Clock clock, MonotonicClock monotonic,
           [this](const QString& t) {
               listener_->test_line(SessionTest::Sensor, LogSide::Received, t);
           },
-          link_.timers(), clock_, monotonic),
+          clock_, monotonic),
       reception_test_([this] { link_.sender().tele_get_konfig_ZK3(); },
                       [this](const QString& t) {
                           listener_->test_line(SessionTest::Reception, LogSide::Sent, t);
@@ -125,7 +125,8 @@ void Zk3Session::skip_ticks(std::uint32_t ticks) {
 }
 
 bool Zk3Session::busy() const {
-    return link_.busy() || sensor_test_.running() || reception_test_.running() || check_.busy();
+    return link_.busy() || sensor_test_.running() || sensor_test_.pace_ticks() != 0 ||
+           reception_test_.running() || check_.busy();
 }
 
 // --- Requests ---
@@ -186,6 +187,10 @@ void Zk3Session::start_reception_test(const QString& file) {
 
 void Zk3Session::stop_reception_test() {
     reception_test_.stop();
+}
+
+void Zk3Session::hold_sensor_request() {
+    sensor_test_.hold_due_request();
 }
 
 void Zk3Session::stop_tests() {
@@ -268,6 +273,16 @@ void Zk3Session::silence_began(const QString& since) {
 
 void Zk3Session::silence_ended() {
     listener_->silence_ended();
+}
+
+void Zk3Session::byte_received() {
+    listener_->byte_received();
+}
+
+// A port the search opens lets the sensor test ask at once.
+void Zk3Session::port_opening(bool again) {
+    if (!again) sensor_test_.restart_pace();
+    listener_->port_opening(again);
 }
 
 void Zk3Session::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {

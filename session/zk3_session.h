@@ -148,6 +148,8 @@ class Zk3Session : private LinkListener {
     // raises EInOutError when it cannot; the test then stays off.
     void start_sensor_test(const QString& file, int interval_seconds);
     void stop_sensor_test();
+    // The request due in this tick's step waits for the next tick.
+    void hold_sensor_request();
     void start_reception_test(const QString& file);
     void stop_reception_test();
     void stop_tests();
@@ -187,6 +189,8 @@ class Zk3Session : private LinkListener {
     void silence_began(const QString& since) override;
     void silence_ended() override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
+    void byte_received() override;
+    void port_opening(bool again) override;
     void figures_changed(const LinkCounts& counts) override;
 
     SessionListener* listener_;
