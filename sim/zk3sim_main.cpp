@@ -69,6 +69,114 @@ struct Options {
     std::string control;       // FIFO of weather lines; empty: none
 };
 
+struct OptionText {
+    const char* name;
+    const char* help;
+    const char* value_name;  // empty: a switch
+    const char* fallback;
+};
+
+// In the order --help lists them.
+constexpr OptionText kOptionTexts[] = {
+    {"version-text", "Program version to report.", "text", "ZK3 V1.07"},
+    {"error-code", "Error memory code to report (0-255).", "code", "0"},
+    {"silent", "Answer nothing and send nothing.", "", ""},
+    {"delay-ms", "Answer this many milliseconds late.", "ms", "0"},
+    {"corrupt", "Share 0..1 of frames sent with one byte changed.", "share", "0"},
+    {"split", "Send frames in pieces, up to 20 ms apart.", "", ""},
+    {"noise", "Send 1 to 8 random bytes (never 0xA5) before each frame.", "", ""},
+    {"noise-start-bytes", "Let the noise contain the start byte 0xA5 (implies --noise).", "", ""},
+    {"xcode-interval-ms", "Send an X-code report this often; 0 never.", "ms", "5000"},
+    {"seed", "Seed of weather, X-codes and faults.", "n", "1"},
+    {"link", "Keep a symbolic link at this path pointing at the current line.", "path", ""},
+    {"unplug-after-ms", "Close the line this long after the start.", "ms", ""},
+    {"replug-after-ms", "Open a new line this long after the unplug and print its path.", "ms", ""},
+    {"line-rate",
+     "Keep the pace of a real line, 38400 bit/s 8N1 (3840 bytes/s): send no faster, and take a "
+     "request only once its bytes would have arrived.",
+     "", ""},
+    {"control",
+     "Read lines such as \"wind 12\", \"direction 3\", \"rain 1\", \"sun N 0\" (or \"auto\" as "
+     "the value) from this FIFO; made when missing.",
+     "path", ""},
+};
+
+constexpr long long kDayMs = 86400000;
+
+[[noreturn]] void refuse(const std::string& message) {
+    std::fprintf(stderr, "zk3sim: %s\n", message.c_str());
+    std::exit(2);
+}
+
+// The options' values, each checked in turn; the first bad one ends the program.
+class OptionValues {
+  public:
+    explicit OptionValues(const QCommandLineParser& p) : p_(p) {}
+
+    bool is_set(const char* name) const { return p_.isSet(QLatin1String(name)); }
+
+    long long number(const char* name, long long lo, long long hi) const {
+        bool ok = false;
+        const long long v = p_.value(QLatin1String(name)).toLongLong(&ok);
+        if (!ok || v < lo || v > hi)
+            refuse(std::string("--") + name + " takes a whole number from " + std::to_string(lo) +
+                   " to " + std::to_string(hi));
+        return v;
+    }
+
+    QString version_text() const {
+        const QString text = p_.value(QStringLiteral("version-text"));
+        const bool latin1 =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        if (!latin1 || text.size() > 255)
+            refuse("--version-text must be at most 255 Latin-1 characters");
+        return text;
+    }
+
+    double share(const char* name) const {
+        bool ok = false;
+        const double v = p_.value(QLatin1String(name)).toDouble(&ok);
+        if (!ok || !(v >= 0.0 && v <= 1.0))
+            refuse(std::string("--") + name + " takes a share from 0 to 1");
+        return v;
+    }
+
+    // Empty when the option is not given.
+    std::string path(const char* name) const {
+        if (!is_set(name)) return {};
+        const std::string path = QFile::encodeName(p_.value(QLatin1String(name))).toStdString();
+        if (path.empty()) refuse(std::string("--") + name + " needs a path");
+        return path;
+    }
+
+  private:
+    const QCommandLineParser& p_;
+};
+
+Options read_options(const OptionValues& v) {
+    Options o;
+    o.version_text = v.version_text();
+    o.error_code = static_cast<int>(v.number("error-code", 0, 255));
+    o.faults.silent = v.is_set("silent");
+    o.faults.delay_ms = static_cast<int>(v.number("delay-ms", 0, 600000));
+    o.faults.corrupt_share = v.share("corrupt");
+    o.faults.split = v.is_set("split");
+    o.faults.noise_start_bytes = v.is_set("noise-start-bytes");
+    o.faults.noise = v.is_set("noise") || o.faults.noise_start_bytes;
+    o.xcode_interval_ms = static_cast<int>(v.number("xcode-interval-ms", 0, kDayMs));
+    o.seed = static_cast<std::uint64_t>(v.number("seed", 0, (1LL << 53)));
+    o.link = v.path("link");
+    o.control = v.path("control");
+    if (v.is_set("unplug-after-ms"))
+        o.unplug_after_ms = static_cast<int>(v.number("unplug-after-ms", 0, kDayMs));
+    if (v.is_set("replug-after-ms")) {
+        if (!v.is_set("unplug-after-ms")) refuse("--replug-after-ms needs --unplug-after-ms");
+        o.replug_after_ms = static_cast<int>(v.number("replug-after-ms", 0, kDayMs));
+    }
+    o.line_rate = v.is_set("line-rate");
+    return o;
+}
+
 Options parse_options(const QCoreApplication& app) {
     QCommandLineParser p;
     p.setApplicationDescription(
@@ -76,116 +184,12 @@ Options parse_options(const QCoreApplication& app) {
                        "The first line of output is the path to open, for example with\n"
                        "ZK3_PORTS=<path> zk3konfig"));
     p.addHelpOption();
-    const QCommandLineOption version({QStringLiteral("version-text")},
-                                     QStringLiteral("Program version to report."),
-                                     QStringLiteral("text"), QStringLiteral("ZK3 V1.07"));
-    const QCommandLineOption error({QStringLiteral("error-code")},
-                                   QStringLiteral("Error memory code to report (0-255)."),
-                                   QStringLiteral("code"), QStringLiteral("0"));
-    const QCommandLineOption silent({QStringLiteral("silent")},
-                                    QStringLiteral("Answer nothing and send nothing."));
-    const QCommandLineOption delay({QStringLiteral("delay-ms")},
-                                   QStringLiteral("Answer this many milliseconds late."),
-                                   QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption corrupt(
-        {QStringLiteral("corrupt")},
-        QStringLiteral("Share 0..1 of frames sent with one byte changed."), QStringLiteral("share"),
-        QStringLiteral("0"));
-    const QCommandLineOption split({QStringLiteral("split")},
-                                   QStringLiteral("Send frames in pieces, up to 20 ms apart."));
-    const QCommandLineOption noise(
-        {QStringLiteral("noise")},
-        QStringLiteral("Send 1 to 8 random bytes (never 0xA5) before each frame."));
-    const QCommandLineOption noise_start(
-        {QStringLiteral("noise-start-bytes")},
-        QStringLiteral("Let the noise contain the start byte 0xA5 (implies --noise)."));
-    const QCommandLineOption link(
-        {QStringLiteral("link")},
-        QStringLiteral("Keep a symbolic link at this path pointing at the current line."),
-        QStringLiteral("path"));
-    const QCommandLineOption unplug({QStringLiteral("unplug-after-ms")},
-                                    QStringLiteral("Close the line this long after the start."),
-                                    QStringLiteral("ms"));
-    const QCommandLineOption replug(
-        {QStringLiteral("replug-after-ms")},
-        QStringLiteral("Open a new line this long after the unplug and print its path."),
-        QStringLiteral("ms"));
-    const QCommandLineOption xcode({QStringLiteral("xcode-interval-ms")},
-                                   QStringLiteral("Send an X-code report this often; 0 never."),
-                                   QStringLiteral("ms"), QStringLiteral("5000"));
-    const QCommandLineOption seed({QStringLiteral("seed")},
-                                  QStringLiteral("Seed of weather, X-codes and faults."),
-                                  QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption line_rate(
-        {QStringLiteral("line-rate")},
-        QStringLiteral("Keep the pace of a real line, 38400 bit/s 8N1 (3840 bytes/s): send no "
-                       "faster, and take a request only once its bytes would have arrived."));
-    const QCommandLineOption control(
-        {QStringLiteral("control")},
-        QStringLiteral("Read lines such as \"wind 12\", \"direction 3\", \"rain 1\", \"sun N 0\" "
-                       "(or \"auto\" as the value) from this FIFO; made when missing."),
-        QStringLiteral("path"));
-    p.addOptions({version, error, silent, delay, corrupt, split, noise, noise_start, xcode, seed,
-                  link, unplug, replug, line_rate, control});
+    for (const OptionText& t : kOptionTexts)
+        p.addOption(QCommandLineOption(QString::fromUtf8(t.name), QString::fromUtf8(t.help),
+                                       QString::fromUtf8(t.value_name),
+                                       QString::fromUtf8(t.fallback)));
     p.process(app);
-
-    auto number = [&p](const QCommandLineOption& o, long long lo, long long hi) {
-        bool ok = false;
-        const long long v = p.value(o).toLongLong(&ok);
-        if (!ok || v < lo || v > hi) {
-            std::fprintf(stderr, "zk3sim: --%s takes a whole number from %lld to %lld\n",
-                         qPrintable(o.names().first()), lo, hi);
-            std::exit(2);
-        }
-        return v;
-    };
-
-    Options o;
-    o.version_text = p.value(version);
-    const bool latin1 = std::all_of(o.version_text.begin(), o.version_text.end(),
-                                    [](QChar c) { return c.unicode() <= 0xFF; });
-    if (!latin1 || o.version_text.size() > 255) {
-        std::fprintf(stderr, "zk3sim: --version-text must be at most 255 Latin-1 characters\n");
-        std::exit(2);
-    }
-    o.error_code = static_cast<int>(number(error, 0, 255));
-    o.faults.silent = p.isSet(silent);
-    o.faults.delay_ms = static_cast<int>(number(delay, 0, 600000));
-    bool ok = false;
-    o.faults.corrupt_share = p.value(corrupt).toDouble(&ok);
-    if (!ok || !(o.faults.corrupt_share >= 0.0 && o.faults.corrupt_share <= 1.0)) {
-        std::fprintf(stderr, "zk3sim: --corrupt takes a share from 0 to 1\n");
-        std::exit(2);
-    }
-    o.faults.split = p.isSet(split);
-    o.faults.noise_start_bytes = p.isSet(noise_start);
-    o.faults.noise = p.isSet(noise) || o.faults.noise_start_bytes;
-    o.xcode_interval_ms = static_cast<int>(number(xcode, 0, 86400000));
-    o.seed = static_cast<std::uint64_t>(number(seed, 0, (1LL << 53)));
-    if (p.isSet(link)) {
-        o.link = QFile::encodeName(p.value(link)).toStdString();
-        if (o.link.empty()) {
-            std::fprintf(stderr, "zk3sim: --link needs a path\n");
-            std::exit(2);
-        }
-    }
-    if (p.isSet(control)) {
-        o.control = QFile::encodeName(p.value(control)).toStdString();
-        if (o.control.empty()) {
-            std::fprintf(stderr, "zk3sim: --control needs a path\n");
-            std::exit(2);
-        }
-    }
-    if (p.isSet(unplug)) o.unplug_after_ms = static_cast<int>(number(unplug, 0, 86400000));
-    if (p.isSet(replug)) {
-        if (!p.isSet(unplug)) {
-            std::fprintf(stderr, "zk3sim: --replug-after-ms needs --unplug-after-ms\n");
-            std::exit(2);
-        }
-        o.replug_after_ms = static_cast<int>(number(replug, 0, 86400000));
-    }
-    o.line_rate = p.isSet(line_rate);
-    return o;
+    return read_options(OptionValues(p));
 }
 
 // One end of a pseudo-terminal pair that the tool opens, with the slave held
@@ -236,10 +240,8 @@ void point_link(const std::string& link, const std::string& target) {
 // Never replaces a file that is not a symbolic link.
 void check_link_path(const std::string& link) {
     struct stat st {};
-    if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        std::fprintf(stderr, "zk3sim: --link %s exists and is not a symbolic link\n", link.c_str());
-        std::exit(2);
-    }
+    if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        refuse("--link " + link + " exists and is not a symbolic link");
 }
 
 void print_path(const std::string& path) {
@@ -271,6 +273,168 @@ void report_counters(const SimCounters& c) {
                  static_cast<unsigned long long>(c.noise_bytes), by_type.c_str());
 }
 
+void install_stop_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t ns_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// The model on its line: what goes either way, paced or not, and the
+// unplugging and plugging in again on their times.
+class Bench {
+  public:
+    Bench(const Options& opt, ControlFifo& control, Line& line)
+        : opt_(opt), control_(control), line_(line), model_(opt.seed) {
+        model_.version_text = opt.version_text;
+        model_.error_code = static_cast<std::uint8_t>(opt.error_code);
+        model_.faults = opt.faults;
+        model_.set_xcode_interval_ms(opt.xcode_interval_ms);
+        model_.sink = [this](const std::vector<std::uint8_t>& bytes) { from_model(bytes); };
+        model_.on_request = [](const std::vector<std::uint8_t>& f) { log_line("<-", f); };
+        model_.on_garbage = [](const std::vector<std::uint8_t>& b) {
+            log_line("<?", b, "  (skipped)");
+        };
+        model_.on_send = [](const std::vector<std::uint8_t>& f, bool corrupted) {
+            log_line("->", f, corrupted ? "  (corrupted)" : "");
+        };
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    // Until SIGINT or SIGTERM.
+    void serve() {
+        announce();
+        const auto start = Clock::now();
+        last_ = start;
+        unplug_at_ = start + std::chrono::milliseconds(opt_.unplug_after_ms);
+        replug_at_ = unplug_at_ + std::chrono::milliseconds(opt_.replug_after_ms);
+        while (!stop_requested) {
+            if (wait_for_line()) read_from_tool();
+            for (const std::uint8_t b : from_tool_.take(ns_now())) model_.receive(b);
+            to_pending(to_tool_.take(ns_now()));
+            control_.poll(model_);
+            const auto now = Clock::now();
+            advance_model(now);
+            write_to_tool();
+            if (opt_.unplug_after_ms >= 0 && !unplugged_ && now >= unplug_at_) unplug();
+            if (opt_.replug_after_ms >= 0 && unplugged_ && !replugged_ && now >= replug_at_)
+                replug();
+        }
+    }
+
+    const SimCounters& counters() const { return model_.counters(); }
+
+  private:
+    void announce() {
+        print_path(line_.path);
+        std::fprintf(stderr, "zk3sim: serving on %s\n", line_.path.c_str());
+    }
+
+    void from_model(const std::vector<std::uint8_t>& bytes) {
+        if (!line_.is_open()) return;  // no cable: what the controller sends is lost
+        if (opt_.line_rate)
+            to_tool_.put(bytes, ns_now());
+        else
+            to_pending(bytes);
+    }
+
+    void to_pending(const std::vector<std::uint8_t>& bytes) {
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        if (pending_.size() > kMaxPending) {
+            const std::size_t drop = pending_.size() - kMaxPending;
+            std::fprintf(stderr, "!! line not read, %zu bytes dropped\n", drop);
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(drop));
+        }
+    }
+
+    // True when the tool has sent bytes.
+    bool wait_for_line() {
+        pollfd pfd{line_.master, static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0};
+        // Awake for the next byte due on the paced line, else every 10 ms.
+        std::int64_t wait_ns = 10'000'000;
+        for (const auto due : {to_tool_.next_due(), from_tool_.next_due()})
+            if (due) wait_ns = std::clamp<std::int64_t>(*due - ns_now(), 0, wait_ns);
+        const timespec wait{static_cast<time_t>(wait_ns / 1'000'000'000),
+                            static_cast<long>(wait_ns % 1'000'000'000)};
+        if (!line_.is_open()) {
+            ppoll(nullptr, 0, &wait, nullptr);
+            return false;
+        }
+        const int n = ppoll(&pfd, 1, &wait, nullptr);
+        if (n < 0 && errno != EINTR) fail("poll");
+        return n > 0 && (pfd.revents & POLLIN);
+    }
+
+    void read_from_tool() {
+        std::uint8_t buf[512];
+        const ssize_t got = read(line_.master, buf, sizeof buf);
+        if (got < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
+        if (got > 0 && opt_.line_rate)
+            from_tool_.put({buf, static_cast<std::size_t>(got)}, ns_now());
+        else
+            for (ssize_t i = 0; i < got; ++i) model_.receive(buf[i]);
+    }
+
+    void advance_model(Clock::time_point now) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_);
+        if (elapsed.count() > 0) {
+            model_.advance(static_cast<int>(elapsed.count()));
+            last_ += elapsed;
+        }
+    }
+
+    void write_to_tool() {
+        if (!line_.is_open() || pending_.empty()) return;
+        const ssize_t put = write(line_.master, pending_.data(), pending_.size());
+        if (put > 0)
+            pending_.erase(pending_.begin(), pending_.begin() + put);
+        else if (put < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
+            fail("write");
+    }
+
+    // Like an adapter taken out, the device is gone until plugged in again.
+    void unplug() {
+        unplugged_ = true;
+        if (!opt_.link.empty()) unlink(opt_.link.c_str());
+        line_.close_both();
+        pending_.clear();
+        to_tool_ = LinePace();
+        from_tool_ = LinePace();
+        std::fprintf(stderr, "zk3sim: line %s unplugged\n", line_.path.c_str());
+    }
+
+    void replug() {
+        replugged_ = true;
+        line_.open_new();
+        if (!opt_.link.empty()) point_link(opt_.link, line_.path);
+        announce();
+    }
+
+    const Options& opt_;
+    ControlFifo& control_;
+    Line& line_;
+    ControllerModel model_;
+    // With --line-rate every byte in either direction waits for its time on the wire.
+    LinePace to_tool_;
+    LinePace from_tool_;
+    std::vector<std::uint8_t> pending_;
+    Clock::time_point last_;
+    Clock::time_point unplug_at_;
+    Clock::time_point replug_at_;
+    bool unplugged_ = false;
+    bool replugged_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,124 +453,12 @@ int main(int argc, char** argv) {
     Line line;
     line.open_new();
     if (!opt.link.empty()) point_link(opt.link, line.path);
+    install_stop_signals();
 
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    Bench bench(opt, control, line);
+    bench.serve();
 
-    ControllerModel model(opt.seed);
-    model.version_text = opt.version_text;
-    model.error_code = static_cast<std::uint8_t>(opt.error_code);
-    model.faults = opt.faults;
-    model.set_xcode_interval_ms(opt.xcode_interval_ms);
-
-    using clock = std::chrono::steady_clock;
-    const auto ns_now = [] {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch())
-            .count();
-    };
-    // With --line-rate every byte in either direction waits for its time on the wire.
-    LinePace to_tool;
-    LinePace from_tool;
-    std::vector<std::uint8_t> pending;
-    const auto to_pending = [&pending](const std::vector<std::uint8_t>& bytes) {
-        pending.insert(pending.end(), bytes.begin(), bytes.end());
-        if (pending.size() > kMaxPending) {
-            const std::size_t drop = pending.size() - kMaxPending;
-            std::fprintf(stderr, "!! line not read, %zu bytes dropped\n", drop);
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(drop));
-        }
-    };
-    model.sink = [&](const std::vector<std::uint8_t>& bytes) {
-        if (!line.is_open()) return;  // no cable: what the controller sends is lost
-        if (opt.line_rate)
-            to_tool.put(bytes, ns_now());
-        else
-            to_pending(bytes);
-    };
-    model.on_request = [](const std::vector<std::uint8_t>& f) { log_line("<-", f); };
-    model.on_garbage = [](const std::vector<std::uint8_t>& b) { log_line("<?", b, "  (skipped)"); };
-    model.on_send = [](const std::vector<std::uint8_t>& f, bool corrupted) {
-        log_line("->", f, corrupted ? "  (corrupted)" : "");
-    };
-
-    print_path(line.path);
-    std::fprintf(stderr, "zk3sim: serving on %s\n", line.path.c_str());
-
-    const auto start = clock::now();
-    auto last = start;
-    const auto unplug_at = start + std::chrono::milliseconds(opt.unplug_after_ms);
-    const auto replug_at = unplug_at + std::chrono::milliseconds(opt.replug_after_ms);
-    bool unplugged = false;
-    bool replugged = false;
-    while (!stop_requested) {
-        int n = 0;
-        pollfd pfd{line.master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
-        // Awake for the next byte due on the paced line, else every 10 ms.
-        std::int64_t wait_ns = 10'000'000;
-        for (const auto due : {to_tool.next_due(), from_tool.next_due()})
-            if (due) wait_ns = std::clamp<std::int64_t>(*due - ns_now(), 0, wait_ns);
-        const timespec wait{static_cast<time_t>(wait_ns / 1'000'000'000),
-                            static_cast<long>(wait_ns % 1'000'000'000)};
-        if (line.is_open()) {
-            n = ppoll(&pfd, 1, &wait, nullptr);
-            if (n < 0 && errno != EINTR) fail("poll");
-        } else {
-            ppoll(nullptr, 0, &wait, nullptr);
-        }
-
-        if (n > 0 && (pfd.revents & POLLIN)) {
-            std::uint8_t buf[512];
-            const ssize_t got = read(line.master, buf, sizeof buf);
-            if (got < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
-            if (got > 0 && opt.line_rate)
-                from_tool.put({buf, static_cast<std::size_t>(got)}, ns_now());
-            else
-                for (ssize_t i = 0; i < got; ++i) model.receive(buf[i]);
-        }
-        for (const std::uint8_t b : from_tool.take(ns_now())) model.receive(b);
-        to_pending(to_tool.take(ns_now()));
-
-        control.poll(model);
-        const auto now = clock::now();
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
-        if (elapsed.count() > 0) {
-            model.advance(static_cast<int>(elapsed.count()));
-            last += elapsed;
-        }
-
-        if (line.is_open() && !pending.empty()) {
-            const ssize_t put = write(line.master, pending.data(), pending.size());
-            if (put > 0) {
-                pending.erase(pending.begin(), pending.begin() + put);
-            } else if (put < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
-                fail("write");
-            }
-        }
-
-        if (opt.unplug_after_ms >= 0 && !unplugged && now >= unplug_at) {
-            unplugged = true;
-            // Like an adapter taken out, the device is gone until plugged in again.
-            if (!opt.link.empty()) unlink(opt.link.c_str());
-            line.close_both();
-            pending.clear();
-            to_tool = LinePace();
-            from_tool = LinePace();
-            std::fprintf(stderr, "zk3sim: line %s unplugged\n", line.path.c_str());
-        }
-        if (opt.replug_after_ms >= 0 && unplugged && !replugged && now >= replug_at) {
-            replugged = true;
-            line.open_new();
-            if (!opt.link.empty()) point_link(opt.link, line.path);
-            print_path(line.path);
-            std::fprintf(stderr, "zk3sim: serving on %s\n", line.path.c_str());
-        }
-    }
-
-    report_counters(model.counters());
+    report_counters(bench.counters());
     std::fprintf(stderr, "zk3sim: stopped\n");
     line.close_both();
     if (!opt.link.empty()) unlink(opt.link.c_str());

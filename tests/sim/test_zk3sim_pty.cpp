@@ -159,6 +159,23 @@ TEST(Zk3simOptions, BadLineOptionsAreRefused) {
         {"control over a plain file",
          {QStringLiteral("--control"), file},
          "exists and is not a FIFO"},
+        {"version text too long",
+         {QStringLiteral("--version-text"), QString(256, u'x')},
+         "--version-text must be at most 255 Latin-1 characters"},
+        {"version text not Latin-1",
+         {QStringLiteral("--version-text"), QStringLiteral("ZK3 €")},
+         "--version-text must be at most 255 Latin-1 characters"},
+        {"error code out of range",
+         {QStringLiteral("--error-code"), QStringLiteral("256")},
+         "--error-code takes a whole number from 0 to 255"},
+        {"share over one",
+         {QStringLiteral("--corrupt"), QStringLiteral("1.5")},
+         "--corrupt takes a share from 0 to 1"},
+        {"link without a path", {QStringLiteral("--link"), QString()}, "--link needs a path"},
+        {"control before the unplug time",
+         {QStringLiteral("--control"), QString(), QStringLiteral("--unplug-after-ms"),
+          QStringLiteral("-5")},
+         "--control needs a path"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
