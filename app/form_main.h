@@ -42,6 +42,7 @@ class FrameTrace;
 class Lamp;
 class LogView;
 class PortChoice;
+class KonfigModel;
 class KonfigPage;
 class SensorPage;
 class EmpfangPage;
@@ -232,6 +233,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     EmpfangPage* empfang_page = nullptr;
 
     // The pages' logic.
+    std::unique_ptr<KonfigModel> konfig_model_;  // shown by konfig_page
     std::unique_ptr<SensorControl> sensor_;
     std::unique_ptr<EmpfangControl> empfang_;
     std::unique_ptr<KonfigControl> konfig_;

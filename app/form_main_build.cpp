@@ -151,7 +151,8 @@ void TFormMain::build_window() {
     pages = new QTabWidget(content);
     pages->setObjectName(QStringLiteral("PageControl1"));
     sensor_page = new SensorPage;
-    konfig_page = new KonfigPage;
+    konfig_model_ = std::make_unique<KonfigModel>();
+    konfig_page = new KonfigPage(*konfig_model_);
     empfang_page = new EmpfangPage;
     // The configuration page scrolls its grid itself, its buttons stay below it.
     pages->addTab(scrolling(sensor_page, QStringLiteral("SensorScroll")),

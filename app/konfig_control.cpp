@@ -4,6 +4,7 @@
 #include "app/page_host.h"
 #include "app/window_texts.h"
 #include "config/konfig_compare.h"
+#include "config/konfig_file_load.h"
 #include "config/konfig_history_dialog.h"
 #include "config/konfig_page.h"
 #include "files/csv_reader.h"
@@ -27,7 +28,7 @@ const FileDialogOptions kKonfigFileDialog{QStringLiteral("txt"), QStringLiteral(
 
 KonfigControl::KonfigControl(KonfigPage& page, LinkSession& link, PageHost& host,
                              EmpfangControl& reception)
-    : page_(page), link_(link), host_(host), reception_(reception) {
+    : page_(page), model_(page.model()), link_(link), host_(host), reception_(reception) {
     on_send_click(host_, link_, page_.bt_get_KonfigZK3, [this] { request_konfig(); });
     on_send_click(host_, link_, page_.bt_konfig_senden, [this] { send_konfig(); });
     on_send_click(host_, link_, page_.bt_vergleich, [this] { compare_konfig(); });
@@ -44,7 +45,7 @@ void KonfigControl::start() {
     konfig_block_.fill(0);
     grid_ = std::make_unique<StringGrid>();
     reader_ = std::make_unique<TCSVReader>(nullptr);
-    page_.tick_start_boxes();
+    model_.tick_start_boxes();
 }
 
 void KonfigControl::request_konfig() {
@@ -72,7 +73,7 @@ bool KonfigControl::build_block_or_report(const KonfigPageValues& values, konfig
 }
 
 void KonfigControl::send_konfig() {
-    if (!build_block_or_report(page_.values(), konfig_block_)) return;
+    if (!build_block_or_report(model_.values(), konfig_block_)) return;
     link_.sender().tele_set_konfig_ZK3(konfig_block_);
     host_.log_asked(LinkFigures::RequestKind::SendKonfig,
                     QStringLiteral("Sende Konfiguration an ZK3"));
@@ -84,7 +85,7 @@ void KonfigControl::send_konfig() {
 
 // The page's own checks run first: a page that cannot be sent is not compared.
 void KonfigControl::compare_konfig() {
-    const KonfigPageValues values = page_.values();
+    const KonfigPageValues values = model_.values();
     konfig_block_t block{};
     if (!build_block_or_report(values, block)) return;
     request_konfig_for(KonfigCheck::Purpose::Compare, block, values);
@@ -122,11 +123,11 @@ void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
     }
     const bool testing = reception_.konfig_received(copy.Data);
     const bool typed = typed_;
-    remember_page();
-    page_.load_fields(copy.Data);
+    remember_page(model_.snapshot());
+    model_.load_fields(copy.Data);
     // Typed values that nothing sent or saved are not lost without a word.
     if (typed) {
-        const QStringList changes = page_.changes(*undo_, page_.snapshot());
+        const QStringList changes = KonfigModel::changes(*undo_, model_.snapshot());
         if (!changes.isEmpty()) host_.notice(overwritten_notice(changes));
     }
     if (!testing) host_.boxes().message(kGeladen);
@@ -139,7 +140,7 @@ void KonfigControl::keep(const konfig_block_t& block, bool sent) {
 }
 
 void KonfigControl::save_konfig_to_file() {
-    if (!build_block_or_report(page_.values(), konfig_block_)) return;
+    if (!build_block_or_report(model_.values(), konfig_block_)) return;
     const std::optional<QString> chosen =
         host_.ask_file(DialogFolder::Konfig, kKonfigFileDialog, BoxQueue::FileDialog::Save);
     if (!chosen) {
@@ -169,40 +170,32 @@ void KonfigControl::load_konfig_from_file() {
 }
 
 void KonfigControl::load_konfig_path(const QString& path) {
-    reader_->setCommaSeparator(u';');
-    reader_->setGrid(grid_.get());
-    load_konfig_file(*reader_, path);
-    const KonfigFileLine line = konfig_file_line(*reader_, *grid_);
-    if (const auto fault = check_konfig_fields(line.fields, line.field_count)) {
-        host_.boxes().error(konfig_load_fault_message(path, line.line, *fault));
+    const KonfigModel::Snapshot before = model_.snapshot();
+    auto result = load_konfig_file_onto(model_, *reader_, *grid_, path);
+    if (const auto* fault = std::get_if<QString>(&result)) {
+        host_.boxes().error(*fault);
         return;
     }
-    remember_page();
-    page_.load_fields(line.fields);
+    const KonfigFileLoaded& loaded = std::get<KonfigFileLoaded>(result);
+    remember_page(before);
     // As the file holds it; an empty field counts as 0 (the checks let it pass).
     last_file_ = ReportKonfigFile{path, false, {}};
-    for (std::size_t i = 0; i < line.fields.size(); ++i)
-        last_file_->block[i] = line.fields[i].toInt();
-    tell_not_carried(line.fields);
+    for (std::size_t i = 0; i < loaded.line.fields.size(); ++i)
+        last_file_->block[i] = loaded.line.fields[i].toInt();
+    tell_not_carried(loaded.not_carried);
     host_.boxes().message(kGeladen);
 }
 
 // Without a box: the page loaded, only sending will drop these.
-void KonfigControl::tell_not_carried(const std::array<QString, 96>& fields) {
-    konfig_block_t block{};
-    try {
-        if (build_konfig_block(page_.values(), block)) return;  // sending refuses it anyway
-    } catch (const EConvertError&) {
-        return;
-    }
-    const QStringList lines = konfig_not_carried_lines(konfig_not_carried(fields, block));
+void KonfigControl::tell_not_carried(const std::vector<KonfigDifference>& not_carried) {
+    const QStringList lines = konfig_not_carried_lines(not_carried);
     if (lines.isEmpty()) return;
     for (const QString& line : lines) host_.log_empfang(line);
     host_.notice(lines.first() + u' ' + lines.mid(1).join(QStringLiteral("; ")));
 }
 
-void KonfigControl::remember_page() {
-    undo_ = page_.snapshot();
+void KonfigControl::remember_page(const KonfigModel::Snapshot& before) {
+    undo_ = before;
     undo_typed_ = typed_;
     typed_ = false;
     page_.page_undo->setEnabled(true);
@@ -210,7 +203,7 @@ void KonfigControl::remember_page() {
 
 void KonfigControl::undo_page() {
     if (!undo_) return;
-    page_.restore(*undo_);
+    model_.restore(*undo_);
     typed_ = undo_typed_;
     undo_.reset();
     page_.page_undo->setEnabled(false);
@@ -269,7 +262,7 @@ void KonfigControl::show_history_entry(int row) {
         load_konfig_file(*reader_, e.path);
         return konfig_file_line(*reader_, *grid_).fields;
     }());
-    const KonfigPageValues values = page_.values();
+    const KonfigPageValues values = model_.values();
     konfig_block_t page{};
     std::optional<QString> refused;
     try {

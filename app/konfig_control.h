@@ -67,7 +67,7 @@ class KonfigControl {
     KonfigHistoryDialog* history_dialog() const { return history_dialog_; }
     // Loads a configuration file onto the page, as "Konfig aus Datei laden" does.
     void load_konfig_path(const QString& path);
-    void tell_not_carried(const std::array<QString, 96>& fields);
+    void tell_not_carried(const std::vector<KonfigDifference>& not_carried);
     // Ctrl+Z, "Seite zurück": the page as it was before the last load,
     // read-back or history load.
     void undo_page();
@@ -85,6 +85,7 @@ class KonfigControl {
     void show_check_outcome(const KonfigCheck::Outcome& outcome);
 
     KonfigPage& page_;
+    KonfigModel& model_;
     LinkSession& link_;
     PageHost& host_;
     EmpfangControl& reception_;
@@ -97,12 +98,12 @@ class KonfigControl {
     QPointer<KonfigHistoryDialog> history_dialog_;
     std::vector<KonfigHistoryEntry> shown_entries_;
     // The page before the last load, and whether it held typed values.
-    std::optional<KonfigPage::Snapshot> undo_;
+    std::optional<KonfigModel::Snapshot> undo_;
     bool undo_typed_ = false;
     // Values were typed since the last send, save or load.
     bool typed_ = false;
 
-    void remember_page();
+    void remember_page(const KonfigModel::Snapshot& before);
     void show_history_entry(int row);
     void set_history_limit(int files);
 

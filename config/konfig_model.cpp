@@ -47,12 +47,9 @@ int box_offset(KonfigBox box, int index) {
     return kKonfigRows + 2 * kKonfigZones + 1;
 }
 
-struct BoxRef {
-    KonfigBox box;
-    int index;
-};
+using BoxRef = KonfigModel::BoxRef;
 
-BoxRef box_of(int offset) {
+BoxRef box_at_offset(int offset) {
     if (offset < kKonfigRows) return {KonfigBox::Row, offset};
     offset -= kKonfigRows;
     if (offset < kKonfigZones) return {KonfigBox::Sonne, offset};
@@ -101,6 +98,10 @@ int KonfigModel::edit_control(KonfigEdit edit, int index) {
     return kFirstEdit + edit_offset(edit, index);
 }
 
+KonfigModel::BoxRef KonfigModel::box_of(int control) {
+    return box_at_offset(control - kFirstBox);
+}
+
 KonfigModel::EditRef KonfigModel::edit_of(int control) {
     const int offset = control - kFirstEdit;
     if (offset == kSturmEdit) return {KonfigEdit::SW_Sturm, 0};
@@ -112,7 +113,7 @@ QString KonfigModel::control_name(int control) {
     if (control < kFirstBox)
         return konfig_output_name(control / kKonfigOutputs, control % kKonfigOutputs);
     if (control < kFirstEdit) {
-        const BoxRef b = box_of(control - kFirstBox);
+        const BoxRef b = box_of(control);
         return konfig_box_name(b.box, b.index);
     }
     const EditRef e = edit_of(control);
@@ -379,7 +380,7 @@ void KonfigModel::load_fields(const std::array<QString, 96>& fields) {
 void KonfigModel::tick_start_boxes() {
     const Batch batch(*this);
     for (int b = 0; b < kBoxControls; ++b) {
-        const BoxRef ref = box_of(b);
+        const BoxRef ref = box_at_offset(b);
         set_box(ref.box, ref.index, true);
     }
 }
@@ -411,7 +412,7 @@ void KonfigModel::restore(const Snapshot& s) {
             choose_output(row, out, item);
     }
     for (int b = 0; b < kBoxControls; ++b) {
-        const BoxRef ref = box_of(b);
+        const BoxRef ref = box_at_offset(b);
         set_box(ref.box, ref.index, s.boxes.at(static_cast<std::size_t>(b)));
     }
     for (int c = 0; c < kOutputControls; ++c)

@@ -32,6 +32,11 @@ class KonfigModel : public QObject {
     static int output_control(int row, int output);
     static int box_control(KonfigBox box, int index);
     static int edit_control(KonfigEdit edit, int index);
+    struct BoxRef {
+        KonfigBox box;
+        int index;
+    };
+    static BoxRef box_of(int control);  // control kFirstBox..kFirstEdit-1
     struct EditRef {
         KonfigEdit edit;
         int index;

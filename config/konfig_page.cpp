@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -31,8 +32,7 @@ void bit_to_checkbox(QCheckBox* box, int bit) {
 
 namespace {
 
-// Dynamic properties of the threshold and delay edits.
-constexpr const char* kTyped = "zk3_typed";      // the user typed into it
+// Dynamic property of the threshold and delay edits.
 constexpr const char* kRefused = "zk3_refused";  // marked as refused
 
 // Grid columns.
@@ -113,13 +113,28 @@ QCheckBox* check_box(const QString& name, const QString& accessible, QWidget* pa
 
 }  // namespace
 
-KonfigPage::KonfigPage(QWidget* parent) : QWidget(parent) {
+KonfigPage::KonfigPage(KonfigModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("KonfigPage"));
     build_layout();
-    connect_rules();
+    for (const auto& row : xx_A) outputs_.insert(outputs_.end(), row.begin(), row.end());
+    boxes_.assign(xx_CB.begin(), xx_CB.end());
+    boxes_.insert(boxes_.end(), CB_Sonne_xx.begin(), CB_Sonne_xx.end());
+    boxes_.insert(boxes_.end(), CB_WI_xx.begin(), CB_WI_xx.end());
+    boxes_.push_back(CB_Sturm);
+    boxes_.push_back(CB_ETNET);
+    for (const auto* edits : {&SW_xx, &VZ_OUT_xx, &VZ_IN_xx, &SW_WI_xx})
+        edits_.insert(edits_.end(), edits->begin(), edits->end());
+    edits_.push_back(SW_Sturm);
+    edits_.push_back(VZ_Wind);
+    forward_to_model();
     explain_controls();
     const std::vector<QWidget*> order = reading_order();
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+// The controls may still emit while they go; the model may be gone by then.
+KonfigPage::~KonfigPage() {
+    showing_ = true;
 }
 
 void KonfigPage::build_layout() {
@@ -255,36 +270,43 @@ void KonfigPage::build_layout() {
     outer->addLayout(buttons);
 }
 
-void KonfigPage::connect_rules() {
-    for (int z = 0; z < kKonfigZones; ++z) {
-        connect(xx_CB[z], &QCheckBox::toggled, this, [this, z] { xx_CBClick(z); });
-        connect(CB_Sonne_xx[z], &QCheckBox::toggled, this, [this, z] { CB_Sonne_xxClick(z); });
-        connect(CB_WI_xx[z], &QCheckBox::toggled, this, [this, z] { CB_WI_xxClick(z); });
-    }
-    connect(xx_CB[kRowRe], &QCheckBox::toggled, this, [this] { RE_CBClick(); });
-    connect(CB_Sturm, &QCheckBox::toggled, this, [this] { CB_SturmClick(); });
-
-    // The marks follow typing, and every change that the checks look at.
-    for (const WatchedEdit& w : watched_edits()) {
-        w.edit->setProperty(kTyped, false);
-        connect(w.edit, &QLineEdit::textEdited, this, [this, edit = w.edit] {
-            edit->setProperty(kTyped, true);
-            mark_refusals();
+void KonfigPage::forward_to_model() {
+    for (int c = 0; c < KonfigModel::kOutputControls; ++c) {
+        QComboBox* combo = outputs_[static_cast<std::size_t>(c)];
+        const int row = c / kKonfigOutputs;
+        const int out = c % kKonfigOutputs;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, row, out](int item) {
+            if (!showing_) model_.choose_output(row, out, item);
         });
-        connect(w.edit, &QLineEdit::textChanged, this, [this] { mark_refusals(); });
+        connect(combo, &QComboBox::editTextChanged, this, [this, row, out](const QString& text) {
+            if (!showing_) model_.type_output(row, out, text);
+        });
+        connect(combo, &QComboBox::activated, this, &KonfigPage::edited);
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, &KonfigPage::edited);
     }
-    for (QCheckBox* box : findChildren<QCheckBox*>())
-        connect(box, &QCheckBox::toggled, this, [this] { mark_refusals(); });
-
-    for (const WatchedEdit& w : watched_edits())
-        connect(w.edit, &QLineEdit::textEdited, this, &KonfigPage::edited);
-    for (const auto& row : xx_A)
-        for (QComboBox* combo : row) {
-            connect(combo, &QComboBox::activated, this, &KonfigPage::edited);
-            connect(combo->lineEdit(), &QLineEdit::textEdited, this, &KonfigPage::edited);
-        }
-    for (QCheckBox* box : boxes_in_start_order())
+    for (int b = 0; b < KonfigModel::kBoxControls; ++b) {
+        QCheckBox* box = boxes_[static_cast<std::size_t>(b)];
+        const int id = KonfigModel::kFirstBox + b;
+        connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+            if (showing_) return;
+            const KonfigModel::BoxRef ref = KonfigModel::box_of(id);
+            model_.set_box(ref.box, ref.index, on);
+        });
         connect(box, &QCheckBox::clicked, this, &KonfigPage::edited);
+    }
+    // textChanged also hears the program's setText; only textEdited is the user's typing.
+    for (int c = KonfigModel::kFirstEdit; c < KonfigModel::kControls; ++c) {
+        QLineEdit* edit = edits_[static_cast<std::size_t>(c - KonfigModel::kFirstEdit)];
+        const KonfigModel::EditRef ref = KonfigModel::edit_of(c);
+        connect(edit, &QLineEdit::textEdited, this, [this, ref](const QString& text) {
+            if (!showing_) model_.type_edit(ref.edit, ref.index, text);
+        });
+        connect(edit, &QLineEdit::textChanged, this, [this, ref](const QString& text) {
+            if (!showing_) model_.set_edit(ref.edit, ref.index, text);
+        });
+        connect(edit, &QLineEdit::textEdited, this, &KonfigPage::edited);
+    }
+    connect(&model_, &KonfigModel::changed, this, &KonfigPage::show_controls);
 }
 
 // Tooltips for the coded and short captions; the captions stay as they are.
@@ -331,7 +353,9 @@ void KonfigPage::explain_controls() {
     CB_Pruefen->setToolTip(QStringLiteral(
         "Nach erfolgreichem Senden die Konfiguration zurücklesen und mit dem Gesendeten "
         "vergleichen"));
-    mark_refusals();
+    std::vector<int> all(KonfigModel::kControls);
+    for (int c = 0; c < KonfigModel::kControls; ++c) all[static_cast<std::size_t>(c)] = c;
+    show_controls(all);
 }
 
 // Row by row from left to right, the single controls, the buttons from left
@@ -353,258 +377,61 @@ std::vector<QWidget*> KonfigPage::reading_order() const {
     return order;
 }
 
-std::vector<KonfigPage::WatchedEdit> KonfigPage::watched_edits() const {
-    std::vector<WatchedEdit> edits;
-    for (int z = 0; z < kKonfigZones; ++z) {
-        edits.push_back({SW_xx[z], KonfigEdit::SW, z});
-        edits.push_back({VZ_OUT_xx[z], KonfigEdit::VZ_OUT, z});
-        edits.push_back({VZ_IN_xx[z], KonfigEdit::VZ_IN, z});
-        edits.push_back({SW_WI_xx[z], KonfigEdit::SW_WI, z});
-    }
-    edits.push_back({SW_Sturm, KonfigEdit::SW_Sturm, 0});
-    edits.push_back({VZ_Wind, KonfigEdit::VZ_Wind, 0});
-    return edits;
-}
-
 bool KonfigPage::marked(const QLineEdit* edit) {
     return edit->property(kRefused).toBool();
-}
-
-void KonfigPage::mark_refusals() {
-    const KonfigPageValues page = values();
-    for (const WatchedEdit& w : watched_edits()) {
-        // Only what the user typed: a page fresh from a file or the
-        // controller, or the start values, are not flagged.
-        const std::optional<QString> refusal = w.edit->property(kTyped).toBool()
-                                                   ? konfig_edit_refusal(page, w.kind, w.index)
-                                                   : std::nullopt;
-        const QString range = konfig_edit_range_text(w.kind);
-        const QString tip = refusal ? *refusal + u'\n' + range : range;
-        if (marked(w.edit) == refusal.has_value() && w.edit->toolTip() == tip) continue;
-        w.edit->setProperty(kRefused, refusal.has_value());
-        w.edit->setStyleSheet(refusal ? QStringLiteral("QLineEdit { border: 2px solid red; }")
-                                      : QString());
-        w.edit->setToolTip(tip);
-    }
 }
 
 void KonfigPage::point_at(const QString& control_name) {
     auto* control = findChild<QWidget*>(control_name);
     if (!control) return;
-    if (control->property(kTyped).isValid()) {
-        control->setProperty(kTyped, true);
-        mark_refusals();
-    }
+    if (const auto edit = KonfigModel::edit_named(control_name))
+        model_.mark_typed(edit->edit, edit->index);
     grid_scroll->ensureWidgetVisible(control);
     control->setFocus(Qt::OtherFocusReason);
 }
 
-void KonfigPage::xx_CBClick(int zone) {
-    if (!xx_CB[zone]->isChecked()) {
-        for (QComboBox* combo : xx_A[zone]) combo->setEnabled(false);
-        SW_xx[zone]->setEnabled(false);
-        CB_Sonne_xx[zone]->setEnabled(false);
-        VZ_OUT_xx[zone]->setEnabled(false);
-        VZ_IN_xx[zone]->setEnabled(false);
-        SW_WI_xx[zone]->setEnabled(false);
-        CB_WI_xx[zone]->setEnabled(false);
-        return;
-    }
-    for (QComboBox* combo : xx_A[zone]) combo->setEnabled(true);
-    CB_Sonne_xx[zone]->setEnabled(true);
-    CB_WI_xx[zone]->setEnabled(true);
-    if (CB_Sonne_xx[zone]->isChecked()) {
-        SW_xx[zone]->setEnabled(true);
-        VZ_OUT_xx[zone]->setEnabled(true);
-        VZ_IN_xx[zone]->setEnabled(true);
-    }
-    if (CB_WI_xx[zone]->isChecked()) SW_WI_xx[zone]->setEnabled(true);
+void KonfigPage::show_controls(const std::vector<int>& ids) {
+    const QScopedValueRollback showing(showing_, true);
+    for (const int id : ids) show_control(id);
 }
 
-void KonfigPage::RE_CBClick() {
-    const bool on = xx_CB[kRowRe]->isChecked();
-    for (QComboBox* combo : xx_A[kRowRe]) combo->setEnabled(on);
-}
-
-void KonfigPage::CB_Sonne_xxClick(int zone) {
-    const bool on = CB_Sonne_xx[zone]->isChecked();
-    SW_xx[zone]->setEnabled(on);
-    VZ_OUT_xx[zone]->setEnabled(on);
-    VZ_IN_xx[zone]->setEnabled(on);
-}
-
-void KonfigPage::CB_WI_xxClick(int zone) {
-    SW_WI_xx[zone]->setEnabled(CB_WI_xx[zone]->isChecked());
-}
-
-void KonfigPage::CB_SturmClick() {
-    SW_Sturm->setEnabled(CB_Sturm->isChecked());
-}
-
-void KonfigPage::tick_start_boxes() {
-    for (QCheckBox* box : xx_CB) bit_to_checkbox(box, 1);
-    for (QCheckBox* box : CB_Sonne_xx) bit_to_checkbox(box, 1);
-    for (QCheckBox* box : CB_WI_xx) bit_to_checkbox(box, 1);
-    bit_to_checkbox(CB_Sturm, 1);
-    bit_to_checkbox(CB_ETNET, 1);
-}
-
-KonfigPageValues KonfigPage::values() const {
-    const auto edit_value = [this](const QLineEdit* edit) {
-        return KonfigEditValue{edit->text(), edit->isEnabledTo(this)};
-    };
-    KonfigPageValues v;
-    for (int r = 0; r < kKonfigRows; ++r) {
-        for (int i = 0; i < kKonfigOutputs; ++i) v.outputs[r][i] = xx_A[r][i]->currentIndex();
-        v.row_active[r] = xx_CB[r]->isChecked();
-    }
-    for (int z = 0; z < kKonfigZones; ++z) {
-        auto& zone = v.zones[z];
-        zone.SW = edit_value(SW_xx[z]);
-        zone.CB_Sonne = CB_Sonne_xx[z]->isChecked();
-        zone.VZ_OUT = edit_value(VZ_OUT_xx[z]);
-        zone.VZ_IN = edit_value(VZ_IN_xx[z]);
-        zone.SW_WI = edit_value(SW_WI_xx[z]);
-        zone.CB_WI = CB_WI_xx[z]->isChecked();
-    }
-    v.SW_Sturm = edit_value(SW_Sturm);
-    v.CB_Sturm = CB_Sturm->isChecked();
-    v.VZ_Wind = VZ_Wind->text();
-    v.CB_ETNET = CB_ETNET->isChecked();
-    return v;
-}
-
-void KonfigPage::load_fields(const std::array<QString, 96>& fields) {
-    KonfigPageSink sink(*this);
-    spread_konfig_fields(fields, sink);
-    for (const WatchedEdit& w : watched_edits()) w.edit->setProperty(kTyped, false);
-    mark_refusals();
-}
-
-void KonfigPageSink::set_output(int row, int output, int code) {
-    code_to_combo(page_.xx_A[row][output], code);
-}
-
-void KonfigPageSink::set_box(KonfigBox box, int index, int bit) {
-    switch (box) {
-        case KonfigBox::Row:
-            bit_to_checkbox(page_.xx_CB[index], bit);
-            return;
-        case KonfigBox::Sonne:
-            bit_to_checkbox(page_.CB_Sonne_xx[index], bit);
-            return;
-        case KonfigBox::Wind:
-            bit_to_checkbox(page_.CB_WI_xx[index], bit);
-            return;
-        case KonfigBox::Sturm:
-            bit_to_checkbox(page_.CB_Sturm, bit);
-            return;
-        case KonfigBox::Etnet:
-            bit_to_checkbox(page_.CB_ETNET, bit);
-            return;
+void KonfigPage::show_control(int id) {
+    if (id < KonfigModel::kFirstBox) {
+        show_output(id);
+    } else if (id < KonfigModel::kFirstEdit) {
+        const KonfigModel::BoxRef ref = KonfigModel::box_of(id);
+        QCheckBox* box = boxes_.at(static_cast<std::size_t>(id - KonfigModel::kFirstBox));
+        if (box->isChecked() != model_.box(ref.box, ref.index))
+            box->setChecked(model_.box(ref.box, ref.index));
+        box->setEnabled(model_.box_enabled(ref.box, ref.index));
+    } else {
+        show_edit(id);
     }
 }
 
-void KonfigPageSink::set_edit(KonfigEdit edit, int index, const QString& text) {
-    switch (edit) {
-        case KonfigEdit::SW:
-            page_.SW_xx[index]->setText(text);
-            return;
-        case KonfigEdit::SW_WI:
-            page_.SW_WI_xx[index]->setText(text);
-            return;
-        case KonfigEdit::SW_Sturm:
-            page_.SW_Sturm->setText(text);
-            return;
-        case KonfigEdit::VZ_OUT:
-            page_.VZ_OUT_xx[index]->setText(text);
-            return;
-        case KonfigEdit::VZ_IN:
-            page_.VZ_IN_xx[index]->setText(text);
-            return;
-        case KonfigEdit::VZ_Wind:
-            page_.VZ_Wind->setText(text);
-            return;
-    }
+// An item is selected as it stands; a text of no item stands in the edit.
+void KonfigPage::show_output(int id) {
+    QComboBox* combo = outputs_.at(static_cast<std::size_t>(id));
+    const int row = id / kKonfigOutputs;
+    const int out = id % kKonfigOutputs;
+    const int item = model_.output_item(row, out);
+    const QString text = model_.output_text(row, out);
+    if (combo->currentIndex() != item) combo->setCurrentIndex(item);
+    if (item < 0 && combo->currentText() != text) combo->setEditText(text);
+    combo->setEnabled(model_.output_enabled(row, out));
 }
 
-std::vector<QCheckBox*> KonfigPage::boxes_in_start_order() const {
-    std::vector<QCheckBox*> out(xx_CB.begin(), xx_CB.end());
-    out.insert(out.end(), CB_Sonne_xx.begin(), CB_Sonne_xx.end());
-    out.insert(out.end(), CB_WI_xx.begin(), CB_WI_xx.end());
-    out.push_back(CB_Sturm);
-    out.push_back(CB_ETNET);
-    return out;
-}
-
-std::vector<QLineEdit*> KonfigPage::value_edits() const {
-    std::vector<QLineEdit*> out;
-    for (const auto* edits : {&SW_xx, &VZ_OUT_xx, &VZ_IN_xx, &SW_WI_xx})
-        out.insert(out.end(), edits->begin(), edits->end());
-    out.push_back(SW_Sturm);
-    out.push_back(VZ_Wind);
-    return out;
-}
-
-KonfigPage::Snapshot KonfigPage::snapshot() const {
-    Snapshot s;
-    for (const auto& row : xx_A)
-        for (const QComboBox* combo : row) {
-            s.combos.emplace_back(combo->currentIndex(), combo->currentText());
-            s.combos_enabled.push_back(combo->isEnabledTo(this));
-        }
-    for (const QCheckBox* box : boxes_in_start_order()) s.boxes.push_back(box->isChecked());
-    for (const QLineEdit* e : value_edits()) {
-        s.edits.push_back(e->text());
-        s.edits_enabled.push_back(e->isEnabledTo(this));
-        s.edits_typed.push_back(e->property(kTyped).toBool());
-    }
-    return s;
-}
-
-void KonfigPage::restore(const Snapshot& s) {
-    std::size_t i = 0;
-    for (const auto& row : xx_A)
-        for (QComboBox* combo : row) {
-            const auto& [index, text] = s.combos[i];
-            combo->setCurrentIndex(index);
-            if (index < 0) combo->setEditText(text);
-            ++i;
-        }
-    const std::vector<QCheckBox*> boxes = boxes_in_start_order();
-    for (std::size_t b = 0; b < boxes.size(); ++b) boxes[b]->setChecked(s.boxes[b]);
-    i = 0;
-    for (const auto& row : xx_A)
-        for (QComboBox* combo : row) combo->setEnabled(s.combos_enabled[i++]);
-    const std::vector<QLineEdit*> edits = value_edits();
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        edits[e]->setText(s.edits[e]);
-        edits[e]->setEnabled(s.edits_enabled[e]);
-        edits[e]->setProperty(kTyped, s.edits_typed[e]);
-    }
-    mark_refusals();
-}
-
-QStringList KonfigPage::changes(const Snapshot& before, const Snapshot& after) const {
-    QStringList out;
-    const auto arrow = [](const QString& name, const QString& a, const QString& b) {
-        return QStringLiteral("%1: %2 → %3").arg(name, a, b);
-    };
-    std::size_t i = 0;
-    for (const auto& row : xx_A)
-        for (const QComboBox* combo : row) {
-            if (before.combos[i].second != after.combos[i].second)
-                out << arrow(combo->objectName(), before.combos[i].second, after.combos[i].second);
-            ++i;
-        }
-    const std::vector<QCheckBox*> boxes = boxes_in_start_order();
-    const auto tick = [](bool on) { return on ? QStringLiteral("an") : QStringLiteral("aus"); };
-    for (std::size_t b = 0; b < boxes.size(); ++b)
-        if (before.boxes[b] != after.boxes[b])
-            out << arrow(boxes[b]->objectName(), tick(before.boxes[b]), tick(after.boxes[b]));
-    const std::vector<QLineEdit*> edits = value_edits();
-    for (std::size_t e = 0; e < edits.size(); ++e)
-        if (before.edits[e] != after.edits[e])
-            out << arrow(edits[e]->objectName(), before.edits[e], after.edits[e]);
-    return out;
+void KonfigPage::show_edit(int id) {
+    QLineEdit* edit = edits_.at(static_cast<std::size_t>(id - KonfigModel::kFirstEdit));
+    const KonfigModel::EditRef ref = KonfigModel::edit_of(id);
+    const QString text = model_.edit_text(ref.edit, ref.index);
+    if (edit->text() != text) edit->setText(text);
+    edit->setEnabled(model_.edit_enabled(ref.edit, ref.index));
+    const bool refused = model_.edit_refusal(ref.edit, ref.index).has_value();
+    const QString tip = model_.edit_tip(ref.edit, ref.index);
+    if (marked(edit) == refused && edit->toolTip() == tip) return;
+    edit->setProperty(kRefused, refused);
+    edit->setStyleSheet(refused ? QStringLiteral("QLineEdit { border: 2px solid red; }")
+                                : QString());
+    edit->setToolTip(tip);
 }

@@ -1,8 +1,6 @@
 #pragma once
-// The page "ZK3 Konfiguration": the editor of the configuration with its
-// enabling rules. The controls are the only live copy of the configuration;
-// the window reads them through values() and writes them through a
-// KonfigPageSink.
+// The page "ZK3 Konfiguration": the view of a KonfigModel. It shows the
+// model's values, enabled states and marks, and hands it what the user does.
 
 #include "config/konfig_block.h"
 #include "config/konfig_model.h"
@@ -24,15 +22,19 @@ int combo_to_code(const QComboBox* combo);
 // Selects the item of an output code (any other value: "+").
 void code_to_combo(QComboBox* combo, int code);
 int checkbox_to_bit(const QCheckBox* box);
-// Ticks the box for 1, clears it for anything else. A change of state runs the
-// box's enabling rule; setting the state it already has runs nothing.
+// Ticks the box for 1, clears it for anything else. A change of state reaches
+// the model, whose rule runs; setting the state it already has runs nothing.
 void bit_to_checkbox(QCheckBox* box, int bit);
 
 class KonfigPage : public QWidget {
     Q_OBJECT
 
   public:
-    explicit KonfigPage(QWidget* parent = nullptr);
+    // Shows the model and hands it what the user does; the model outlives the page.
+    explicit KonfigPage(KonfigModel& model, QWidget* parent = nullptr);
+    ~KonfigPage() override;
+
+    KonfigModel& model() const { return model_; }
 
     // Controls by row (0..12) or zone (0..11).
     std::array<std::array<QComboBox*, kKonfigOutputs>, kKonfigRows> xx_A{};  // xx_A1..xx_A6
@@ -58,33 +60,10 @@ class KonfigPage : public QWidget {
     QPushButton* open_history = nullptr;  // "OpenHistory", "Verlauf…"
     QPushButton* page_undo = nullptr;     // "PageUndo", "Seite zurück"
 
-    // Every control of the configuration as it stands, enabled or not, to be
-    // put back as it was.
-    using Snapshot = KonfigModel::Snapshot;
-    Snapshot snapshot() const;
-    // The boxes go back in start-up order, their rules running; then every
-    // control's text and whether it is enabled, as they were.
-    void restore(const Snapshot& snapshot);
-    // The controls whose value differs between two snapshots, "SW_NO: 250 → 50".
-    QStringList changes(const Snapshot& before, const Snapshot& after) const;
-
-    // The page as the checks see it; an edit counts as enabled when it would
-    // be enabled with the page itself enabled.
-    KonfigPageValues values() const;
-
-    // Spreads 96 block texts over the page (see spread_konfig_fields).
-    void load_fields(const std::array<QString, 96>& fields);
-
-    // Ticks the 39 boxes in start-up order: row switches, RE_CB, sun switches,
-    // wind switches, CB_Sturm, CB_ETNET. Each change runs its rule.
-    void tick_start_boxes();
-
-    // Marks every edit the user typed into whose value the checks would
-    // refuse: a red frame, and the refusal in its tooltip beside the range.
-    void mark_refusals();
     // After a refusal: the control it named gets the focus, and its mark.
     void point_at(const QString& control_name);
-    // Whether the edit is marked as refused.
+    // Whether the edit is marked as refused: a red frame, and the refusal in
+    // its tooltip beside the range.
     static bool marked(const QLineEdit* edit);
 
     // The controls in reading order, for the tab order.
@@ -93,39 +72,24 @@ class KonfigPage : public QWidget {
     // The grid of rows scrolls; the buttons below it stay in sight.
     QScrollArea* grid_scroll = nullptr;
 
-    // The enabling rules, run by QCheckBox::toggled.
-    void xx_CBClick(int zone);  // NO_CBClick ... WU_CBClick
-    void RE_CBClick();
-    void CB_Sonne_xxClick(int zone);  // CB_Sonne_NOClick ... CB_Sonne_WUClick
-    void CB_WI_xxClick(int zone);     // CB_WI_NOClick ... CB_WI_WUClick
-    void CB_SturmClick();
-
   signals:
     // The user typed into an edit, chose an output or clicked a box.
     void edited();
 
   private:
-    std::vector<QCheckBox*> boxes_in_start_order() const;
-    std::vector<QLineEdit*> value_edits() const;
     void build_layout();
-    void connect_rules();
+    void forward_to_model();
     void explain_controls();
-    struct WatchedEdit {
-        QLineEdit* edit;
-        KonfigEdit kind;
-        int index;
-    };
-    std::vector<WatchedEdit> watched_edits() const;
-};
+    void show_controls(const std::vector<int>& ids);
+    void show_control(int id);
+    void show_output(int id);
+    void show_edit(int id);
 
-// Writes a spread into a page, through code_to_combo and bit_to_checkbox.
-class KonfigPageSink : public KonfigSink {
-  public:
-    explicit KonfigPageSink(KonfigPage& page) : page_(page) {}
-    void set_output(int row, int output, int code) override;
-    void set_box(KonfigBox box, int index, int bit) override;
-    void set_edit(KonfigEdit edit, int index, const QString& text) override;
-
-  private:
-    KonfigPage& page_;
+    KonfigModel& model_;
+    // The controls by the model's numbers.
+    std::vector<QComboBox*> outputs_;
+    std::vector<QCheckBox*> boxes_;  // in start-up order
+    std::vector<QLineEdit*> edits_;
+    // The page writes the model's state into its controls: their signals are not the user's.
+    bool showing_ = false;
 };

@@ -23,10 +23,6 @@ struct KonfigSource {
     std::vector<KonfigDifference> not_carried;
 };
 
-// The page's values after the fields were spread over it, with its enabling
-// rules run as the boxes change.
-KonfigPageValues konfig_values_from_fields(const std::array<QString, 96>& fields);
-
-// Reads the file with the window's reader, runs its all-or-nothing checks
-// and the page's checks; a failure carries the window's message.
+// Loads the file onto a page as start-up leaves it, as the window does; a
+// failure carries the window's message.
 std::variant<KonfigSource, CtlFailure> load_konfig_source(const QString& path);

@@ -76,7 +76,8 @@ void expect_enabled(const std::vector<QWidget*>& widgets, bool enabled) {
 // --- Layout and start state ---
 
 TEST(KonfigPageLayout, EveryControlHasItsNameAndIsFoundByIt) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     const char* fixed[] = {"NO_A1",
                            "NO_A6",
                            "NO_CB",
@@ -111,7 +112,8 @@ TEST(KonfigPageLayout, EveryControlHasItsNameAndIsFoundByIt) {
 }
 
 TEST(KonfigPageLayout, AccessibleNamesAreCaptionAndHeader) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     EXPECT_EQ(page.SW_xx[0]->accessibleName(), QStringLiteral("Nord Oben SW [klx]"));
     EXPECT_EQ(page.xx_A[6][2]->accessibleName(), QStringLiteral("Süd Oben A3"));
     EXPECT_EQ(page.xx_CB[kRowRe]->accessibleName(), QStringLiteral("Regen Extra aktiv"));
@@ -155,7 +157,8 @@ QLabel* label_at(QGridLayout* grid, int row, int column) {
 }
 
 TEST(KonfigPageLayout, GridHeadersStandAboveTheirColumns) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     QGridLayout* grid = grid_of(page);
     ASSERT_NE(grid, nullptr);
     const int header_row = spot(grid, page.xx_A[0][0]).row - 1;
@@ -224,7 +227,8 @@ TEST(KonfigPageLayout, GridHeadersStandAboveTheirColumns) {
 }
 
 TEST(KonfigPageLayout, ButtonsFromLeftToRight) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     page.resize(1200, 700);
     page.show();
     const QPushButton* buttons[] = {page.Button_LADE_KONFIG, page.bt_get_KonfigZK3,
@@ -243,7 +247,8 @@ TEST(KonfigPageLayout, ButtonsFromLeftToRight) {
 // Comparing stands just before sending, the check after sending just under it
 // (so that the row fits a laptop's width).
 TEST(KonfigPageLayout, CompareButtonAndCheckBoxBesideSending) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     page.resize(1400, 700);
     page.show();
     ASSERT_EQ(page.findChild<QPushButton*>(QStringLiteral("bt_vergleich")), page.bt_vergleich);
@@ -261,17 +266,19 @@ TEST(KonfigPageLayout, CompareButtonAndCheckBoxBesideSending) {
 
 // The check box is the user's choice alone: start-up and loading leave it off.
 TEST(KonfigPageStart, CheckAfterSendingIsOffAndStaysOff) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     EXPECT_FALSE(page.CB_Pruefen->isChecked());
-    page.tick_start_boxes();
+    page.model().tick_start_boxes();
     std::array<QString, 96> fields;
     fields.fill(QStringLiteral("255"));
-    page.load_fields(fields);
+    page.model().load_fields(fields);
     EXPECT_FALSE(page.CB_Pruefen->isChecked());
 }
 
 TEST(KonfigPageStart, ControlsAsCreated) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     for (const auto& row : page.xx_A) {
         for (QComboBox* combo : row) {
             EXPECT_TRUE(combo->isEditable());
@@ -295,7 +302,8 @@ TEST(KonfigPageStart, ControlsAsCreated) {
 }
 
 TEST(KonfigPageStart, EditsAcceptDigitsOnlyButMayBeEmpty) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     for (QLineEdit* e :
          {page.SW_xx[0], page.VZ_IN_xx[5], page.SW_WI_xx[11], page.SW_Sturm, page.VZ_Wind}) {
         ASSERT_NE(e->validator(), nullptr);
@@ -315,12 +323,13 @@ TEST(KonfigPageStart, EditsAcceptDigitsOnlyButMayBeEmpty) {
 }
 
 TEST(KonfigPageStart, TickingTheStartBoxesTicksAllInOrderAndEnablesAll) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     QStringList order;
     for (QCheckBox* box : all_boxes(page))
         QObject::connect(box, &QCheckBox::toggled, &page,
                          [&order, box](bool) { order << box->objectName(); });
-    page.tick_start_boxes();
+    page.model().tick_start_boxes();
     QStringList expected;
     for (int r = 0; r < kKonfigRows; ++r) expected << konfig_box_name(KonfigBox::Row, r);
     for (int z = 0; z < kKonfigZones; ++z) expected << konfig_box_name(KonfigBox::Sonne, z);
@@ -334,7 +343,8 @@ TEST(KonfigPageStart, TickingTheStartBoxesTicksAllInOrderAndEnablesAll) {
 // --- Combo boxes ---
 
 TEST(KonfigPageCombo, TypedTextFollowsTheItems) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     QComboBox* combo = page.xx_A[3][1];
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("q"));
@@ -364,7 +374,8 @@ TEST(KonfigPageCombo, TypedTextFollowsTheItems) {
 }
 
 TEST(KonfigPageCombo, CodeToComboAndBack) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     QComboBox* combo = page.xx_A[0][0];
     struct Case {
         int code;
@@ -384,7 +395,8 @@ TEST(KonfigPageCombo, CodeToComboAndBack) {
 }
 
 TEST(KonfigPageBoxes, BitToCheckboxTicksOnlyForOne) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     QCheckBox* box = page.CB_ETNET;
     const std::pair<int, bool> cases[] = {{1, true}, {0, false},  {1, true},   {2, false},
                                           {1, true}, {-1, false}, {255, false}};
@@ -400,8 +412,9 @@ TEST(KonfigPageBoxes, BitToCheckboxTicksOnlyForOne) {
 
 class KonfigPageRules : public ::testing::Test {
   protected:
-    KonfigPageRules() { page.tick_start_boxes(); }
-    KonfigPage page;
+    KonfigPageRules() { page.model().tick_start_boxes(); }
+    KonfigModel model;
+    KonfigPage page{model};
 };
 
 TEST_F(KonfigPageRules, UntickingSunSwitchDisablesItsThreeEditsOnly) {
@@ -467,7 +480,7 @@ TEST_F(KonfigPageRules, SettingTheSameStateRunsNothing) {
     for (QComboBox* combo : page.xx_A[kRowRe]) combo->setEnabled(false);
     const QStringList before = enabled_states(page);
     for (QCheckBox* box : all_boxes(page)) bit_to_checkbox(box, 1);
-    page.tick_start_boxes();
+    page.model().tick_start_boxes();
     EXPECT_EQ(enabled_states(page), before);
 }
 
@@ -489,7 +502,7 @@ TEST_F(KonfigPageRules, StormSwitchKeepsItsText) {
     bit_to_checkbox(page.CB_Sturm, 0);
     EXPECT_FALSE(page.SW_Sturm->isEnabled());
     EXPECT_EQ(page.SW_Sturm->text(), QStringLiteral("44"));
-    EXPECT_FALSE(page.values().SW_Sturm.enabled);
+    EXPECT_FALSE(page.model().values().SW_Sturm.enabled);
     bit_to_checkbox(page.CB_Sturm, 1);
     EXPECT_TRUE(page.SW_Sturm->isEnabled());
 }
@@ -514,7 +527,7 @@ TEST_F(KonfigPageRules, ClickByTheUserRunsTheRule) {
 
 TEST_F(KonfigPageRules, StartUpPageFailsAtTheFirstSunThreshold) {
     konfig_block_t block{};
-    EXPECT_EQ(build_konfig_block(page.values(), block),
+    EXPECT_EQ(build_konfig_block(page.model().values(), block),
               QStringLiteral("Schwellwert Sonne SW_NO liegt ausserhalb der Grenzwerte!!!!"));
 }
 
@@ -524,7 +537,7 @@ TEST_F(KonfigPageRules, OnlyTheRainRowActiveValidatesOnlyTheWindDelay) {
     page.VZ_Wind->setText(QStringLiteral("60"));
     konfig_block_t block;
     block.fill(9);
-    ASSERT_EQ(build_konfig_block(page.values(), block), std::nullopt);
+    ASSERT_EQ(build_konfig_block(page.model().values(), block), std::nullopt);
     for (int i = 41; i <= 52; ++i) EXPECT_EQ(block[i], 0) << i;
     for (int i = 55; i <= 67; ++i) EXPECT_EQ(block[i], 0) << i;
     for (int i = 70; i <= 93; ++i) EXPECT_EQ(block[i], 0) << i;
@@ -544,7 +557,7 @@ TEST_F(KonfigPageRules, StormComparisonReachesAZoneThatIsOff) {
     bit_to_checkbox(page.CB_WI_xx[3], 0);
     bit_to_checkbox(page.xx_CB[3], 0);
     konfig_block_t block{};
-    EXPECT_EQ(build_konfig_block(page.values(), block),
+    EXPECT_EQ(build_konfig_block(page.model().values(), block),
               QStringLiteral("Der Schwellwert Sturm ist kleiner als der SW OO!! Fehler!!"));
 }
 
@@ -554,7 +567,7 @@ TEST_F(KonfigPageRules, EmptyWindDelayIsAConversionError) {
     page.VZ_Wind->clear();
     konfig_block_t block{};
     try {
-        build_konfig_block(page.values(), block);
+        build_konfig_block(page.model().values(), block);
         FAIL() << "no conversion error";
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("'' ist kein gültiger Integerwert"));
@@ -562,12 +575,13 @@ TEST_F(KonfigPageRules, EmptyWindDelayIsAConversionError) {
 }
 
 TEST(KonfigPageRead, DisabledPageStillReportsItsOwnEnabledStates) {
+    KonfigModel model;
     QWidget window;
-    auto* page = new KonfigPage(&window);
-    page->tick_start_boxes();
+    auto* page = new KonfigPage(model, &window);
+    page->model().tick_start_boxes();
     bit_to_checkbox(page->CB_Sonne_xx[0], 0);
     window.setEnabled(false);
-    const KonfigPageValues v = page->values();
+    const KonfigPageValues v = page->model().values();
     EXPECT_FALSE(v.zones[0].SW.enabled);
     EXPECT_TRUE(v.zones[1].SW.enabled);
     EXPECT_TRUE(v.SW_Sturm.enabled);
@@ -582,8 +596,9 @@ std::array<QString, 96> texts_of(const konfig_block_t& block) {
 }
 
 TEST(KonfigPageLoad, InactiveRowWithSunFlagEndsWithThreeEditsEnabled) {
-    KonfigPage page;
-    page.tick_start_boxes();
+    KonfigModel model;
+    KonfigPage page(model);
+    page.model().tick_start_boxes();
     bit_to_checkbox(page.CB_Sonne_xx[0], 0);  // NO_CB ticked, CB_Sonne_NO clear
     konfig_block_t block{};
     for (int r = 0; r < kKonfigRows; ++r) block[3 * r] = 26;
@@ -593,7 +608,7 @@ TEST(KonfigPageLoad, InactiveRowWithSunFlagEndsWithThreeEditsEnabled) {
     block[54] = 0xF0;
     block[68] = 0xFF;
     block[69] = 0xF8;
-    page.load_fields(texts_of(block));
+    page.model().load_fields(texts_of(block));
     EXPECT_FALSE(page.xx_CB[0]->isChecked());
     EXPECT_TRUE(page.CB_Sonne_xx[0]->isChecked());
     expect_enabled({page.SW_xx[0], page.VZ_OUT_xx[0], page.VZ_IN_xx[0]}, true);
@@ -603,8 +618,9 @@ TEST(KonfigPageLoad, InactiveRowWithSunFlagEndsWithThreeEditsEnabled) {
 }
 
 TEST(KonfigPageLoad, SameFileOnAStartedPageLeavesTheThreeEditsDisabled) {
-    KonfigPage page;
-    page.tick_start_boxes();
+    KonfigModel model;
+    KonfigPage page(model);
+    page.model().tick_start_boxes();
     konfig_block_t block{};
     for (int r = 0; r < kKonfigRows; ++r) block[3 * r] = 26;
     block[39] = 0x7F;
@@ -614,13 +630,14 @@ TEST(KonfigPageLoad, SameFileOnAStartedPageLeavesTheThreeEditsDisabled) {
     block[68] = 0xFF;
     block[69] = 0xF8;
     block[94] = 5;
-    page.load_fields(texts_of(block));
+    page.model().load_fields(texts_of(block));
     expect_enabled(controls_of_zone(page, 0), false);
 }
 
 TEST(KonfigPageLoad, EveryFlagSetOnAStartedPageRunsNoRule) {
-    KonfigPage page;
-    page.tick_start_boxes();
+    KonfigModel model;
+    KonfigPage page(model);
+    page.model().tick_start_boxes();
     int toggles = 0;
     for (QCheckBox* box : all_boxes(page))
         QObject::connect(box, &QCheckBox::toggled, &page, [&toggles](bool) { ++toggles; });
@@ -638,7 +655,7 @@ TEST(KonfigPageLoad, EveryFlagSetOnAStartedPageRunsNoRule) {
     block[68] = 255;
     block[69] = 248;
     block[95] = 128;
-    page.load_fields(texts_of(block));
+    page.model().load_fields(texts_of(block));
     EXPECT_EQ(toggles, 0);
     EXPECT_FALSE(page.SW_xx[4]->isEnabled());
     for (const auto& row : page.xx_A)
@@ -648,8 +665,9 @@ TEST(KonfigPageLoad, EveryFlagSetOnAStartedPageRunsNoRule) {
 // A load that fails at field 53 used to leave the outputs, row switches and
 // emptied sun thresholds of the fields before it on the page.
 TEST(KonfigPageLoad, ABadFieldChangesNoControl) {
-    KonfigPage page;
-    page.tick_start_boxes();
+    KonfigModel model;
+    KonfigPage page(model);
+    page.model().tick_start_boxes();
     std::array<QString, 96> fields;
     for (int r = 0; r < kKonfigRows; ++r) {
         fields[3 * r] = QStringLiteral("218");
@@ -658,7 +676,7 @@ TEST(KonfigPageLoad, ABadFieldChangesNoControl) {
     }
     fields[39] = QStringLiteral("0");
     fields[40] = QStringLiteral("0");
-    EXPECT_THROW(page.load_fields(fields), EConvertError);
+    EXPECT_THROW(page.model().load_fields(fields), EConvertError);
     for (const auto& row : page.xx_A)
         for (QComboBox* combo : row) EXPECT_EQ(combo->currentIndex(), kOutputStartItem);
     for (QCheckBox* box : page.xx_CB) EXPECT_TRUE(box->isChecked());
@@ -667,8 +685,9 @@ TEST(KonfigPageLoad, ABadFieldChangesNoControl) {
 }
 
 TEST(KonfigPageLoad, RoundTripGivesBackThePage) {
-    KonfigPage page;
-    page.tick_start_boxes();
+    KonfigModel model;
+    KonfigPage page(model);
+    page.model().tick_start_boxes();
     for (int r = 0; r < kKonfigRows; ++r)
         for (int i = 0; i < kKonfigOutputs; ++i) page.xx_A[r][i]->setCurrentIndex((r + i) % 4);
     for (int z = 0; z < kKonfigZones; ++z) {
@@ -686,11 +705,12 @@ TEST(KonfigPageLoad, RoundTripGivesBackThePage) {
     bit_to_checkbox(page.CB_ETNET, 0);
 
     konfig_block_t block{};
-    ASSERT_EQ(build_konfig_block(page.values(), block), std::nullopt);
+    ASSERT_EQ(build_konfig_block(page.model().values(), block), std::nullopt);
 
-    KonfigPage copy;
-    copy.tick_start_boxes();
-    copy.load_fields(texts_of(block));
+    KonfigModel copy_model;
+    KonfigPage copy(copy_model);
+    copy.model().tick_start_boxes();
+    copy.model().load_fields(texts_of(block));
 
     QStringList expected = state(page);
     for (QString& line : expected) {
@@ -708,13 +728,14 @@ TEST(KonfigPageLoad, RoundTripGivesBackThePage) {
     EXPECT_EQ(copy.SW_xx[0]->text(), QStringLiteral("10"));
 
     konfig_block_t again{};
-    ASSERT_EQ(build_konfig_block(copy.values(), again), std::nullopt);
+    ASSERT_EQ(build_konfig_block(copy.model().values(), again), std::nullopt);
     EXPECT_EQ(again, block);
 }
 
 TEST(KonfigPageLoad, UnselectedOutputComesBackAsPlus) {
-    KonfigPage page;
-    page.tick_start_boxes();
+    KonfigModel model;
+    KonfigPage page(model);
+    page.model().tick_start_boxes();
     for (auto* e : page.SW_xx) e->setText(QStringLiteral("1"));
     for (auto* e : page.VZ_OUT_xx) e->setText(QStringLiteral("1"));
     for (auto* e : page.VZ_IN_xx) e->setText(QStringLiteral("1"));
@@ -723,8 +744,8 @@ TEST(KonfigPageLoad, UnselectedOutputComesBackAsPlus) {
     page.xx_A[6][3]->setEditText(QStringLiteral("?"));
     ASSERT_EQ(page.xx_A[6][3]->currentIndex(), -1);
     konfig_block_t block{};
-    ASSERT_EQ(build_konfig_block(page.values(), block), std::nullopt);
-    page.load_fields(texts_of(block));
+    ASSERT_EQ(build_konfig_block(page.model().values(), block), std::nullopt);
+    page.model().load_fields(texts_of(block));
     EXPECT_EQ(page.xx_A[6][3]->currentIndex(), 0);
     EXPECT_EQ(page.xx_A[6][3]->currentText(), QStringLiteral("+"));
 }
@@ -733,7 +754,7 @@ TEST(KonfigPageLoad, UnselectedOutputComesBackAsPlus) {
 
 // A started page that the checks accept as a whole.
 void fill_valid(KonfigPage& page) {
-    page.tick_start_boxes();
+    page.model().tick_start_boxes();
     for (int z = 0; z < kKonfigZones; ++z) {
         page.SW_xx[z]->setText(QStringLiteral("50"));
         page.VZ_OUT_xx[z]->setText(QStringLiteral("5"));
@@ -756,7 +777,7 @@ void type_into(QLineEdit* edit, const QString& text) {
 QString refusal_at_sending(const KonfigPage& page) {
     konfig_block_t block{};
     try {
-        return build_konfig_block(page.values(), block).value_or(QString());
+        return build_konfig_block(page.model().values(), block).value_or(QString());
     } catch (const EConvertError& e) {
         return e.message();
     }
@@ -790,7 +811,8 @@ TEST(KonfigPageTyping, AValueTheChecksWouldRefuseIsMarkedWithTheirWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KonfigPage page;
+        KonfigModel model;
+        KonfigPage page(model);
         fill_valid(page);
         auto* edit = page.findChild<QLineEdit*>(QString::fromUtf8(c.edit));
         ASSERT_NE(edit, nullptr);
@@ -808,7 +830,8 @@ TEST(KonfigPageTyping, AValueTheChecksWouldRefuseIsMarkedWithTheirWords) {
 }
 
 TEST(KonfigPageTyping, TheMarkFollowsTheValueAndTheSwitches) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     fill_valid(page);
     for (QLineEdit* edit : page.findChildren<QLineEdit*>())
         EXPECT_FALSE(KonfigPage::marked(edit)) << edit->objectName().toStdString();
@@ -835,13 +858,14 @@ TEST(KonfigPageTyping, TheMarkFollowsTheValueAndTheSwitches) {
     ASSERT_TRUE(KonfigPage::marked(page.VZ_Wind));
     std::array<QString, 96> fields;
     fields.fill(QStringLiteral("0"));
-    page.load_fields(fields);
+    page.model().load_fields(fields);
     for (QLineEdit* edit : page.findChildren<QLineEdit*>())
         EXPECT_FALSE(KonfigPage::marked(edit)) << edit->objectName().toStdString();
 }
 
 TEST(KonfigPageTyping, EveryCodedCaptionIsExplainedAndKeepsItsText) {
-    KonfigPage page;
+    KonfigModel model;
+    KonfigPage page(model);
     for (QComboBox* combo : page.findChildren<QComboBox*>()) {
         EXPECT_TRUE(combo->toolTip().contains(QStringLiteral("„u“ = Code 1")))
             << combo->objectName().toStdString();

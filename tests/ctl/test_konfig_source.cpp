@@ -1,7 +1,6 @@
-// A configuration file loaded without a window gives the page's values and
-// block: the same as the window's page after start-up, and the same refusals.
+// A configuration file loaded without a window gives the block the window
+// sends, and the window's refusals with zk3ctl's exit status.
 
-#include "config/konfig_page.h"
 #include "ctl/ctl_options.h"
 #include "ctl/konfig_source.h"
 #include "files/konfig_file.h"
@@ -11,65 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::array<QString, 96> texts_of(const sim_konfig_t& block) {
-    std::array<QString, 96> texts;
-    for (std::size_t i = 0; i < 96; ++i) texts[i] = QString::number(block[i]);
-    return texts;
-}
-
-// Everything values() holds, one line, so that a difference shows where.
-QString dump(const KonfigPageValues& v) {
-    QStringList out;
-    const auto edit = [](const KonfigEditValue& e) {
-        return e.text + (e.enabled ? QStringLiteral("+") : QStringLiteral("-"));
-    };
-    for (int r = 0; r < kKonfigRows; ++r) {
-        QString row = QStringLiteral("r%1:").arg(r);
-        for (const int item : v.outputs[r]) row += QString::number(item);
-        out << row + (v.row_active[r] ? u'+' : u'-');
-    }
-    for (const KonfigZoneValues& z : v.zones)
-        out << edit(z.SW) + (z.CB_Sonne ? u'S' : u's') + edit(z.VZ_OUT) + edit(z.VZ_IN) +
-                   edit(z.SW_WI) + (z.CB_WI ? u'W' : u'w');
-    out << edit(v.SW_Sturm) << QString::number(v.CB_Sturm) << v.VZ_Wind
-        << QString::number(v.CB_ETNET);
-    return out.join(u' ');
-}
-
-}  // namespace
-
-TEST(KonfigSource, ValuesAreThoseOfTheWindowsPageAfterStartUp) {
-    // Flag words high byte first: rows 39/40, sun 53/54, wind 68/69 (bit 3: storm).
-    const struct {
-        const char* name;
-        std::array<std::pair<int, int>, 7> bytes;
-    } cases[] = {
-        {"all on",
-         {{{39, 0xFF}, {40, 0xF8}, {53, 0xFF}, {54, 0xF0}, {68, 0xFF}, {69, 0xF8}, {95, 0x80}}}},
-        {"rows off",
-         {{{39, 0x0F}, {40, 0x30}, {53, 0xFF}, {54, 0xF0}, {68, 0xFF}, {69, 0xF8}, {95, 0}}}},
-        {"sun and wind off",
-         {{{39, 0xFF}, {40, 0xF0}, {53, 0xA5}, {54, 0x50}, {68, 0x3C}, {69, 0x80}, {95, 0x80}}}},
-        {"mixed",
-         {{{39, 0x96}, {40, 0xA8}, {53, 0x5A}, {54, 0xC0}, {68, 0x69}, {69, 0x30}, {95, 0}}}},
-        {"only rain row", {{{39, 0}, {40, 0x08}, {53, 0}, {54, 0}, {68, 0}, {69, 0x08}, {95, 0}}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        sim_konfig_t block = ControllerModel::default_konfig();
-        for (const auto& [at, value] : c.bytes)
-            block[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(value);
-        const std::array<QString, 96> texts = texts_of(block);
-
-        KonfigPage page;
-        page.tick_start_boxes();
-        page.load_fields(texts);
-        EXPECT_EQ(dump(konfig_values_from_fields(texts)), dump(page.values()));
-    }
-}
 
 TEST(KonfigSource, AFileIsLoadedCheckedAndBuiltAsTheWindowSendsIt) {
     QTemporaryDir dir;
