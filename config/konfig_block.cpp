@@ -219,112 +219,114 @@ KonfigPageValues::KonfigPageValues() {
     for (auto& row : outputs) row.fill(kOutputStartItem);
 }
 
-std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block,
-                                          QString* named) {
+namespace {
+
+// 1. At least one active row.
+std::optional<QString> refuse_no_active_row(const KonfigPageValues& values, const Naming& naming) {
+    for (const bool active : values.row_active)
+        if (active) return std::nullopt;
+    naming.box(KonfigBox::Row, 0);
+    return QStringLiteral("Kein Sensor ist aktiviert!! Fehler!!");
+}
+
+// 2. Storm threshold against every wind threshold, enabled or not.
+std::optional<QString> refuse_storm_below_wind(const KonfigPageValues& values,
+                                               const Naming& naming) {
+    if (!values.CB_Sturm) return std::nullopt;
+    for (int z = 0; z < kKonfigZones; ++z) {
+        naming.edit(KonfigEdit::SW_WI, z);
+        if (oversized(values.zones[z].SW_WI.text))
+            return range_refusal(KonfigEdit::SW_WI, z, std::numeric_limits<int>::max());
+        const int wind = StrToInt(values.zones[z].SW_WI.text);
+        naming.edit(KonfigEdit::SW_Sturm, 0);
+        if (oversized(values.SW_Sturm.text))
+            return range_refusal(KonfigEdit::SW_Sturm, 0, std::numeric_limits<int>::max());
+        const int storm = StrToInt(values.SW_Sturm.text);
+        if (wind > storm) return storm_below_wind(z);
+    }
+    return std::nullopt;
+}
+
+// 3. Clear. 4. Row codes. 5. Row flags.
+void build_rows(const KonfigPageValues& values, konfig_block_t& block) {
     using namespace konfig_offset;
-    const auto& zones = values.zones;
-    const Naming naming(named);
-
-    // 1. At least one active row.
-    bool any_active = false;
-    for (const bool active : values.row_active) {
-        if (active) {
-            any_active = true;
-            break;
-        }
-    }
-    if (!any_active) {
-        naming.box(KonfigBox::Row, 0);
-        return QStringLiteral("Kein Sensor ist aktiviert!! Fehler!!");
-    }
-
-    // 2. Storm threshold against every wind threshold, enabled or not.
-    if (values.CB_Sturm) {
-        for (int z = 0; z < kKonfigZones; ++z) {
-            naming.edit(KonfigEdit::SW_WI, z);
-            if (oversized(zones[z].SW_WI.text))
-                return range_refusal(KonfigEdit::SW_WI, z, std::numeric_limits<int>::max());
-            const int wind = StrToInt(zones[z].SW_WI.text);
-            naming.edit(KonfigEdit::SW_Sturm, 0);
-            if (oversized(values.SW_Sturm.text))
-                return range_refusal(KonfigEdit::SW_Sturm, 0, std::numeric_limits<int>::max());
-            const int storm = StrToInt(values.SW_Sturm.text);
-            if (wind > storm) return storm_below_wind(z);
-        }
-    }
-
-    // 3. Clear.
     block.fill(0);
-
-    // 4. Row codes.
     for (int r = 0; r < kKonfigRows; ++r) {
         std::array<int, kKonfigOutputs> codes{};
         for (int i = 0; i < kKonfigOutputs; ++i) codes[i] = item_to_code(values.outputs[r][i]);
         const auto bytes = row_code_bytes(pack_row_code(codes));
         for (int b = 0; b < 3; ++b) block[row_code(r) + b] = bytes[b];
     }
-
-    // 5. Row flags.
     std::array<bool, kKonfigZones> flags{};
     for (int z = 0; z < kKonfigZones; ++z) flags[z] = values.row_active[z];
     store_flag_word(block, kRowFlags, pack_flag_word(flags, values.row_active[kRowRe]));
+}
 
+// An enabled edit's number into its byte, once its range is checked; a
+// disabled edit's byte stays 0.
+std::optional<QString> put_checked(KonfigEdit kind, int index, const KonfigEditValue& edit,
+                                   int offset, konfig_block_t& block, const Naming& naming) {
+    if (!edit.enabled) return std::nullopt;
     int value = 0;
-    // 6. Sun thresholds.
-    for (int z = 0; z < kKonfigZones; ++z) {
-        if (!zones[z].SW.enabled) continue;
-        if (auto refused = checked(KonfigEdit::SW, z, zones[z].SW.text, value, naming))
-            return refused;
-        block[sun_threshold(z)] = value;
-    }
+    if (auto refused = checked(kind, index, edit.text, value, naming)) return refused;
+    block[offset] = value;
+    return std::nullopt;
+}
 
-    // 7. Sun flags.
+// 6. Sun thresholds. 7. Sun flags. 8. Wind thresholds. 9. Storm threshold.
+// 10. Wind flags.
+std::optional<QString> build_thresholds(const KonfigPageValues& values, konfig_block_t& block,
+                                        const Naming& naming) {
+    using namespace konfig_offset;
+    const auto& zones = values.zones;
+    for (int z = 0; z < kKonfigZones; ++z)
+        if (auto refused =
+                put_checked(KonfigEdit::SW, z, zones[z].SW, sun_threshold(z), block, naming))
+            return refused;
+    std::array<bool, kKonfigZones> flags{};
     for (int z = 0; z < kKonfigZones; ++z) flags[z] = zones[z].CB_Sonne;
     store_flag_word(block, kSunFlags, pack_flag_word(flags));
-
-    // 8. Wind thresholds.
-    for (int z = 0; z < kKonfigZones; ++z) {
-        if (!zones[z].SW_WI.enabled) continue;
-        if (auto refused = checked(KonfigEdit::SW_WI, z, zones[z].SW_WI.text, value, naming))
+    for (int z = 0; z < kKonfigZones; ++z)
+        if (auto refused =
+                put_checked(KonfigEdit::SW_WI, z, zones[z].SW_WI, wind_threshold(z), block, naming))
             return refused;
-        block[wind_threshold(z)] = value;
-    }
-
-    // 9. Storm threshold.
-    if (values.SW_Sturm.enabled) {
-        if (auto refused = checked(KonfigEdit::SW_Sturm, 0, values.SW_Sturm.text, value, naming))
-            return refused;
-        block[kStormThreshold] = value;
-    }
-
-    // 10. Wind flags.
+    if (auto refused =
+            put_checked(KonfigEdit::SW_Sturm, 0, values.SW_Sturm, kStormThreshold, block, naming))
+        return refused;
     for (int z = 0; z < kKonfigZones; ++z) flags[z] = zones[z].CB_WI;
     store_flag_word(block, kWindFlags, pack_flag_word(flags, values.CB_Sturm));
+    return std::nullopt;
+}
 
-    // 11. Sun delays, OUT before IN.
+// 11. Sun delays, OUT before IN. 12. Wind delay, always. 13. Further flags.
+std::optional<QString> build_delays(const KonfigPageValues& values, konfig_block_t& block,
+                                    const Naming& naming) {
+    using namespace konfig_offset;
     for (int z = 0; z < kKonfigZones; ++z) {
-        const struct {
-            const KonfigEditValue& edit;
-            KonfigEdit kind;
-            int offset;
-        } delays[] = {{zones[z].VZ_OUT, KonfigEdit::VZ_OUT, vz_out(z)},
-                      {zones[z].VZ_IN, KonfigEdit::VZ_IN, vz_in(z)}};
-        for (const auto& delay : delays) {
-            if (!delay.edit.enabled) continue;
-            if (auto refused = checked(delay.kind, z, delay.edit.text, value, naming))
-                return refused;
-            block[delay.offset] = value;
-        }
+        const auto& zone = values.zones[z];
+        if (auto refused =
+                put_checked(KonfigEdit::VZ_OUT, z, zone.VZ_OUT, vz_out(z), block, naming))
+            return refused;
+        if (auto refused = put_checked(KonfigEdit::VZ_IN, z, zone.VZ_IN, vz_in(z), block, naming))
+            return refused;
     }
-
-    // 12. Wind delay, always.
-    if (auto refused = checked(KonfigEdit::VZ_Wind, 0, values.VZ_Wind, value, naming))
+    if (auto refused = put_checked(KonfigEdit::VZ_Wind, 0, KonfigEditValue{values.VZ_Wind, true},
+                                   kWindDelay, block, naming))
         return refused;
-    block[kWindDelay] = value;
-
-    // 13. Further flags.
     block[kFurtherFlags] = (values.CB_ETNET ? 1 : 0) << kEtnetBit;
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> build_konfig_block(const KonfigPageValues& values, konfig_block_t& block,
+                                          QString* named) {
+    const Naming naming(named);
+    if (auto refused = refuse_no_active_row(values, naming)) return refused;
+    if (auto refused = refuse_storm_below_wind(values, naming)) return refused;
+    build_rows(values, block);
+    if (auto refused = build_thresholds(values, block, naming)) return refused;
+    return build_delays(values, block, naming);
 }
 
 namespace {
