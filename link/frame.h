@@ -16,25 +16,26 @@ constexpr std::uint8_t kTeleStartByte = 0xA5;
 
 // Every telegram type with a name, both directions.
 enum class TeleType : std::uint8_t {
-    // From the controller.
-    Typ0 = 0,
+    // From the controller. The types whose meaning the program does not use
+    // are named by what they carry.
+    Typ0 = 0,  // a subtype byte and what the subtype carries
     Nak = 1,
     Ack = 2,
     Busy = 3,
-    Typ4 = 4,
+    Flag4 = 4,
     Programmversion = 5,
     Fehlermeldung = 6,
-    Typ7 = 7,
-    Typ8 = 8,
-    Typ9 = 9,
-    Typ10 = 10,
-    Typ11 = 11,
+    Dword7 = 7,
+    Word8 = 8,
+    Bytes9 = 9,
+    Bytes10 = 10,
+    Bytes11 = 11,
     Xcode = 12,
-    Typ13 = 13,
-    Typ14 = 14,
-    Typ15 = 15,
+    Bytes13 = 13,
+    Bytes14 = 14,
+    Bytes15 = 15,
     SendReady = 16,
-    Typ17 = 17,
+    Counter17 = 17,  // a flag, a value of 0 to 15 and a 24-bit count
     SendKonfig = 18,
     SendSensorstatus = 19,
     // From the PC.

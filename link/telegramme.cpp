@@ -125,20 +125,20 @@ int payload_needed(std::uint8_t type, std::uint8_t first_payload_byte) {
             if (first_payload_byte == 2) return 1 + 32;
             return 1;
         case TeleType::Fehlermeldung:
-        case TeleType::Typ14:
+        case TeleType::Bytes14:
             return 1;
-        case TeleType::Typ8:
-        case TeleType::Typ11:
+        case TeleType::Word8:
+        case TeleType::Bytes11:
             return 2;
-        case TeleType::Typ7:
-        case TeleType::Typ9:
-        case TeleType::Typ10:
+        case TeleType::Dword7:
+        case TeleType::Bytes9:
+        case TeleType::Bytes10:
         case TeleType::Xcode:
-        case TeleType::Typ15:
+        case TeleType::Bytes15:
             return 4;
-        case TeleType::Typ17:
+        case TeleType::Counter17:
             return 5;
-        case TeleType::Typ13:
+        case TeleType::Bytes13:
             return 6;
         case TeleType::SendSensorstatus:
             return 7;
@@ -193,9 +193,6 @@ void Telegramme::dispatch_telegram() {
         case TeleType::Busy:
             call_flag(hooks_.hook_busy, r.t_tele_busy);
             break;
-        case TeleType::Typ4:
-            r.t_tele_typ4.empfangen = true;
-            break;
         case TeleType::Programmversion:
             decode_programmversion();
             break;
@@ -204,39 +201,13 @@ void Telegramme::dispatch_telegram() {
             r.t_tele_fehlermeldung.empfangen = true;
             if (hooks_.hook_fehlermeldung) hooks_.hook_fehlermeldung(r.t_tele_fehlermeldung);
             break;
-        case TeleType::Typ7:
-            r.t_tele_typ7.value = read_dword();
-            r.t_tele_typ7.empfangen = true;
-            break;
-        case TeleType::Typ8:
-            r.t_tele_typ8.value = read_word();
-            r.t_tele_typ8.empfangen = true;
-            break;
-        case TeleType::Typ9:
-            read_bytes(r.t_tele_typ9);
-            break;
-        case TeleType::Typ10:
-            read_bytes(r.t_tele_typ10);
-            break;
-        case TeleType::Typ11:
-            read_bytes(r.t_tele_typ11);
-            break;
         case TeleType::Xcode:
             decode_xcode();
-            break;
-        case TeleType::Typ13:
-            read_bytes(r.t_tele_typ13);
-            break;
-        case TeleType::Typ14:
-            read_bytes(r.t_tele_typ14);
-            break;
-        case TeleType::Typ15:
-            read_bytes(r.t_tele_typ15);
             break;
         case TeleType::SendReady:
             call_flag(hooks_.hook_send_ready, r.t_tele_send_ready);
             break;
-        case TeleType::Typ17:
+        case TeleType::Counter17:
             decode_typ17();
             break;
         case TeleType::SendKonfig:
@@ -244,6 +215,45 @@ void Telegramme::dispatch_telegram() {
             break;
         case TeleType::SendSensorstatus:
             decode_sensorstatus();
+            break;
+        default:
+            decode_kept(static_cast<TeleType>(rx_.rx_type));
+            break;
+    }
+}
+
+// The types without a hook: decoded into their records and kept.
+void Telegramme::decode_kept(TeleType type) {
+    TeleRecords& r = records;
+    switch (type) {
+        case TeleType::Flag4:
+            r.t_tele_typ4.empfangen = true;
+            break;
+        case TeleType::Dword7:
+            r.t_tele_typ7.value = read_dword();
+            r.t_tele_typ7.empfangen = true;
+            break;
+        case TeleType::Word8:
+            r.t_tele_typ8.value = read_word();
+            r.t_tele_typ8.empfangen = true;
+            break;
+        case TeleType::Bytes9:
+            read_bytes(r.t_tele_typ9);
+            break;
+        case TeleType::Bytes10:
+            read_bytes(r.t_tele_typ10);
+            break;
+        case TeleType::Bytes11:
+            read_bytes(r.t_tele_typ11);
+            break;
+        case TeleType::Bytes13:
+            read_bytes(r.t_tele_typ13);
+            break;
+        case TeleType::Bytes14:
+            read_bytes(r.t_tele_typ14);
+            break;
+        case TeleType::Bytes15:
+            read_bytes(r.t_tele_typ15);
             break;
         default:
             break;  // unknown types are dropped

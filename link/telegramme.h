@@ -185,6 +185,7 @@ class Telegramme {
     void report(FrameEvent event, std::span<const std::uint8_t> bytes) const;
     void report_frame(FrameEvent event) const;
     void dispatch_telegram();
+    void decode_kept(TeleType type);
     // Payload readers: each reads at rx_pos and advances it.
     std::uint8_t read_byte();
     std::uint16_t read_word();
