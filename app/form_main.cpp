@@ -15,7 +15,7 @@
 #include "diag/page_style.h"
 #include "diag/run_figures.h"
 #include "diag/sensor_page.h"
-#include "link/frame_trace.h"
+#include "files/frame_trace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -435,6 +435,7 @@ void TFormMain::log_empfang(const QString& text) {
 }
 
 void TFormMain::frame(FrameEvent event, std::span<const std::uint8_t> frame) {
+    if (trace_) trace_->record(event, frame);
     wake();
     konfig_->frame_dropped(event, frame);
     if (event == FrameEvent::Sent)
@@ -453,7 +454,7 @@ void TFormMain::set_trace(std::unique_ptr<FrameTrace> trace) {
             log_empfang(QStringLiteral("Trace-Datei: %1 Zeilen nicht geschrieben").arg(lost));
         });
     }
-    link_.set_trace(std::move(trace));
+    trace_ = std::move(trace);
 }
 
 void TFormMain::save_log(const LogView& pane) {

@@ -243,6 +243,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // The frame of the line a handler or hook logs next, if it logs one.
     std::vector<std::uint8_t> frame_to_send_log_;
     std::vector<std::uint8_t> frame_to_receive_log_;
+    std::unique_ptr<FrameTrace> trace_;  // every frame, when asked for
     ActivityCount rs232_;
     std::optional<bool> rs232_shown_;  // the activity lamp's state as last painted
 };

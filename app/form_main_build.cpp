@@ -13,7 +13,7 @@
 #include "diag/empfang_page.h"
 #include "diag/page_style.h"
 #include "diag/sensor_page.h"
-#include "link/frame_trace.h"
+#include "files/frame_trace.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -9,9 +9,9 @@
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
 #include "files/file_io.h"
+#include "files/frame_trace.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"
-#include "link/frame_trace.h"
 #include "link/port_entry.h"
 #include "link/wsc32.h"
 
@@ -366,7 +366,7 @@ std::optional<int> CtlRun::open_trace(const QStringList& named) {
         trace->on_resumed([this](std::uint64_t lost) {
             io_.err(QStringLiteral("Trace-Datei: %1 Zeilen nicht geschrieben").arg(lost));
         });
-        link_.set_trace(std::move(trace));
+        trace_ = std::move(trace);
     } catch (const EInOutError& e) {
         return refuse(ctl_exit::kFile,
                       QStringLiteral("--trace %1: %2.").arg(options_.trace, e.message()));
@@ -630,6 +630,7 @@ void CtlRun::port_opening(bool again) {
 }
 
 void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
+    if (trace_) trace_->record(event, bytes);
     if (broken(event) && awaiting_answer()) broken_answer_ = event;
     konfig_check_.frame_dropped(event, bytes);
     if (auto fault = konfig_frame_fault(event, bytes)) konfig_fault_ = std::move(fault);

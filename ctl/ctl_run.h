@@ -8,6 +8,7 @@
 #include "ctl/ctl_part.h"
 #include "ctl/konfig_source.h"
 #include "diag/dauertest.h"
+#include "files/frame_trace.h"
 #include "files/konfig_history.h"
 #include "link/answer_watch.h"
 #include "link/link_session.h"
@@ -119,6 +120,7 @@ class CtlRun : public LinkListener {
     Timestamp last_stamp_;  // the time the tests' clock gave last
     std::unique_ptr<SensorDauertest> sensor_test_;
     std::unique_ptr<EmpfangsDauertest> reception_test_;
+    std::unique_ptr<FrameTrace> trace_;  // every frame, with --trace
     sensor_codes_t sensor_codes_{};
     KonfigSource source_;
     KonfigCheck konfig_check_;

@@ -1,7 +1,5 @@
 #include "link/link_session.h"
 
-#include "link/frame_trace.h"
-
 QString com_name(std::int32_t port) {
     return QStringLiteral("COM%1").arg(port + 1);
 }
@@ -36,10 +34,6 @@ void LinkSession::install_hooks(TeleHooks hooks) {
             if (owner) owner(record);
         };
     tele_.install_hooks(std::move(hooks));
-}
-
-void LinkSession::set_trace(std::unique_ptr<FrameTrace> trace) {
-    trace_ = std::move(trace);
 }
 
 void LinkSession::connect(const QString& path) {
@@ -131,7 +125,6 @@ void LinkSession::frame_seen(FrameEvent event, std::span<const std::uint8_t> fra
         silence_.sent();
     else if (event != FrameEvent::Skipped)
         silence_.heard();
-    if (trace_) trace_->record(event, frame);
     if (listener_) listener_->frame(event, frame);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's side of the line without a window: timers, port, sender and
-// receiver, the search for the controller, the guard of an established line,
-// the link's figures and the trace. Its owner (the window, the command line
+// receiver, the search for the controller, the guard of an established line
+// and the link's figures. Its owner (the window, the command line
 // tool, a test) installs the hooks, runs the link's part of each main tick
 // and hears what happened through a LinkListener.
 
@@ -20,12 +20,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
-
-class FrameTrace;
 
 // What the session tells its owner. Every call comes from inside a tick or a
 // call of the owner's, never from elsewhere.
@@ -63,8 +60,6 @@ class LinkSession {
     // The hooks by name. The session hears the version answer first: the
     // search and the line guard live on it.
     void install_hooks(TeleHooks hooks);
-    // Every frame goes to the trace as well.
-    void set_trace(std::unique_ptr<FrameTrace> trace);
     // The clock of the silence's time; the system's unless given.
     void set_clock(Clock clock) { clock_ = std::move(clock); }
 
@@ -127,7 +122,6 @@ class LinkSession {
     Clock clock_ = system_now;
     SilenceWatch silence_;
     std::optional<LinkCounts> figures_reported_;
-    std::unique_ptr<FrameTrace> trace_;
 };
 
 // COMn for port number n-1, as the documented port table names it.

@@ -4,9 +4,9 @@
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/sensor_page.h"
+#include "files/frame_trace.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
-#include "link/frame_trace.h"
 #include "support/full_disk.h"
 
 #include <QCheckBox>

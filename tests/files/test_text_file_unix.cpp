@@ -1,9 +1,9 @@
 // What only Unix can arrange: a folder without write access, a FIFO, devices
 // and a file size limit.
 #include "files/csv_reader.h"
+#include "files/frame_trace.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"
-#include "link/frame_trace.h"
 #include "support/qt_print.h"
 #include "text_file_fixture.h"
 

@@ -1,5 +1,5 @@
+#include "files/frame_trace.h"
 #include "files/text_file.h"
-#include "link/frame_trace.h"
 #include "link/konvert.h"
 #include "support/frames.h"
 #include "support/full_disk.h"

@@ -1,4 +1,4 @@
-#include "link/frame_trace.h"
+#include "files/frame_trace.h"
 
 #include "files/file_io.h"
 #include "link/konvert.h"
