@@ -574,6 +574,49 @@ TEST_F(KonfigPageRules, EmptyWindDelayIsAConversionError) {
     }
 }
 
+void type_into(QLineEdit* edit, const QString& text);
+
+// --- The view of the model ---
+
+TEST(KonfigPageView, APageShowsTheModelItIsMadeFor) {
+    KonfigModel model;
+    model.tick_start_boxes();
+    model.set_box(KonfigBox::Row, 1, false);
+    model.type_output(0, 0, QStringLiteral("?"));
+    model.type_edit(KonfigEdit::SW, 0, QStringLiteral("131"));
+    KonfigPage page(model);
+    EXPECT_TRUE(page.xx_CB[0]->isChecked());
+    EXPECT_FALSE(page.xx_CB[1]->isChecked());
+    expect_enabled(controls_of_zone(page, 1), false);
+    expect_enabled(controls_of_zone(page, 2), true);
+    EXPECT_EQ(page.xx_A[0][0]->currentIndex(), -1);
+    EXPECT_EQ(page.xx_A[0][0]->currentText(), QStringLiteral("?"));
+    EXPECT_EQ(page.SW_xx[0]->text(), QStringLiteral("131"));
+    EXPECT_TRUE(KonfigPage::marked(page.SW_xx[0]));
+    EXPECT_EQ(page.SW_xx[0]->toolTip(), model.edit_tip(KonfigEdit::SW, 0));
+}
+
+// Two pages on one model: what the user does on one shows on the other.
+TEST(KonfigPageView, TwoPagesOfOneModelFollowEachOther) {
+    KonfigModel model;
+    KonfigPage page(model);
+    KonfigPage other(model);
+    model.tick_start_boxes();
+    EXPECT_EQ(state(other), state(page));
+    page.show();
+    QTest::keyClick(page.CB_Sonne_xx[4], Qt::Key_Space);
+    expect_enabled({other.SW_xx[4], other.VZ_OUT_xx[4], other.VZ_IN_xx[4]}, false);
+    EXPECT_FALSE(other.CB_Sonne_xx[4]->isChecked());
+    type_into(page.SW_WI_xx[2], QStringLiteral("61"));
+    EXPECT_EQ(other.SW_WI_xx[2]->text(), QStringLiteral("61"));
+    EXPECT_TRUE(KonfigPage::marked(other.SW_WI_xx[2]));
+    page.xx_A[5][1]->lineEdit()->selectAll();
+    QTest::keyClicks(page.xx_A[5][1]->lineEdit(), QStringLiteral("uu"));
+    EXPECT_EQ(other.xx_A[5][1]->currentIndex(), -1);
+    EXPECT_EQ(other.xx_A[5][1]->currentText(), QStringLiteral("uu"));
+    EXPECT_EQ(state(other), state(page));
+}
+
 TEST(KonfigPageRead, DisabledPageStillReportsItsOwnEnabledStates) {
     KonfigModel model;
     QWidget window;
