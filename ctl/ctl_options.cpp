@@ -15,6 +15,46 @@
 
 namespace {
 
+const QString kDescription = QStringLiteral(
+    "Die Sonnenschutz-Steuerung ZK3 von der Kommandozeile.\n\n"
+    "Befehle:\n"
+    "  ports                       die seriellen Ports wie in der Liste \"Port\"\n"
+    "  version                     die Programmversion des ZK3\n"
+    "  error-memory                der Fehlerspeicher: Code und Text\n"
+    "  status                      ein Sensorstatus: Wind, Richtung, Regen, 12 Werte "
+    "Sonne, Service\n"
+    "  read-konfig DATEI           die Konfiguration des ZK3 in eine "
+    "Konfigurationsdatei\n"
+    "  send-konfig DATEI [--verify]  eine Konfigurationsdatei an das ZK3\n"
+    "  compare DATEI               die Unterschiede zwischen Datei und ZK3\n"
+    "  sensor-test --csv DATEI [--interval S] [--duration D]\n"
+    "  reception-test --csv DATEI [--duration D]\n"
+    "  monitor [--duration D]      jedes gesendete und empfangene Telegramm\n"
+    "  batch DATEI                 die Befehle aus DATEI (- für die Standardeingabe), "
+    "einer je Zeile,\n"
+    "                              über eine Verbindung; hält beim ersten Fehler an\n"
+    "  analyze DATEI.csv           die Zahlen eines vergangenen Laufs aus seiner "
+    "CSV-Datei\n"
+    "  history                     der Verlauf der Konfigurationen, neueste zuerst "
+    "(ohne --history der des Fensters)\n"
+    "  sensor-check                die Sensorprüfung Schritt für Schritt: Windrad, "
+    "Windfahne, Regen,\n"
+    "                              Sonne Nord, Ost, Süd, West; Enter überspringt einen "
+    "Schritt;\n"
+    "                              Exit-Status 0, wenn jeder Schritt bestanden ist, "
+    "sonst 1\n"
+    "  report --out DATEI.pdf [--technician T --site S --note N]\n"
+    "                              der Servicebericht als PDF, daneben als JSON; "
+    "Exit-Status 3,\n"
+    "                              wenn eine Abfrage ohne Antwort blieb\n\n"
+    "Exit-Status:\n"
+    "  0  erledigt\n"
+    "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
+    "  2  Aufruf falsch\n"
+    "  3  kein ZK3 gefunden, keine Antwort, Verbindung verloren oder abgebrochen\n"
+    "  4  eine Datei ist nicht les- oder schreibbar, oder die Prüfungen lehnen "
+    "eine Konfigurationsdatei ab");
+
 struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Zeigt diese Hilfe.")};
@@ -79,46 +119,15 @@ struct Options {
                        "send-konfig, compare (0 bis 100, ohne Angabe 0)."),
         QStringLiteral("N")};
 
+    // Every option but --history, which may stand more than once.
+    QList<const QCommandLineOption*> once() const {
+        return {&help,    &version, &port,       &json,     &trace,    &force,
+                &append,  &verify,  &csv,        &interval, &duration, &timeout,
+                &retries, &out,     &technician, &site,     &note};
+    }
+
     void add_to(QCommandLineParser& parser) const {
-        parser.setApplicationDescription(QStringLiteral(
-            "Die Sonnenschutz-Steuerung ZK3 von der Kommandozeile.\n\n"
-            "Befehle:\n"
-            "  ports                       die seriellen Ports wie in der Liste \"Port\"\n"
-            "  version                     die Programmversion des ZK3\n"
-            "  error-memory                der Fehlerspeicher: Code und Text\n"
-            "  status                      ein Sensorstatus: Wind, Richtung, Regen, 12 Werte "
-            "Sonne, Service\n"
-            "  read-konfig DATEI           die Konfiguration des ZK3 in eine "
-            "Konfigurationsdatei\n"
-            "  send-konfig DATEI [--verify]  eine Konfigurationsdatei an das ZK3\n"
-            "  compare DATEI               die Unterschiede zwischen Datei und ZK3\n"
-            "  sensor-test --csv DATEI [--interval S] [--duration D]\n"
-            "  reception-test --csv DATEI [--duration D]\n"
-            "  monitor [--duration D]      jedes gesendete und empfangene Telegramm\n"
-            "  batch DATEI                 die Befehle aus DATEI (- für die Standardeingabe), "
-            "einer je Zeile,\n"
-            "                              über eine Verbindung; hält beim ersten Fehler an\n"
-            "  analyze DATEI.csv           die Zahlen eines vergangenen Laufs aus seiner "
-            "CSV-Datei\n"
-            "  history                     der Verlauf der Konfigurationen, neueste zuerst "
-            "(ohne --history der des Fensters)\n"
-            "  sensor-check                die Sensorprüfung Schritt für Schritt: Windrad, "
-            "Windfahne, Regen,\n"
-            "                              Sonne Nord, Ost, Süd, West; Enter überspringt einen "
-            "Schritt;\n"
-            "                              Exit-Status 0, wenn jeder Schritt bestanden ist, "
-            "sonst 1\n"
-            "  report --out DATEI.pdf [--technician T --site S --note N]\n"
-            "                              der Servicebericht als PDF, daneben als JSON; "
-            "Exit-Status 3,\n"
-            "                              wenn eine Abfrage ohne Antwort blieb\n\n"
-            "Exit-Status:\n"
-            "  0  erledigt\n"
-            "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
-            "  2  Aufruf falsch\n"
-            "  3  kein ZK3 gefunden, keine Antwort, Verbindung verloren oder abgebrochen\n"
-            "  4  eine Datei ist nicht les- oder schreibbar, oder die Prüfungen lehnen "
-            "eine Konfigurationsdatei ab"));
+        parser.setApplicationDescription(kDescription);
         parser.addOptions({help, version, port, json, trace, history, timeout, retries, force,
                            append, verify, csv, interval, duration, out, technician, site, note});
         parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
@@ -203,6 +212,123 @@ QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand
     return {};
 }
 
+// The parsed line, as each step of the check reads it.
+struct Reading {
+    const Options& o;
+    const QCommandLineParser& parser;
+    QStringList words;
+
+    const QString& name() const { return words.constFirst(); }
+};
+
+// A step of the check: why the line is refused, or empty; it fills in what it took.
+using Step = QString (*)(const Reading&, CtlOptions&);
+
+QString refuse_empty_values(const Reading& r, CtlOptions&) {
+    const Options& o = r.o;
+    for (const QCommandLineOption* valued : {&o.port, &o.trace, &o.history, &o.csv, &o.interval,
+                                             &o.duration, &o.timeout, &o.retries, &o.out}) {
+        if (r.parser.isSet(*valued) && r.parser.value(*valued).isEmpty())
+            return QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
+                .arg(valued->names().constFirst());
+    }
+    return {};
+}
+
+QString take_command(const Reading& r, CtlOptions& out) {
+    if (r.words.isEmpty()) return QStringLiteral("Kein Befehl angegeben.");
+    bool known = false;
+    for (const auto& [text, command] : kCommands) {
+        if (r.name() == QLatin1String(text)) {
+            out.command = command;
+            known = true;
+        }
+    }
+    if (!known) return QStringLiteral("Unbekannter Befehl: %1").arg(r.name());
+    return {};
+}
+
+QString count_words(const Reading& r, CtlOptions& out) {
+    const qsizetype wanted = takes_file(out.command) ? 2 : 1;
+    if (r.words.size() < wanted) return QStringLiteral("%1 braucht eine DATEI.").arg(r.name());
+    if (r.words.size() > wanted)
+        return QStringLiteral("Unerwartetes Argument: %1").arg(r.words[wanted]);
+    return {};
+}
+
+QString refuse_misplaced(const Reading& r, CtlOptions& out) {
+    return misplaced(r.parser, r.o, out.command, r.name());
+}
+
+QString require_files(const Reading& r, CtlOptions& out) {
+    if (out.command == CtlCommand::Report && !r.parser.isSet(r.o.out))
+        return QStringLiteral("report braucht --out DATEI.pdf.");
+    if (is_test(out.command) && !r.parser.isSet(r.o.csv))
+        return QStringLiteral("%1 braucht --csv DATEI.").arg(r.name());
+    return {};
+}
+
+QString take_interval(const Reading& r, CtlOptions& out) {
+    if (!r.parser.isSet(r.o.interval)) return {};
+    const QString text = r.parser.value(r.o.interval);
+    if (const auto refused = SensorDauertest::check_interval(text))
+        return QStringLiteral("--interval %1: %2").arg(text, *refused);
+    out.interval_seconds = text.toInt();
+    return {};
+}
+
+QString take_duration(const Reading& r, CtlOptions& out) {
+    if (!r.parser.isSet(r.o.duration)) return {};
+    const QString text = r.parser.value(r.o.duration);
+    out.duration_seconds = parse_duration(text);
+    if (!out.duration_seconds)
+        return QStringLiteral("--duration %1: keine Dauer (z. B. 90s, 15m, 8h, 1h30m).").arg(text);
+    return {};
+}
+
+QString take_timeout(const Reading& r, CtlOptions& out) {
+    if (!r.parser.isSet(r.o.timeout)) return {};
+    const QString text = r.parser.value(r.o.timeout);
+    out.timeout_ms = number_within(text, 50, 60000);
+    if (!out.timeout_ms)
+        return QStringLiteral("--timeout %1: eine ganze Zahl von 50 bis 60000 Millisekunden.")
+            .arg(text.left(40));
+    return {};
+}
+
+QString take_retries(const Reading& r, CtlOptions& out) {
+    if (!r.parser.isSet(r.o.retries)) return {};
+    const QString text = r.parser.value(r.o.retries);
+    const std::optional<int> n = number_within(text, 0, 100);
+    if (!n)
+        return QStringLiteral("--retries %1: eine ganze Zahl von 0 bis 100.").arg(text.left(40));
+    out.retries = *n;
+    return {};
+}
+
+// In this order: the first refusal is the one given.
+constexpr Step kSteps[] = {
+    refuse_empty_values, take_command,  count_words,  refuse_misplaced, require_files,
+    take_interval,       take_duration, take_timeout, take_retries,
+};
+
+// What needs no check once the steps have passed.
+void take_values(const Reading& r, CtlOptions& out) {
+    const QCommandLineParser& parser = r.parser;
+    out.port = parser.value(r.o.port);
+    out.trace = parser.value(r.o.trace);
+    out.history = parser.value(r.o.history);
+    out.force = parser.isSet(r.o.force);
+    out.append = parser.isSet(r.o.append);
+    out.verify = parser.isSet(r.o.verify);
+    out.file = takes_file(out.command)             ? r.words[1]
+               : out.command == CtlCommand::Report ? parser.value(r.o.out)
+                                                   : parser.value(r.o.csv);
+    out.technician = parser.value(r.o.technician);
+    out.site = parser.value(r.o.site);
+    out.note = parser.value(r.o.note);
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> parse_duration(const QString& text) {
@@ -242,10 +368,7 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
         out.json = arguments.contains(QStringLiteral("--json"));
         return out;
     }
-    if (const auto repeated = repeated_option(
-            parser, {&o.help, &o.version, &o.port, &o.json, &o.trace, &o.force, &o.append,
-                     &o.verify, &o.csv, &o.interval, &o.duration, &o.timeout, &o.retries, &o.out,
-                     &o.technician, &o.site, &o.note})) {
+    if (const auto repeated = repeated_option(parser, o.once())) {
         out.error = *repeated;
         return out;
     }
@@ -253,99 +376,12 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
     out.help = parser.isSet(o.help);
     out.version = parser.isSet(o.version);
     if (out.help || out.version) return out;
-    for (const QCommandLineOption* valued : {&o.port, &o.trace, &o.history, &o.csv, &o.interval,
-                                             &o.duration, &o.timeout, &o.retries, &o.out}) {
-        if (parser.isSet(*valued) && parser.value(*valued).isEmpty()) {
-            out.error = QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
-                            .arg(valued->names().constFirst());
-            return out;
-        }
+    const Reading reading{o, parser, parser.positionalArguments()};
+    for (const Step step : kSteps) {
+        out.error = step(reading, out);
+        if (!out.error.isEmpty()) return out;
     }
-    const QStringList words = parser.positionalArguments();
-    if (words.isEmpty()) {
-        out.error = QStringLiteral("Kein Befehl angegeben.");
-        return out;
-    }
-    const QString name = words.constFirst();
-    bool known = false;
-    for (const auto& [text, command] : kCommands) {
-        if (name == QLatin1String(text)) {
-            out.command = command;
-            known = true;
-        }
-    }
-    if (!known) {
-        out.error = QStringLiteral("Unbekannter Befehl: %1").arg(name);
-        return out;
-    }
-    const qsizetype wanted = takes_file(out.command) ? 2 : 1;
-    if (words.size() < wanted) {
-        out.error = QStringLiteral("%1 braucht eine DATEI.").arg(name);
-        return out;
-    }
-    if (words.size() > wanted) {
-        out.error = QStringLiteral("Unerwartetes Argument: %1").arg(words[wanted]);
-        return out;
-    }
-    if (const QString wrong = misplaced(parser, o, out.command, name); !wrong.isEmpty()) {
-        out.error = wrong;
-        return out;
-    }
-    if (out.command == CtlCommand::Report && !parser.isSet(o.out)) {
-        out.error = QStringLiteral("report braucht --out DATEI.pdf.");
-        return out;
-    }
-    if (is_test(out.command) && !parser.isSet(o.csv)) {
-        out.error = QStringLiteral("%1 braucht --csv DATEI.").arg(name);
-        return out;
-    }
-    if (parser.isSet(o.interval)) {
-        const QString text = parser.value(o.interval);
-        if (const auto refused = SensorDauertest::check_interval(text)) {
-            out.error = QStringLiteral("--interval %1: %2").arg(text, *refused);
-            return out;
-        }
-        out.interval_seconds = text.toInt();
-    }
-    if (parser.isSet(o.duration)) {
-        out.duration_seconds = parse_duration(parser.value(o.duration));
-        if (!out.duration_seconds) {
-            out.error = QStringLiteral("--duration %1: keine Dauer (z. B. 90s, 15m, 8h, 1h30m).")
-                            .arg(parser.value(o.duration));
-            return out;
-        }
-    }
-    if (parser.isSet(o.timeout)) {
-        out.timeout_ms = number_within(parser.value(o.timeout), 50, 60000);
-        if (!out.timeout_ms) {
-            out.error = QStringLiteral(
-                            "--timeout %1: eine ganze Zahl von 50 bis 60000 "
-                            "Millisekunden.")
-                            .arg(parser.value(o.timeout).left(40));
-            return out;
-        }
-    }
-    if (parser.isSet(o.retries)) {
-        const std::optional<int> n = number_within(parser.value(o.retries), 0, 100);
-        if (!n) {
-            out.error = QStringLiteral("--retries %1: eine ganze Zahl von 0 bis 100.")
-                            .arg(parser.value(o.retries).left(40));
-            return out;
-        }
-        out.retries = *n;
-    }
-    out.port = parser.value(o.port);
-    out.trace = parser.value(o.trace);
-    out.history = parser.value(o.history);
-    out.force = parser.isSet(o.force);
-    out.append = parser.isSet(o.append);
-    out.verify = parser.isSet(o.verify);
-    out.file = takes_file(out.command)             ? words[1]
-               : out.command == CtlCommand::Report ? parser.value(o.out)
-                                                   : parser.value(o.csv);
-    out.technician = parser.value(o.technician);
-    out.site = parser.value(o.site);
-    out.note = parser.value(o.note);
+    take_values(reading, out);
     return out;
 }
 

@@ -83,6 +83,16 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
         {{"monitor", "--retries", "1"}, "--retries gehört nicht zu monitor."},
         {{"sensor-test", "--csv", "x.csv", "--retries", "1"},
          "--retries gehört nicht zu sensor-test."},
+        // The first refusal in the order of the checks is the one given.
+        {{"flash", "--out", ""}, "--out braucht einen Wert, keinen leeren."},
+        {{"flash", "extra"}, "Unbekannter Befehl: flash"},
+        {{"status", "extra", "--verify"}, "Unerwartetes Argument: extra"},
+        {{"report", "--verify"}, "--verify gehört nicht zu report."},
+        {{"sensor-test", "--interval", "x", "--duration", "8x"},
+         "sensor-test braucht --csv DATEI."},
+        {{"sensor-test", "--csv", "a", "--interval", "x", "--duration", "8x"}, "--interval x: "},
+        {{"sensor-test", "--csv", "a", "--duration", "8x", "--timeout", "1"}, "--duration 8x: "},
+        {{"status", "--timeout", "1", "--retries", "x"}, "--timeout 1: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.join(u' ').toStdString());
