@@ -1,16 +1,14 @@
 #pragma once
-// One zk3ctl command run on a link session, tick by tick. The owner calls
-// start() once, then tick() every 50 ms and take_frames() whenever the port
-// has bytes, until one returns the exit status; a test calls both by hand.
+// The runner of zk3ctl's commands on a link session, tick by tick. The owner
+// calls start() once, then tick() every 50 ms and take_frames() whenever the
+// port has bytes, until one returns the exit status; a test calls both by
+// hand. It owns what every command shares: the output (result lines, JSON,
+// the progress line), the waits and retries, the batch and the exit.
 
-#include "config/konfig_check.h"
+#include "ctl/commands/command.h"
+#include "ctl/controller_flows.h"
 #include "ctl/ctl_options.h"
-#include "ctl/ctl_part.h"
-#include "ctl/konfig_source.h"
-#include "diag/dauertest.h"
 #include "files/frame_trace.h"
-#include "files/konfig_history.h"
-#include "link/answer_watch.h"
 #include "link/link_session.h"
 
 #include <QDateTime>
@@ -22,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-class CtlRun : public LinkListener {
+class CtlRun : public LinkListener, public CommandHost, private ControllerFlows::Listener {
   public:
     using Line = std::function<void(const QString&)>;
     struct Io {
@@ -54,8 +52,8 @@ class CtlRun : public LinkListener {
     // The program may rest: nothing left that counts ticks.
     bool finished() const { return result_.has_value(); }
 
-    const SensorDauertest& sensor_test() const { return *sensor_test_; }
-    const EmpfangsDauertest& reception_test() const { return *reception_test_; }
+    const SensorDauertest& sensor_test() { return flows_.sensor_test(); }
+    const EmpfangsDauertest& reception_test() { return flows_.reception_test(); }
 
     // LinkListener
     void connection_step(const ConnectionStep& step) override;
@@ -64,75 +62,96 @@ class CtlRun : public LinkListener {
     void silence_began(const QString& since) override;
     void silence_ended() override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
-    void port_opening(bool again) override;
+    void port_opening(bool again) override { flows_.port_opening(again); }
+
+    // CommandHost
+    const CtlOptions& options() const override { return options_; }
+    ControllerFlows& flows() override { return flows_; }
+    void out(const QString& line) override { io_.out(line); }
+    void err(const QString& line) override { io_.err(line); }
+    bool draws_progress() const override { return static_cast<bool>(io_.progress); }
+    void progress(const QString& line) override;
+    void emit_json(const QJsonObject& object) override;
+    void finish(int code, const QString& message = QString()) override;
+    bool ended() const override { return result_.has_value(); }
+    Timestamp stamp() const override { return io_.clock(); }
+    QDateTime now() const override { return io_.now(); }
+    MonotonicClock monotonic() const override { return io_.monotonic; }
+    void expect_answer(int usual_ticks) override { answer_ticks_left_ = answer_ticks(usual_ticks); }
+    bool answer_came() override;
+    int answer_ticks(int usual) const override;
+    QString waited(const QString& message) const override;
 
   private:
-    void install_hooks();
-    std::optional<int> prepare();
-    std::optional<int> prepare_command();
+    // ControllerFlows::Listener: each to the command while it runs.
+    void version(const QString& name) override;
+    void error_memory(int code) override;
+    void sensor_status(const T_tele_get_sensorstatus& record) override;
+    void sensor_reading(const SensorView& view) override;
+    void test_row(const SensorView& view, const Timestamp& when) override;
+    void xcode_named(const XcodeShown& shown, const Timestamp& when) override;
+    void test_line(const QString& line) override;
+    void test_failed(const QString& message) override;
+    bool konfig_offered(const std::array<QString, 96>& texts) override;
+    void check_result(const KonfigCheck::Outcome& outcome) override;
+    void konfig_received(const std::array<QString, 96>& texts) override;
+    void konfig_unreadable(const QString& message) override;
+    void short_reply(const QString& log_line, bool accepted) override;
+    void notice(const QString& line) override { io_.err(line); }
+
+    // The steps of start().
+    std::optional<int> run_at_once();
     std::optional<int> read_batch();
-    std::optional<int> open_trace(const QStringList& named);
-    void begin();
+    std::optional<int> prepare_command();
+    std::optional<int> open_trace();
+    std::optional<int> search();
+    // The steps of tick(): the flows' parts and the command line's own.
+    void receive_frames() { flows_.receive(); }
+    void check_tick() { flows_.check_tick(); }
+    void tests_step() { flows_.tests_step(); }
+    void link_step() { flows_.link_step(); }
+    void take_pending_retries();
+    void stop_if_asked();
+    void near_duration();
+    void command_tick();
+    void end_at_duration();
+    void watch_answer_tick();
+    void show_progress();
+
+    bool live() const { return connected_ && !result_; }
+    void begin() { command_->begin(); }
     void take_line(std::size_t at);
     void next_line();
     void begin_due();
-    void finish(int code, const QString& message = QString());
-    void fail(int code, const QString& message) { finish(code, message); }
-    void emit_json(const QJsonObject& object);
     // An event of the run in the JSON stream: what happened, when, in words.
     void emit_event(const char* name, const QString& text, QJsonObject details = {});
     // A message that ends the command: on standard error, and as JSON.
     void say_error(int code, const QString& message);
-    int answer_ticks(int usual) const;
-    // A documented "innerhalb von 2 s" with the --timeout in its place.
-    QString waited(const QString& message) const;
     // Asks again when a retry is left: says so and returns true.
     bool retry(const QString& why, const char* reason, QJsonObject details = {});
-    void take_pending_retries();
+    void retry_or_fail(const QString& message);
     bool awaiting_answer() const;
-    void watch_answer_tick();
     void end_long_run();
-    void show_progress();
-    bool long_run() const;
-    std::int64_t running_ms() const;
+    bool long_run() const { return command_ && command_->long_run(); }
     std::int64_t duration_ms() const;
     bool duration_reached() const;
-    QString stamped(const QString& text) const;
-
-    void on_version(const T_tele_programmversion& record);
-    void on_error_memory(const T_tele_fehlermeldung& record);
-    void on_sensor_status(const T_tele_get_sensorstatus& record);
-    void on_konfig(const T_tele_get_konfig_ZK3& record);
-    void on_xcode(const T_tele_xcode& record);
-    void on_short_reply(const QString& log_line, bool accepted);
-    void check_outcome(const KonfigCheck::Outcome& outcome);
-    void save_konfig(const std::array<QString, 96>& texts);
-    void maybe_done_sending();
-    void keep_history(const konfig_block_t& block, bool sent);
+    QString port_text(const QString& text) const;
 
     LinkSession& link_;
     CtlOptions options_;
     Io io_;
+    ControllerFlows flows_;
+    std::unique_ptr<FrameTrace> trace_;  // every frame, with --trace
+    std::unique_ptr<Command> command_;
+    std::unique_ptr<Command> retired_;  // the batch's command before, until its call returned
     std::optional<int> result_;
     bool connected_ = false;
     bool stop_requested_ = false;
-    QString version_;
-    Timestamp last_stamp_;  // the time the tests' clock gave last
-    std::unique_ptr<SensorDauertest> sensor_test_;
-    std::unique_ptr<EmpfangsDauertest> reception_test_;
-    std::unique_ptr<FrameTrace> trace_;  // every frame, with --trace
-    sensor_codes_t sensor_codes_{};
-    KonfigSource source_;
-    KonfigCheck konfig_check_;
     // The single answer a short command waits for.
     std::optional<int> answer_ticks_left_;
-    std::optional<QString> konfig_fault_;  // how the configuration came broken
-    bool acknowledged_ = false;
-    std::optional<KonfigCheck::Outcome> verified_;
-    KonfigHistory history_;  // --history
-    RunTimer monitor_time_{io_.monotonic};
     std::int64_t progress_second_ = 0;  // the last whole second the progress line showed
-    // A batch: its commands, the one running, and whether the next is yet to begin.
+    // A batch: its file, its commands, the one running, and whether the next is yet to begin.
+    QString batch_file_;
     std::vector<BatchLine> batch_;
     std::size_t batch_at_ = 0;
     bool next_due_ = false;
@@ -140,7 +159,6 @@ class CtlRun : public LinkListener {
     int retries_left_ = 0;
     bool search_again_ = false;
     std::optional<FrameEvent> broken_answer_;
-    std::unique_ptr<CtlPart> part_;  // a command in a file of its own
 };
 
 // An error as the one JSON object that --json prints for it.

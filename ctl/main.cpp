@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -25,11 +26,6 @@ namespace {
 
 void write_to(FILE* stream, const QString& text) {
     std_streams::write(stream, text.toUtf8());
-}
-
-// A result that could not be written is a failure, whatever the command said.
-int ended(int status) {
-    return std_streams::finish("zk3ctl", status);
 }
 
 // The report draws its PDF with Qt GUI, on no screen at all; every other
@@ -45,77 +41,118 @@ std::unique_ptr<QCoreApplication> make_app(int& argc, char** argv) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-}  // namespace
+// The program's steps, each of which may end it with an exit status.
+class Program {
+  public:
+    Program(int& argc, char** argv) : argc_(argc), argv_(argv), app_(make_app(argc, argv)) {}
 
-int main(int argc, char** argv) {
-    const std::unique_ptr<QCoreApplication> application = make_app(argc, argv);
-    QCoreApplication& app = *application;
+    std::optional<int> read_options();
+    std::optional<int> answer_help();
+    std::optional<int> start_run();
+    std::optional<int> catch_signals();
+    std::optional<int> read_stdin();
+    int run_ticks();
+
+  private:
+    void end_with(std::optional<int> done);
+
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QCoreApplication> app_;
+    CtlOptions options_;
+    std::unique_ptr<ConsoleLines> console_;
+    std::unique_ptr<Wsc32> sio_;
+    std::unique_ptr<LinkSession> link_;
+    std::unique_ptr<CtlRun> run_;
+    QTimer main_tick_;
+};
+
+std::optional<int> Program::read_options() {
     QCoreApplication::setApplicationName(QStringLiteral("zk3ctl"));
     // The option parser's own messages in the system's language, as in the window.
-    install_qt_translation(app, QLocale::system());
-    CtlOptions options = parse_ctl_options(QCoreApplication::arguments());
-    if (const auto refused = argument_refusal(argc, argv)) options.error = *refused;
-    if (!options.error.isEmpty()) {
-        write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
-                             .arg(options.error));
-        if (options.json) write_to(stdout, ctl_error_json(options.error, ctl_exit::kUsage) + u'\n');
-        return ended(ctl_exit::kUsage);
-    }
-    if (options.help || options.version) {
-        QString text = options.help ? ctl_help() : ctl_version_text();
-        if (!text.endsWith(u'\n')) text += u'\n';
-        write_to(stdout, text);
-        return ended(ctl_exit::kDone);
-    }
+    install_qt_translation(*app_, QLocale::system());
+    options_ = parse_ctl_options(QCoreApplication::arguments());
+    if (const auto refused = argument_refusal(argc_, argv_)) options_.error = *refused;
+    if (options_.error.isEmpty()) return std::nullopt;
+    write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
+                         .arg(options_.error));
+    if (options_.json) write_to(stdout, ctl_error_json(options_.error, ctl_exit::kUsage) + u'\n');
+    return ctl_exit::kUsage;
+}
 
-    ConsoleLines console([](const QString& text) { write_to(stdout, text); },
-                         [](const QString& text) { write_to(stderr, text); }, stderr_is_terminal(),
-                         stdout_is_terminal());
+std::optional<int> Program::answer_help() {
+    if (!options_.help && !options_.version) return std::nullopt;
+    QString text = options_.help ? ctl_help() : ctl_version_text();
+    if (!text.endsWith(u'\n')) text += u'\n';
+    write_to(stdout, text);
+    return ctl_exit::kDone;
+}
+
+std::optional<int> Program::start_run() {
+    console_ = std::make_unique<ConsoleLines>([](const QString& text) { write_to(stdout, text); },
+                                              [](const QString& text) { write_to(stderr, text); },
+                                              stderr_is_terminal(), stdout_is_terminal());
+    ConsoleLines& console = *console_;
     CtlRun::Io io;
     io.out = [&console](const QString& line) { console.out(line); };
     io.err = [&console](const QString& line) { console.err(line); };
     if (console.draws_progress())
         io.progress = [&console](const QString& line) { console.progress(line); };
+    sio_ = options_.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({options_.port});
+    link_ = std::make_unique<LinkSession>(*sio_);
+    run_ = std::make_unique<CtlRun>(*link_, options_, io);
+    return run_->start();
+}
 
-    const auto sio =
-        options.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({options.port});
-    LinkSession link(*sio);
-    CtlRun run(link, options, io);
-    if (const auto done = run.start()) return ended(*done);
+std::optional<int> Program::catch_signals() {
+    if (catch_stop_signals(app_.get(), [this] { run_->request_stop(); })) return std::nullopt;
+    const QString message = QStringLiteral("SIGINT und SIGTERM können nicht abgefangen werden.");
+    console_->err(message);
+    if (options_.json) console_->out(ctl_error_json(message, ctl_exit::kUsage));
+    return ctl_exit::kUsage;
+}
 
-    if (!catch_stop_signals(&app, [&run] { run.request_stop(); })) {
-        const QString message =
-            QStringLiteral("SIGINT und SIGTERM können nicht abgefangen werden.");
-        console.err(message);
-        if (options.json) console.out(ctl_error_json(message, ctl_exit::kUsage));
-        return ended(ctl_exit::kUsage);
-    }
+// sensor-check: Enter skips the step under way.
+std::optional<int> Program::read_stdin() {
+    if (options_.command == CtlCommand::SensorCheck)
+        read_stdin_lines(app_.get(), [this](const QString& line) { run_->input_line(line); });
+    return std::nullopt;
+}
 
-    // sensor-check: Enter skips the step under way.
-    if (options.command == CtlCommand::SensorCheck)
-        read_stdin_lines(&app, [&run](const QString& line) { run.input_line(line); });
+void Program::end_with(std::optional<int> done) {
+    if (!done) return;
+    main_tick_.stop();
+    QCoreApplication::exit(*done);
+}
 
-    QTimer main_tick;
-    main_tick.setInterval(50);
-    main_tick.setTimerType(Qt::PreciseTimer);
-    const auto tick = [&] {
-        if (const auto done = run.tick()) {
-            main_tick.stop();
-            QCoreApplication::exit(*done);
-        }
-    };
-    QObject::connect(&main_tick, &QTimer::timeout, &app, tick);
-    const auto take = [&] {
-        if (const auto done = run.take_frames()) {
-            main_tick.stop();
-            QCoreApplication::exit(*done);
-        }
-    };
+int Program::run_ticks() {
+    main_tick_.setInterval(50);
+    main_tick_.setTimerType(Qt::PreciseTimer);
+    const auto tick = [this] { end_with(run_->tick()); };
+    QObject::connect(&main_tick_, &QTimer::timeout, app_.get(), tick);
     // Posted, so that the frames are never taken inside a tick or a hook.
-    sio->on_line_event([&] { QMetaObject::invokeMethod(&app, take, Qt::QueuedConnection); });
-    main_tick.start();
-    QTimer::singleShot(0, &app, tick);
+    sio_->on_line_event([this] {
+        QMetaObject::invokeMethod(
+            app_.get(), [this] { end_with(run_->take_frames()); }, Qt::QueuedConnection);
+    });
+    main_tick_.start();
+    QTimer::singleShot(0, app_.get(), tick);
     const int code = QCoreApplication::exec();
-    link.close_port();
-    return ended(code);
+    link_->close_port();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Program program(argc, argv);
+    using Step = std::optional<int> (Program::*)();
+    static constexpr std::array<Step, 5> steps = {
+        &Program::read_options,  &Program::answer_help, &Program::start_run,
+        &Program::catch_signals, &Program::read_stdin,
+    };
+    // A result that could not be written is a failure, whatever the command said.
+    for (const Step step : steps)
+        if (const auto done = (program.*step)()) return std_streams::finish("zk3ctl", *done);
+    return std_streams::finish("zk3ctl", program.run_ticks());
 }

@@ -1,4 +1,4 @@
-#include "ctl/ctl_report.h"
+#include "ctl/commands/report.h"
 
 #include "ctl/ctl_options.h"
 #include "link/port_entry.h"
@@ -7,24 +7,30 @@
 
 #include <QJsonArray>
 
-CtlReport::CtlReport(CtlPartHost host, QString pdf_path, ReportFields fields)
-    : host_(std::move(host)),
+ReportCommand::ReportCommand(CommandHost& host, QString pdf_path, ReportFields fields)
+    : Command(host),
       path_(std::move(pdf_path)),
       fields_(std::move(fields)),
-      reader_([this](ReportReader::Ask ask) { send(ask); }, host_.clock) {
+      reader_([this](ReportReader::Ask ask) { send(ask); }, [this] { return host_.stamp(); }) {
     reader_.on_done = [this] { write(); };
 }
 
-void CtlReport::begin() {
+std::optional<int> ReportCommand::prepare() {
+    if (const auto refused = refused_target(path_, host_.options().force, force_replaces()))
+        return host_.refuse(ctl_exit::kFile, *refused);
+    return std::nullopt;
+}
+
+void ReportCommand::begin() {
     reader_.start();
 }
 
-void CtlReport::tick() {
+void ReportCommand::tick() {
     reader_.tick();
 }
 
-void CtlReport::send(ReportReader::Ask ask) {
-    TeleSender& s = host_.link.sender();
+void ReportCommand::send(ReportReader::Ask ask) {
+    TeleSender& s = host_.link().sender();
     switch (ask) {
         case ReportReader::Ask::Version:
             s.tele_get_programmversion();
@@ -41,10 +47,10 @@ void CtlReport::send(ReportReader::Ask ask) {
     }
 }
 
-void CtlReport::write() {
-    LinkSession& link = host_.link;
+void ReportCommand::write() {
+    LinkSession& link = host_.link();
     ReportInput in;
-    in.made = host_.clock();
+    in.made = host_.stamp();
     in.fields = fields_;
     in.tool_version = QStringLiteral(ZK3_VERSION);
     in.port = com_name(link.port_nr()) + QStringLiteral("  ") + link.port_name(link.port_nr());
@@ -62,7 +68,7 @@ void CtlReport::write() {
     if (!r.error_code) unanswered.append(QStringLiteral("error_memory"));
     if (!r.konfig) unanswered.append(QStringLiteral("konfig"));
     if (!r.sensor) unanswered.append(QStringLiteral("sensor_status"));
-    if (host_.json)
+    if (host_.json())
         host_.emit_json({{QStringLiteral("pdf"), path_},
                          {QStringLiteral("json"), report_json_path(path_)},
                          {QStringLiteral("unanswered"), unanswered}});

@@ -4,12 +4,12 @@
 // note). A line per step and a summary, or with --json an object each.
 // Exit 0 when every step passed, 1 otherwise.
 
-#include "ctl/ctl_part.h"
+#include "ctl/commands/command.h"
 #include "diag/sensor_check.h"
 
-class CtlSensorCheck : public CtlPart {
+class SensorCheckCommand : public Command {
   public:
-    explicit CtlSensorCheck(CtlPartHost host, CheckSettings settings = {});
+    explicit SensorCheckCommand(CommandHost& host, CheckSettings settings = {});
 
     void begin() override;
     void tick() override;
@@ -21,7 +21,6 @@ class CtlSensorCheck : public CtlPart {
     void step_ended(const CheckStepResult& r);
     void finished();
 
-    CtlPartHost host_;
     CheckSettings settings_;
     SensorCheck check_;
 };

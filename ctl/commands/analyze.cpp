@@ -1,4 +1,4 @@
-#include "ctl/ctl_analyze.h"
+#include "ctl/commands/analyze.h"
 
 #include "ctl/ctl_options.h"
 #include "diag/run_file.h"

@@ -2,6 +2,8 @@
 // zk3ctl history: the history of configurations, newest first, from the
 // folder given with --history or else the window's, beside its settings.
 
+#include "ctl/commands/command.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,3 +14,14 @@ QString window_history_folder();
 // Prints one line (or JSON object) per file; the exit status.
 int run_history_list(const QString& folder, bool json,
                      const std::function<void(const QString&)>& out);
+
+class HistoryCommand : public Command {
+  public:
+    using Command::Command;
+    std::optional<int> at_once() override {
+        const QString& folder = host_.options().history;
+        return run_history_list(folder.isEmpty() ? window_history_folder() : folder, host_.json(),
+                                [this](const QString& l) { host_.out(l); });
+    }
+    void begin() override {}
+};

@@ -4,19 +4,22 @@
 // read was answered, 3 when one was not (the report says so), 4 when a file
 // cannot be written.
 
-#include "ctl/ctl_part.h"
+#include "ctl/commands/command.h"
 #include "report/report_reader.h"
 #include "report/service_report.h"
 
-class CtlReport : public CtlPart {
+class ReportCommand : public Command {
   public:
-    CtlReport(CtlPartHost host, QString pdf_path, ReportFields fields);
+    ReportCommand(CommandHost& host, QString pdf_path, ReportFields fields);
 
+    std::optional<int> prepare() override;
     void begin() override;
     void tick() override;
     void version(const QString& name) override { reader_.version(name); }
     void error_memory(int code) override { reader_.error_memory(code); }
-    bool konfig(const std::array<QString, 96>& texts) override { return reader_.konfig(texts); }
+    bool konfig_offered(const std::array<QString, 96>& texts) override {
+        return reader_.konfig(texts);
+    }
     void sensor_status(const T_tele_get_sensorstatus& record) override {
         reader_.sensor_status(record);
     }
@@ -25,7 +28,6 @@ class CtlReport : public CtlPart {
     void send(ReportReader::Ask ask);
     void write();
 
-    CtlPartHost host_;
     QString path_;
     ReportFields fields_;
     ReportReader reader_;

@@ -1,25 +1,26 @@
-#include "ctl/ctl_sensor_check.h"
+#include "ctl/commands/sensor_check.h"
 
 #include "ctl/ctl_options.h"
 
 #include <algorithm>
 
-CtlSensorCheck::CtlSensorCheck(CtlPartHost host, CheckSettings settings)
-    : host_(std::move(host)),
+SensorCheckCommand::SensorCheckCommand(CommandHost& host, CheckSettings settings)
+    : Command(host),
       settings_(settings),
-      check_([this] { host_.link.sender().tele_get_sensorstatus(); }, host_.clock) {
+      check_([this] { host_.link().sender().tele_get_sensorstatus(); },
+             [this] { return host_.stamp(); }) {
     check_.on_step_begun = [this](int step) { step_begun(step); };
     check_.on_step_ended = [this](const CheckStepResult& r) { step_ended(r); };
     check_.on_finished = [this] { finished(); };
 }
 
-void CtlSensorCheck::begin() {
+void SensorCheckCommand::begin() {
     check_.start(settings_);
 }
 
-void CtlSensorCheck::tick() {
+void SensorCheckCommand::tick() {
     check_.tick();
-    if (!check_.running() || !host_.progress) return;
+    if (!check_.running() || !host_.draws_progress()) return;
     const CheckStepResult& r = check_.results()[static_cast<std::size_t>(*check_.current())];
     host_.progress(
         QStringLiteral("%1: %2, Ziel %3, noch %4 s")
@@ -27,15 +28,15 @@ void CtlSensorCheck::tick() {
             .arg(check_.seconds_left()));
 }
 
-void CtlSensorCheck::sensor_status(const T_tele_get_sensorstatus& record) {
+void SensorCheckCommand::sensor_status(const T_tele_get_sensorstatus& record) {
     check_.reading(record);
 }
 
-void CtlSensorCheck::input_line(const QString& line) {
+void SensorCheckCommand::input_line(const QString& line) {
     check_.skip(line);
 }
 
-void CtlSensorCheck::step_begun(int step) {
+void SensorCheckCommand::step_begun(int step) {
     const auto s = static_cast<CheckStep>(step);
     CheckStepResult shown;
     shown.step = s;
@@ -46,9 +47,9 @@ void CtlSensorCheck::step_begun(int step) {
                        shown.target_text(check_.settings())));
 }
 
-void CtlSensorCheck::step_ended(const CheckStepResult& r) {
-    if (host_.progress) host_.progress(QString());
-    if (host_.json) {
+void SensorCheckCommand::step_ended(const CheckStepResult& r) {
+    if (host_.draws_progress()) host_.progress(QString());
+    if (host_.json()) {
         host_.emit_json({{QStringLiteral("step"), check_step_name(r.step)},
                          {QStringLiteral("verdict"), verdict_text(r.verdict)},
                          {QStringLiteral("passed"), r.verdict == Verdict::Passed},
@@ -69,7 +70,7 @@ void CtlSensorCheck::step_ended(const CheckStepResult& r) {
     host_.out(line);
 }
 
-void CtlSensorCheck::finished() {
+void SensorCheckCommand::finished() {
     const auto& results = check_.results();
     const auto count = [&results](Verdict v) {
         return static_cast<int>(
@@ -77,7 +78,7 @@ void CtlSensorCheck::finished() {
                           [v](const CheckStepResult& r) { return r.verdict == v; }));
     };
     const bool all = check_.all_passed();
-    if (host_.json)
+    if (host_.json())
         host_.emit_json({{QStringLiteral("summary"), true},
                          {QStringLiteral("steps"), kCheckSteps},
                          {QStringLiteral("passed"), count(Verdict::Passed)},

@@ -1,0 +1,117 @@
+#pragma once
+// One zk3ctl command: its files checked before anything is asked, its
+// requests once the controller answered, its answers and its end. The host
+// (the runner) owns what every command shares: the output, the waits and
+// retries, the batch and the exit.
+
+#include "config/konfig_check.h"
+#include "ctl/controller_flows.h"
+#include "ctl/ctl_options.h"
+#include "link/link_session.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class CommandHost {
+  public:
+    virtual ~CommandHost() = default;
+    virtual const CtlOptions& options() const = 0;
+    virtual ControllerFlows& flows() = 0;
+    LinkSession& link() { return flows().link(); }
+    virtual void out(const QString& line) = 0;  // a result line for standard output
+    virtual void err(const QString& line) = 0;  // a message line for standard error
+    // The progress line, redrawn; false when nobody watches.
+    virtual bool draws_progress() const = 0;
+    virtual void progress(const QString& line) = 0;
+    virtual void emit_json(const QJsonObject& object) = 0;
+    // Ends the command; a message with a code but 0 is an error.
+    virtual void finish(int code, const QString& message = QString()) = 0;
+    // The run has ended.
+    virtual bool ended() const = 0;
+    virtual Timestamp stamp() const = 0;  // the time of a result line or row
+    virtual QDateTime now() const = 0;    // the time of a monitor line
+    virtual MonotonicClock monotonic() const = 0;
+
+    // The single answer a short command waits for: the usual ticks or the --timeout.
+    virtual void expect_answer(int usual_ticks) = 0;
+    // True once when the awaited answer came, and the wait is over.
+    virtual bool answer_came() = 0;
+    virtual int answer_ticks(int usual) const = 0;
+    // A documented "innerhalb von 2 s" with the --timeout in its place.
+    virtual QString waited(const QString& message) const = 0;
+
+    // Shorthands.
+    bool json() const { return options().json; }
+    const QString& file() const { return options().file; }
+    // Ends the command before it began; its exit status.
+    std::optional<int> refuse(int code, const QString& message) {
+        finish(code, message);
+        return code;
+    }
+};
+
+class Command {
+  public:
+    explicit Command(CommandHost& host) : host_(host) {}
+    virtual ~Command() = default;
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // A command that needs no controller runs here; its exit status.
+    virtual std::optional<int> at_once() { return std::nullopt; }
+    // The command's files, before anything is asked; the exit status of a refusal.
+    virtual std::optional<int> prepare() { return std::nullopt; }
+    // The controller answered: the requests; again when a request is asked again.
+    virtual void begin() = 0;
+    virtual void tick() {}
+    // The answer awaited did not come in time: the message.
+    virtual QString no_answer() const;
+
+    // What came from the controller while the command runs.
+    virtual void version(const QString&) {}
+    virtual void error_memory(int) {}
+    virtual void sensor_status(const T_tele_get_sensorstatus&) {}
+    virtual void sensor_reading(const SensorView&) {}
+    virtual void test_row(const SensorView&, const Timestamp&) {}
+    virtual void xcode_named(const XcodeShown&, const Timestamp&) {}
+    // True when the configuration was the command's own.
+    virtual bool konfig_offered(const std::array<QString, 96>&) { return false; }
+    virtual void konfig_received(const std::array<QString, 96>&) {}
+    // Also when the run has ended or not yet begun.
+    virtual void konfig_unreadable(const QString& message) { host_.err(message); }
+    virtual void short_reply(const QString&, bool) {}
+    // A check after sending or a compare that was answered.
+    virtual void check_result(const KonfigCheck::Outcome&) {}
+    // Every frame, also when the run has ended.
+    virtual void frame(FrameEvent, std::span<const std::uint8_t>) {}
+    // A line typed on standard input.
+    virtual void input_line(const QString&) {}
+
+    // A long run ends on SIGINT, SIGTERM or --duration, with a summary.
+    virtual bool long_run() const { return false; }
+    virtual std::int64_t running_ms() const { return 0; }
+    // Before the tests step: the step that reaches the duration sends no
+    // request the run would not wait for.
+    virtual void near_duration(std::int64_t /*duration_ms*/) {}
+    virtual QString progress_text() const { return QString(); }
+    virtual void summary() {}
+
+  protected:
+    CommandHost& host_;
+};
+
+// The command of the options; batch is none, the runner runs its lines.
+std::unique_ptr<Command> make_command(CtlCommand command, CommandHost& host);
+
+// Why FILE may not be written; nothing when it may. Only a free name or a
+// regular file is ever written, and an existing one only when asked.
+std::optional<QString> refused_target(const QString& file, bool may_use_existing,
+                                      const QString& refusal);
+// The refusal of a file that exists without --force.
+QString force_replaces();

@@ -1,0 +1,101 @@
+#include "ctl/commands/konfig_file_command.h"
+
+#include "ctl/ctl_json.h"
+
+#include <QJsonArray>
+
+std::optional<int> KonfigFileCommand::prepare() {
+    auto loaded = load_konfig_source(host_.file());
+    if (const auto* failure = std::get_if<CtlFailure>(&loaded))
+        return host_.refuse(failure->exit_code, failure->message);
+    source_ = std::get<KonfigSource>(loaded);
+    if (!host_.json())
+        for (const QString& line : konfig_not_carried_lines(source_.not_carried)) host_.out(line);
+    return std::nullopt;
+}
+
+QJsonObject KonfigFileCommand::with_not_carried(QJsonObject o) const {
+    if (source_.not_carried.empty()) return o;
+    QJsonArray list;
+    for (const KonfigDifference& d : source_.not_carried)
+        list.append(QJsonObject{{QStringLiteral("control"), d.control},
+                                {QStringLiteral("meaning"), d.meaning},
+                                {QStringLiteral("file_value"), number_or_text(d.controller_value)},
+                                {QStringLiteral("sent_value"), number_or_text(d.page_value)}});
+    o.insert(QStringLiteral("not_carried"), list);
+    return o;
+}
+
+void KonfigFileCommand::check_result(const KonfigCheck::Outcome& outcome) {
+    print_check(outcome);
+    host_.finish(outcome.differences.empty() ? ctl_exit::kDone : ctl_exit::kDisagreed);
+}
+
+void KonfigFileCommand::print_check(const KonfigCheck::Outcome& outcome) {
+    const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
+    const bool same = outcome.differences.empty();
+    if (host_.json()) {
+        QJsonArray list;
+        const QString page_key =
+            compare ? QStringLiteral("file_value") : QStringLiteral("sent_value");
+        for (const KonfigDifference& d : outcome.differences)
+            list.append(QJsonObject{
+                {QStringLiteral("control"), d.control},
+                {QStringLiteral("meaning"), d.meaning},
+                {page_key, number_or_text(d.page_value)},
+                {QStringLiteral("controller_value"), number_or_text(d.controller_value)}});
+        QJsonObject o{{QStringLiteral("identical"), same}, {QStringLiteral("differences"), list}};
+        if (!compare) {
+            o.insert(QStringLiteral("acknowledged"), acknowledged_);
+            o.insert(QStringLiteral("verified"), true);
+        }
+        host_.emit_json(with_not_carried(o));
+    } else if (same) {
+        host_.out(compare ? meldung_keine_unterschiede : meldung_geprueft_identisch);
+    } else {
+        const QString own = compare ? konfig_diff_file_header : QString();
+        for (const QString& line :
+             konfig_differences_text(outcome.purpose, outcome.differences, own)
+                 .split(u'\n', Qt::SkipEmptyParts))
+            host_.out(line);
+    }
+}
+
+void SendKonfigCommand::begin() {
+    TeleSender& send = host_.link().sender();
+    send.tele_set_konfig_ZK3(source_.block);
+    host_.flows().keep_history(source_.block, true);
+    if (!host_.options().verify) {
+        host_.expect_answer(KonfigCheck::kAnswerTicks);
+        return;
+    }
+    send.tele_get_konfig_ZK3();
+    host_.flows().check().asked(KonfigCheck::Purpose::Verify, source_.block, std::nullopt,
+                                host_.answer_ticks(KonfigCheck::kAnswerTicks));
+}
+
+QString SendKonfigCommand::no_answer() const {
+    return host_.waited(meldung_nicht_bestaetigt);
+}
+
+void SendKonfigCommand::short_reply(const QString& log_line, bool accepted) {
+    if (!accepted) {
+        host_.finish(ctl_exit::kDisagreed, log_line);
+        return;
+    }
+    acknowledged_ = true;
+    if (host_.options().verify) return;  // the read-back decides
+    host_.answer_came();
+    if (host_.json())
+        host_.emit_json(with_not_carried(
+            {{QStringLiteral("acknowledged"), true}, {QStringLiteral("verified"), false}}));
+    else
+        host_.out(log_line);
+    host_.finish(ctl_exit::kDone);
+}
+
+void CompareCommand::begin() {
+    host_.link().sender().tele_get_konfig_ZK3();
+    host_.flows().check().asked(KonfigCheck::Purpose::Compare, source_.block, source_.values,
+                                host_.answer_ticks(KonfigCheck::kAnswerTicks));
+}

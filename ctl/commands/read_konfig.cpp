@@ -1,0 +1,61 @@
+#include "ctl/commands/read_konfig.h"
+
+#include "config/konfig_compare.h"
+#include "files/konfig_file.h"
+#include "files/text_file.h"
+
+#include <QJsonArray>
+
+std::optional<int> ReadKonfigCommand::prepare() {
+    if (const auto refused = refused_target(host_.file(), host_.options().force, force_replaces()))
+        return host_.refuse(ctl_exit::kFile, *refused);
+    return std::nullopt;
+}
+
+void ReadKonfigCommand::begin() {
+    host_.link().sender().tele_get_konfig_ZK3();
+    host_.expect_answer(KonfigCheck::kAnswerTicks);
+}
+
+QString ReadKonfigCommand::no_answer() const {
+    static const QString not_read = QStringLiteral(
+        "Das ZK3 hat seine Konfiguration nicht innerhalb von 2 s gesendet. Es wurde nichts "
+        "gespeichert.");
+    if (fault_) return konfig_fault_text(*fault_) + QStringLiteral(" Es wurde nichts gespeichert.");
+    return host_.waited(not_read);
+}
+
+void ReadKonfigCommand::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
+    if (auto fault = konfig_frame_fault(event, bytes)) fault_ = std::move(fault);
+}
+
+void ReadKonfigCommand::konfig_unreadable(const QString& message) {
+    host_.finish(ctl_exit::kNoController, message);
+}
+
+void ReadKonfigCommand::konfig_received(const std::array<QString, 96>& texts) {
+    if (host_.answer_came()) save(texts);
+}
+
+void ReadKonfigCommand::save(const std::array<QString, 96>& texts) {
+    const QString& file = host_.file();
+    const konfig_block_t block = konfig_block_from_texts(texts);
+    try {
+        if (host_.options().force)
+            replace_konfig_file(file, block);
+        else
+            save_konfig_file(file, block);
+    } catch (const EInOutError& e) {
+        host_.finish(ctl_exit::kFile, file_failure_text(file, e));
+        return;
+    }
+    if (host_.json()) {
+        QJsonArray values;
+        for (const std::uint8_t b : block) values.append(b);
+        host_.emit_json({{QStringLiteral("file"), file}, {QStringLiteral("values"), values}});
+    } else {
+        host_.out(QStringLiteral("Es wurde erfolgreich in ") + file +
+                  QStringLiteral(" gespeichert!"));
+    }
+    host_.finish(ctl_exit::kDone);
+}

@@ -1,0 +1,10 @@
+#include "ctl/commands/version.h"
+
+void VersionCommand::begin() {
+    const QString& version = host_.flows().version();
+    if (host_.json())
+        host_.emit_json({{QStringLiteral("version"), version}});
+    else
+        host_.out(version);
+    host_.finish(ctl_exit::kDone);
+}
