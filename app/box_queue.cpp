@@ -1,8 +1,8 @@
 #include "app/box_queue.h"
 
 #include "files/arguments.h"
+#include "files/file_errors.h"
 #include "files/file_io.h"
-#include "link/konvert.h"
 
 #include <QDir>
 

@@ -6,6 +6,7 @@
 
 #include "app/dialogs.h"
 #include "config/konfig_check.h"
+#include "files/file_errors.h"
 
 #include <QString>
 

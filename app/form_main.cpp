@@ -10,11 +10,13 @@
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
 #include "config/konfig_page.h"
+#include "config/str_to_int.h"
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"
 #include "diag/page_style.h"
 #include "diag/run_figures.h"
 #include "diag/sensor_page.h"
+#include "files/file_errors.h"
 #include "files/frame_trace.h"
 
 #include <QCheckBox>

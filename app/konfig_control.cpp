@@ -7,11 +7,11 @@
 #include "config/konfig_file_load.h"
 #include "config/konfig_history_dialog.h"
 #include "config/konfig_page.h"
+#include "config/str_to_int.h"
 #include "files/csv_reader.h"
 #include "files/konfig_file.h"
 #include "files/string_grid.h"
 #include "files/text_file.h"
-#include "link/konvert.h"
 #include "link/link_session.h"
 
 #include <QCheckBox>

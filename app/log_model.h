@@ -4,6 +4,7 @@
 // each telegram, optionally only the lines that contain a text.
 
 #include "app/log_store.h"
+#include "files/file_errors.h"
 
 #include <QAbstractListModel>
 

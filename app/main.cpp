@@ -4,6 +4,7 @@
 #include "app/form_main.h"
 #include "app/settings.h"
 #include "files/arguments.h"
+#include "files/file_errors.h"
 #include "files/file_io.h"
 #include "files/frame_trace.h"
 #include "files/std_streams.h"

@@ -5,6 +5,7 @@
 // opens either kind of file.
 
 #include "diag/xcode_counts.h"
+#include "files/file_errors.h"
 
 #include <QString>
 

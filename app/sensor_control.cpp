@@ -3,6 +3,7 @@
 #include "app/page_host.h"
 #include "app/sensor_check_control.h"
 #include "app/window_texts.h"
+#include "config/str_to_int.h"
 #include "diag/dauertest.h"
 #include "diag/run_figures.h"
 #include "diag/sensor_page.h"

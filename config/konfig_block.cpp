@@ -1,5 +1,6 @@
 #include "config/konfig_block.h"
 
+#include "config/str_to_int.h"
 #include "link/konvert.h"
 
 #include <QRegularExpression>

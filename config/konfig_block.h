@@ -4,6 +4,7 @@
 // the editor's values and the spreading of a block's 96 texts back over it.
 // Nothing here needs a widget.
 
+#include "config/str_to_int.h"
 #include "link/telegramme.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "config/konfig_compare.h"
 
-#include "link/konvert.h"
+#include "config/str_to_int.h"
 
 #include <optional>
 

@@ -3,6 +3,7 @@
 // controller holds, field by field as the page's controls show it.
 
 #include "config/konfig_block.h"
+#include "config/str_to_int.h"
 
 #include <QString>
 #include <QStringList>

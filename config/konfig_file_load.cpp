@@ -1,9 +1,9 @@
 #include "config/konfig_file_load.h"
 
 #include "config/konfig_model.h"
+#include "config/str_to_int.h"
 #include "files/csv_reader.h"
 #include "files/string_grid.h"
-#include "link/konvert.h"
 
 std::variant<KonfigFileLoaded, QString> load_konfig_file_onto(KonfigModel& model,
                                                               TCSVReader& reader, StringGrid& grid,

@@ -5,6 +5,7 @@
 
 #include "config/konfig_block.h"
 #include "config/konfig_compare.h"
+#include "files/file_errors.h"
 #include "files/konfig_file.h"
 
 #include <QString>

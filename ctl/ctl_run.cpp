@@ -1,6 +1,7 @@
 #include "ctl/ctl_run.h"
 
 #include "ctl/ctl_json.h"
+#include "files/file_errors.h"
 #include "files/file_io.h"
 #include "files/frame_trace.h"
 #include "files/text_file.h"

@@ -2,11 +2,12 @@
 
 #include "config/konfig_file_load.h"
 #include "config/konfig_model.h"
+#include "config/str_to_int.h"
 #include "ctl/ctl_options.h"
 #include "files/csv_reader.h"
+#include "files/file_errors.h"
 #include "files/string_grid.h"
 #include "files/text_file.h"
-#include "link/konvert.h"
 
 std::variant<KonfigSource, CtlFailure> load_konfig_source(const QString& path) {
     try {

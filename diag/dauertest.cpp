@@ -1,5 +1,7 @@
 #include "diag/dauertest.h"
 
+#include "config/str_to_int.h"
+#include "files/file_errors.h"
 #include "files/text_file.h"
 
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
 #include "diag/xcode_counts.h"
+#include "files/file_errors.h"
 #include "link/answer_watch.h"
 #include "link/konvert.h"
 #include "link/monotonic.h"

@@ -6,6 +6,7 @@
 
 #include "diag/sensor_series.h"
 #include "diag/xcode_counts.h"
+#include "files/file_errors.h"
 
 #include <QJsonObject>
 #include <QString>

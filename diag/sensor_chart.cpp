@@ -1,6 +1,7 @@
 #include "diag/sensor_chart.h"
 
 #include "diag/page_style.h"
+#include "files/file_errors.h"
 #include "files/text_file.h"
 
 #include <QGraphicsLayout>

@@ -1,5 +1,6 @@
 #include "diag/sensor_check.h"
 
+#include "config/str_to_int.h"
 #include "diag/sensor_status.h"
 #include "files/text_file.h"
 

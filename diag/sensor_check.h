@@ -3,6 +3,7 @@
 // their pass rules and their time, counted in main ticks. The window's
 // dialog and zk3ctl sensor-check both drive it and show its state.
 
+#include "files/file_errors.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
 #include "link/timers.h"

@@ -1,6 +1,7 @@
 #include "diag/sensor_status.h"
 
 #include "config/konfig_block.h"
+#include "config/str_to_int.h"
 #include "files/text_file.h"
 
 #include <QStringList>

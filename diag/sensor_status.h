@@ -2,6 +2,7 @@
 // What the page "Sensorstatus" shows of a sensor status telegram, and the
 // rows of the continuous sensor test's CSV log.
 
+#include "config/str_to_int.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
 

@@ -3,6 +3,7 @@
 // six hexadecimal digits, its nine output letters, the kind of command and
 // the configuration row it belongs to.
 
+#include "config/str_to_int.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
 

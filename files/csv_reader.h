@@ -6,6 +6,7 @@
 // but an error text "Line <source index>". Line 0 is the first non-blank
 // line; when the text has a header, it holds the field names.
 
+#include "files/file_errors.h"
 #include "files/string_grid.h"
 
 #include <QChar>

@@ -3,7 +3,7 @@
 // (file_io_unix.cpp), the C runtime and Win32 on Windows (file_io_win.cpp).
 // Failures are errno values on both, so they get the same German texts.
 
-#include "link/konvert.h"
+#include "files/file_errors.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "files/frame_trace.h"
 
+#include "files/file_errors.h"
 #include "files/file_io.h"
 #include "link/konvert.h"
 

@@ -6,6 +6,7 @@
 // A received frame that was dropped ends in why: " CRC-Fehler", " zu kurz"
 // (shorter than its type) or " abgebrochen" (only its header came in time).
 
+#include "files/file_errors.h"
 #include "link/frame_observer.h"
 
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "files/konfig_file.h"
 
+#include "files/file_errors.h"
 #include "files/text_file.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 // existing file; it writes a numbered sibling instead.
 
 #include "files/csv_reader.h"
+#include "files/file_errors.h"
 #include "files/string_grid.h"
 #include "link/telegramme.h"
 

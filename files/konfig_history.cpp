@@ -1,5 +1,6 @@
 #include "files/konfig_history.h"
 
+#include "files/file_errors.h"
 #include "files/file_io.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"

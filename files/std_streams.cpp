@@ -1,6 +1,6 @@
 #include "files/std_streams.h"
 
-#include "link/konvert.h"
+#include "files/file_errors.h"
 
 #include <QString>
 

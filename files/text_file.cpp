@@ -1,5 +1,6 @@
 #include "files/text_file.h"
 
+#include "files/file_errors.h"
 #include "files/file_io.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // Windows-1252, lines ended by CR LF, no byte-order mark. Every failure
 // raises EInOutError, and nothing half-written is left behind.
 
-#include "link/konvert.h"
+#include "files/file_errors.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -3,6 +3,7 @@
 // own QPdfWriter (no Qt Print Support, which the Windows build lacks). It
 // needs a QGuiApplication.
 
+#include "files/file_errors.h"
 #include "report/service_report.h"
 
 #include <QByteArray>

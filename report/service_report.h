@@ -5,6 +5,7 @@
 
 #include "diag/dauertest.h"
 #include "diag/sensor_check.h"
+#include "files/file_errors.h"
 #include "link/konvert.h"
 #include "link/link_figures.h"
 #include "report/report_reader.h"

@@ -10,6 +10,7 @@
 #include "diag/dauertest.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
+#include "files/file_errors.h"
 #include "files/konfig_history.h"
 #include "link/link_session.h"
 #include "link/monotonic.h"

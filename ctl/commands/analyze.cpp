@@ -2,7 +2,7 @@
 
 #include "ctl/ctl_options.h"
 #include "diag/run_file.h"
-#include "link/konvert.h"
+#include "files/file_errors.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,7 @@
 #include "ctl/commands/report.h"
 
 #include "ctl/ctl_options.h"
+#include "files/file_errors.h"
 #include "link/port_entry.h"
 #include "program_version.h"
 #include "report/report_pdf.h"

@@ -1,5 +1,5 @@
 #include "config/konfig_block.h"
-#include "link/konvert.h"
+#include "config/str_to_int.h"
 
 #include <gtest/gtest.h>
 

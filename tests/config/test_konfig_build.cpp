@@ -1,6 +1,6 @@
 #include "config/konfig_block.h"
+#include "config/str_to_int.h"
 #include "example_block.h"
-#include "link/konvert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "config/konfig_check.h"
 #include "config/konfig_compare.h"
 #include "example_block.h"
-#include "link/konvert.h"
 
 #include <gtest/gtest.h>
 

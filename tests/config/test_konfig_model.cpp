@@ -2,7 +2,7 @@
 // loading and undo.
 
 #include "config/konfig_model.h"
-#include "link/konvert.h"
+#include "config/str_to_int.h"
 
 #include <gtest/gtest.h>
 

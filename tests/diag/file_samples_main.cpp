@@ -2,6 +2,7 @@
 // fixed inputs into a folder, so that the files two builds write (Linux and
 // Windows) can be compared byte for byte.
 #include "diag/dauertest.h"
+#include "files/file_errors.h"
 #include "files/frame_trace.h"
 #include "files/konfig_file.h"
 

@@ -1,5 +1,6 @@
 #include "diag/dauertest.h"
 
+#include "files/file_errors.h"
 #include "files/text_file.h"
 #include "support/full_disk.h"
 

@@ -6,6 +6,7 @@
 #include "diag/xcode.h"
 #include "files/text_file.h"
 
+#include "files/file_errors.h"
 #include "support/qt_print.h"
 
 #include <QJsonArray>

@@ -1,3 +1,4 @@
+#include "config/str_to_int.h"
 #include "diag/xcode.h"
 
 #include <gtest/gtest.h>

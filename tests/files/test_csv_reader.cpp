@@ -1,4 +1,5 @@
 #include "files/csv_reader.h"
+#include "files/file_errors.h"
 #include "files/text_file.h"
 #include "support/qt_print.h"
 

@@ -1,6 +1,6 @@
+#include "files/file_errors.h"
 #include "files/frame_trace.h"
 #include "files/text_file.h"
-#include "link/konvert.h"
 #include "support/frames.h"
 #include "support/full_disk.h"
 #include "support/qt_print.h"

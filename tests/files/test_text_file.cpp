@@ -1,3 +1,4 @@
+#include "files/file_errors.h"
 #include "files/text_file.h"
 #include "support/full_disk.h"
 #include "support/qt_print.h"

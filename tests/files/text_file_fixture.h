@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the text file tests of every system and those of Unix alone.
 
+#include "files/file_errors.h"
 #include "files/text_file.h"
 
 #include <QTemporaryDir>

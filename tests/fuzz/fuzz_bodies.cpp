@@ -1,11 +1,11 @@
 #include "fuzz_bodies.h"
 
 #include "config/konfig_block.h"
+#include "config/str_to_int.h"
 #include "files/csv_reader.h"
 #include "files/konfig_file.h"
 #include "files/string_grid.h"
 #include "files/text_file.h"
-#include "link/konvert.h"
 #include "link/link_session.h"
 #include "support/link_rig.h"
 

@@ -2,6 +2,7 @@
 // beside it, for a controller that answered and for one that stayed silent.
 
 #include "config/konfig_block.h"
+#include "config/str_to_int.h"
 #include "files/text_file.h"
 #include "report/report_pdf.h"
 #include "sim/controller_model.h"
