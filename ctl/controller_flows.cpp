@@ -1,8 +1,10 @@
 #include "ctl/controller_flows.h"
 
 #include "config/konfig_compare.h"
+#include "config/str_to_int.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
+#include "files/file_errors.h"
 #include "files/text_file.h"
 
 ControllerFlows::ControllerFlows(LinkSession& link, Listener& listener, Clocks clocks,

@@ -12,6 +12,7 @@
 #include "ctl/commands/sensor_check.h"
 #include "ctl/commands/status.h"
 #include "ctl/commands/version.h"
+#include "files/file_errors.h"
 #include "files/text_file.h"
 
 QString Command::no_answer() const {

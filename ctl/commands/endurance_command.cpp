@@ -3,6 +3,7 @@
 #include "ctl/ctl_json.h"
 #include "diag/run_figures.h"
 #include "diag/xcode.h"
+#include "files/file_errors.h"
 #include "files/file_io.h"
 #include "files/text_file.h"
 

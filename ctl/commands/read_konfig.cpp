@@ -1,6 +1,7 @@
 #include "ctl/commands/read_konfig.h"
 
 #include "config/konfig_compare.h"
+#include "files/file_errors.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"
 
