@@ -49,7 +49,10 @@ const QString kSlowControllerHint = QStringLiteral(
 }  // namespace
 
 TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
-    : QMainWindow(parent), clock_(std::move(clock)), boxes_(dialogs), link_(sio, this) {
+    : QMainWindow(parent),
+      clock_(std::move(clock)),
+      boxes_(dialogs),
+      session_(sio, clock_, [this] { return monotonic_(); }) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("ZK3 Konfig 1V0"));
     resize(kBuiltSize);
@@ -75,11 +78,12 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
         show_link_quality();
     });
     link_.on_line_event([this] { wake(); });
-    link_.set_clock(clock_);
+    session_.set_listener(this);
 }
 
 TFormMain::~TFormMain() {
     save_settings();
+    session_.set_listener(nullptr);
 }
 
 void TFormMain::connect_controls() {
@@ -106,10 +110,9 @@ void TFormMain::connect_controls() {
     connect(received_filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { MemoEmpfang->model().set_filter(text); });
     PageHost& host = *this;
-    const MonotonicClock monotonic = [this] { return monotonic_(); };
-    sensor_ = std::make_unique<SensorControl>(*sensor_page, link_, host, clock_, monotonic);
-    empfang_ = std::make_unique<EmpfangControl>(*empfang_page, link_, host, clock_, monotonic);
-    konfig_ = std::make_unique<KonfigControl>(*konfig_page, link_, host, *empfang_);
+    sensor_ = std::make_unique<SensorControl>(*sensor_page, session_, host, clock_);
+    empfang_ = std::make_unique<EmpfangControl>(*empfang_page, session_, host);
+    konfig_ = std::make_unique<KonfigControl>(*konfig_page, session_, host);
     runs_ = std::make_unique<RunControl>(
         *sensor_page, *empfang_page, host, empfang_->test().counts(), [this](QWidget* page) {
             for (int i = 0; i < pages->count(); ++i)
@@ -137,42 +140,6 @@ void TFormMain::connect_controls() {
                                                      std::move(sources));
 }
 
-void TFormMain::register_hooks() {
-    // Each hook runs through the error display, so a failing hook ends alone
-    // and reception goes on.
-    link_.install_hooks({
-        .hook_nak = [this](bool e) { guarded([&] { hook_nak(e); }); },
-        .hook_ack = [this](bool e) { guarded([&] { hook_ack(e); }); },
-        .hook_busy = [this](bool e) { guarded([&] { hook_busy(e); }); },
-        .hook_programmversion =
-            [this](T_tele_programmversion& r) { guarded([&] { hook_programmversion(r); }); },
-        .hook_send_ready = [this](bool e) { guarded([&] { hook_send_ready(e); }); },
-        .hook_send_konfig =
-            [this](T_tele_get_konfig_ZK3& r) {
-                // The service report's own read leaves the page as it is.
-                guarded([&] {
-                    if (!report_->konfig(r.Data)) konfig_->hook_send_konfig(r);
-                });
-            },
-        .hook_send_sensorstatus =
-            [this](T_tele_get_sensorstatus& r) {
-                guarded([&] {
-                    report_->sensor_status(r);
-                    sensor_->hook_send_sensorstatus(r);
-                });
-            },
-        .hook_xcode = [this](T_tele_xcode& r) { guarded([&] { empfang_->hook_xcode(r); }); },
-        .hook_fehlermeldung =
-            [this](T_tele_fehlermeldung r) {
-                guarded([&] {
-                    report_->error_memory(r.code);
-                    sensor_->hook_fehlermeldung(r);
-                });
-            },
-        .hook_typ17 = [this](T_tele_typ17&) { guarded([] {}); },
-    });
-}
-
 // --- Start-up, tick, closing ---
 
 void TFormMain::showEvent(QShowEvent* event) {
@@ -191,13 +158,12 @@ void TFormMain::FormActivate() {
     activated_ = true;
     MemoEmpfang->clear();
     MemoSenden->clear();
-    register_hooks();
     main_timer->start();
     show_rs232();
     sensor_->stop();
     empfang_->stop();
     konfig_->start();
-    link_.start(port_choice->chosen_path());
+    session_.start(port_choice->chosen_path());
 }
 
 void TFormMain::tick() {
@@ -218,8 +184,7 @@ void TFormMain::timer_fired() {
 }
 
 bool TFormMain::tick_needed() const {
-    return link_.busy() || rs232_.lit() || sensor_->busy() || empfang_->running() ||
-           konfig_->busy() || report_->running();
+    return session_.busy() || rs232_.lit() || sensor_->busy() || report_->running();
 }
 
 // An idle window does not wake 20 times a second for nothing: with no timer
@@ -251,23 +216,37 @@ void TFormMain::wake() {
 
 void TFormMain::main_tick() {
     boxes_.enter_tick();
+    session_.tick();
+    boxes_.leave_tick();
+}
+
+void TFormMain::tick_begins() {
     sensor_->tick_chart();
     rs232_.tick();
-    link_.receive();
+}
+
+void TFormMain::received() {
     frame_to_receive_log_.clear();
-    konfig_->tick();
+}
+
+bool TFormMain::checked() {
     show_rs232();
-    guarded([this] { sensor_->tick_step(); });
-    empfang_->tick_step();
+    return true;
+}
+
+bool TFormMain::tests_stepped() {
+    guarded([this] { sensor_->tick_check(); });
     guarded([this] { report_->tick(); });
     say_missed_answers();
-    link_.step();
+    return true;
+}
+
+void TFormMain::tick_ends() {
     quality_.tick(link_.figures().counts());
     show_link_quality();
     if (++ticks_ % kTicksPerSecond == 0) show_run_figures();
     show_running_tests();
     frame_to_send_log_.clear();
-    boxes_.leave_tick();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -439,7 +418,6 @@ void TFormMain::log_empfang(const QString& text) {
 void TFormMain::frame(FrameEvent event, std::span<const std::uint8_t> frame) {
     if (trace_) trace_->record(event, frame);
     wake();
-    konfig_->frame_dropped(event, frame);
     if (event == FrameEvent::Sent)
         frame_to_send_log_.assign(frame.begin(), frame.end());
     else if (event == FrameEvent::Received)
@@ -538,10 +516,8 @@ void TFormMain::byte_received() {
     rs232_.byte_received();
 }
 
-void TFormMain::port_opening(bool again) {
+void TFormMain::port_opening(bool) {
     rs232_.port_opening();
-    // As it always was: a port the search opens lets the sensor test ask at once.
-    if (!again) sensor_->test().restart_pace();
 }
 
 void TFormMain::figures_changed(const LinkCounts& counts) {
@@ -645,36 +621,73 @@ void TFormMain::restart_connection() {
     MemoEmpfang->clear();
     show_ports_in_use(QString());
     asked_.clear();
-    konfig_->forget_requests();
     quality_.reset();
-    link_.connect(port_choice->chosen_path());
+    session_.connect(port_choice->chosen_path());
 }
 
-// --- Hooks of the short replies ---
+// --- What the controller answered ---
 
-void TFormMain::hook_nak(bool) {
-    log_empfang(QStringLiteral("NAK-Telegramm empfangen."));
-}
-
-void TFormMain::hook_ack(bool) {
-    log_empfang(QStringLiteral("ACK-Telegramm empfangen."));
-}
-
-void TFormMain::hook_busy(bool) {
-    log_empfang(QStringLiteral("BUSY-Telegramm empfangen."));
-}
-
-void TFormMain::hook_send_ready(bool) {
-    log_empfang(QStringLiteral("tele_send_ready empfangen "));
-}
-
-// The version answer serves the connection search and the page.
-void TFormMain::hook_programmversion(T_tele_programmversion& record) {
-    const QString name = record.name;
+void TFormMain::version(const QString& name) {
     log_empfang(QStringLiteral("Programmversion-Telegramm empfangen: ") + name);
     sensor_->show_version(name);
-    konfig_->set_controller_version(name);
     report_->version(name);
+}
+
+void TFormMain::error_memory(std::uint8_t code) {
+    report_->error_memory(code);
+    sensor_->show_error_memory(code);
+}
+
+void TFormMain::short_reply(ShortReply reply) {
+    konfig_->short_reply(reply);
+}
+
+void TFormMain::sensor_status(const T_tele_get_sensorstatus& record) {
+    report_->sensor_status(record);
+}
+
+void TFormMain::sensor_reading(const SensorAnswer& reading) {
+    sensor_->show_reading(reading);
+}
+
+void TFormMain::sensor_answered(const SensorAnswer& reading) {
+    sensor_->reading_answered(reading);
+}
+
+// The service report's own read leaves the page as it is.
+bool TFormMain::konfig_claimed(const std::array<QString, 96>& texts) {
+    return report_->konfig(texts);
+}
+
+void TFormMain::konfig_received(const std::array<QString, 96>&) {
+    konfig_->konfig_received();
+}
+
+void TFormMain::konfig_loaded(const std::array<QString, 96>& texts, bool testing) {
+    konfig_->konfig_loaded(texts, testing);
+}
+
+void TFormMain::check_result(const KonfigCheck::Outcome& outcome) {
+    konfig_->show_check_outcome(outcome);
+}
+
+void TFormMain::check_late(KonfigCheck::Purpose purpose) {
+    konfig_->show_late_answer(purpose);
+}
+
+void TFormMain::history_failed(const QString& text) {
+    notice(text);
+}
+
+void TFormMain::test_line(SessionTest, LogSide side, const QString& text) {
+    if (side == LogSide::Sent)
+        log_senden(text);
+    else
+        log_empfang(text);
+}
+
+void TFormMain::xcode_named(const XcodeShown& shown) {
+    empfang_->show_xcode(shown);
 }
 
 void TFormMain::show_run_figures() {

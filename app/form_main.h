@@ -1,7 +1,8 @@
 #pragma once
 // The main window, the frame around the three pages: log panes, connection
 // column, status bar, the 50 ms main tick, the box queue and the settings.
-// The link lives in LinkSession, each page's logic in its control class.
+// The conversation lives in Zk3Session; the window and its page controls
+// turn the session's events into boxes, pane lines and fields.
 
 #include "app/activity_count.h"
 #include "app/box_queue.h"
@@ -16,6 +17,7 @@
 #include "link/monotonic.h"
 #include "link/telegramme.h"
 #include "link/wsc32.h"
+#include "session/zk3_session.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -52,7 +54,7 @@ class EmpfangControl;
 class RunControl;
 class ServiceReportControl;
 
-class TFormMain : public QMainWindow, private LinkListener, private PageHost {
+class TFormMain : public QMainWindow, private SessionListener, private PageHost {
   public:
     // How long a notice stays in the status bar.
     static constexpr int kNoticeMs = 10'000;
@@ -113,8 +115,7 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     // A restored geometry the window can be used at: not below its minimum
     // size, the title bar of the frame as saved on a screen.
     bool geometry_usable(const QSize& restored, const QRect& frame) const;
-    void register_hooks();
-    // The main tick itself: timers, receiver, lamp, tests, connection.
+    // The main tick itself: the session's, with the window's work at its points.
     void main_tick();
     // The slot of TimerMain.
     void timer_fired();
@@ -152,7 +153,15 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     void clear_sent_log();
     void clear_received_log();
 
-    // What the link tells.
+    // The window's work in the session's tick.
+    void tick_begins() override;
+    void received() override;
+    bool checked() override;
+    bool tests_stepped() override;
+    void tick_ends() override;
+
+    // What the session tells.
+    void guard(const std::function<void()>& hook) override { guarded(hook); }
     void connection_step(const ConnectionStep& step) override;
     void line_lost() override;
     void line_back() override;
@@ -174,12 +183,20 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
                                     BoxQueue::FileDialog mode) override;
 
-    // Hooks of the frame: the short replies and the version.
-    void hook_nak(bool empfangen);
-    void hook_ack(bool empfangen);
-    void hook_busy(bool empfangen);
-    void hook_send_ready(bool empfangen);
-    void hook_programmversion(T_tele_programmversion& record);
+    void version(const QString& name) override;
+    void error_memory(std::uint8_t code) override;
+    void short_reply(ShortReply reply) override;
+    void sensor_status(const T_tele_get_sensorstatus& record) override;
+    void sensor_reading(const SensorAnswer& reading) override;
+    void sensor_answered(const SensorAnswer& reading) override;
+    bool konfig_claimed(const std::array<QString, 96>& texts) override;
+    void konfig_received(const std::array<QString, 96>& texts) override;
+    void konfig_loaded(const std::array<QString, 96>& texts, bool testing) override;
+    void check_result(const KonfigCheck::Outcome& outcome) override;
+    void check_late(KonfigCheck::Purpose purpose) override;
+    void history_failed(const QString& text) override;
+    void test_line(SessionTest test, LogSide side, const QString& text) override;
+    void xcode_named(const XcodeShown& shown) override;
 
     Clock clock_;
     MonotonicClock monotonic_ = steady_ms;
@@ -193,7 +210,8 @@ class TFormMain : public QMainWindow, private LinkListener, private PageHost {
     bool resting_ = false;  // the main timer was stopped for want of work
     QElapsedTimer rest_clock_;
 
-    LinkSession link_;
+    Zk3Session session_;
+    LinkSession& link_ = session_.link();
     LinkQuality quality_;
     std::optional<QString> quality_shown_;  // the text as last painted
     QString quality_tip_shown_;

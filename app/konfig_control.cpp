@@ -1,6 +1,5 @@
 #include "app/konfig_control.h"
 
-#include "app/empfang_control.h"
 #include "app/page_host.h"
 #include "app/window_texts.h"
 #include "config/konfig_compare.h"
@@ -12,7 +11,7 @@
 #include "files/konfig_file.h"
 #include "files/string_grid.h"
 #include "files/text_file.h"
-#include "link/link_session.h"
+#include "session/zk3_session.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -26,12 +25,12 @@ const FileDialogOptions kKonfigFileDialog{QStringLiteral("txt"), QStringLiteral(
 
 }  // namespace
 
-KonfigControl::KonfigControl(KonfigPage& page, LinkSession& link, PageHost& host,
-                             EmpfangControl& reception)
-    : page_(page), model_(page.model()), link_(link), host_(host), reception_(reception) {
-    on_send_click(host_, link_, page_.bt_get_KonfigZK3, [this] { request_konfig(); });
-    on_send_click(host_, link_, page_.bt_konfig_senden, [this] { send_konfig(); });
-    on_send_click(host_, link_, page_.bt_vergleich, [this] { compare_konfig(); });
+KonfigControl::KonfigControl(KonfigPage& page, Zk3Session& session, PageHost& host)
+    : page_(page), model_(page.model()), session_(session), host_(host) {
+    const LinkSession& link = session_.link();
+    on_send_click(host_, link, page_.bt_get_KonfigZK3, [this] { request_konfig(); });
+    on_send_click(host_, link, page_.bt_konfig_senden, [this] { send_konfig(); });
+    on_send_click(host_, link, page_.bt_vergleich, [this] { compare_konfig(); });
     on_click(host_, page_.Button_SP_KONFIG, [this] { save_konfig_to_file(); });
     on_click(host_, page_.Button_LADE_KONFIG, [this] { load_konfig_from_file(); });
     on_click(host_, page_.open_history, [this] { open_history(); });
@@ -49,8 +48,20 @@ void KonfigControl::start() {
 }
 
 void KonfigControl::request_konfig() {
-    link_.sender().tele_get_konfig_ZK3();
+    session_.request_konfig();
+    log_konfig_request();
+}
+
+void KonfigControl::log_konfig_request() {
     host_.log_asked(LinkFigures::RequestKind::ReadKonfig, QStringLiteral("Sende Get Konfig ZK3"));
+}
+
+void KonfigControl::use_history(KonfigHistory history) {
+    session_.use_history(std::move(history));
+}
+
+KonfigHistory& KonfigControl::history() {
+    return session_.history();
 }
 
 // After the box, the focus goes to the control the refusal named.
@@ -74,13 +85,13 @@ bool KonfigControl::build_block_or_report(const KonfigPageValues& values, konfig
 
 void KonfigControl::send_konfig() {
     if (!build_block_or_report(model_.values(), konfig_block_)) return;
-    link_.sender().tele_set_konfig_ZK3(konfig_block_);
+    session_.send_konfig(konfig_block_);
     host_.log_asked(LinkFigures::RequestKind::SendKonfig,
                     QStringLiteral("Sende Konfiguration an ZK3"));
-    keep(konfig_block_, true);
     typed_ = false;
-    if (page_.CB_Pruefen->isChecked())
-        request_konfig_for(KonfigCheck::Purpose::Verify, konfig_block_);
+    if (!page_.CB_Pruefen->isChecked()) return;
+    session_.verify_konfig(konfig_block_);
+    log_konfig_request();
 }
 
 // The page's own checks run first: a page that cannot be sent is not compared.
@@ -88,13 +99,12 @@ void KonfigControl::compare_konfig() {
     const KonfigPageValues values = model_.values();
     konfig_block_t block{};
     if (!build_block_or_report(values, block)) return;
-    request_konfig_for(KonfigCheck::Purpose::Compare, block, values);
+    session_.compare_konfig(block, values);
+    log_konfig_request();
 }
 
-void KonfigControl::request_konfig_for(KonfigCheck::Purpose purpose, const konfig_block_t& expected,
-                                       std::optional<KonfigPageValues> page) {
-    request_konfig();
-    check_.asked(purpose, expected, std::move(page));
+void KonfigControl::short_reply(ShortReply reply) {
+    host_.log_empfang(short_reply_text(reply));
 }
 
 void KonfigControl::show_check_outcome(const KonfigCheck::Outcome& outcome) {
@@ -107,36 +117,24 @@ void KonfigControl::show_check_outcome(const KonfigCheck::Outcome& outcome) {
         host_.boxes().konfig_differences(outcome.purpose, outcome.differences);
 }
 
-void KonfigControl::tick() {
-    if (const auto outcome = check_.tick()) show_check_outcome(*outcome);
+void KonfigControl::show_late_answer(KonfigCheck::Purpose purpose) {
+    host_.notice(konfig_late_notice(purpose, host_.time_of_day()));
 }
 
-void KonfigControl::hook_send_konfig(T_tele_get_konfig_ZK3& record) {
-    const T_tele_get_konfig_ZK3 copy = record;
+void KonfigControl::konfig_received() {
     host_.log_empfang(QStringLiteral("tele_send_konfig_ZK3 empfangen "));
-    keep(konfig_block_from_texts(copy.Data), false);
-    // An answer to a comparison or a check leaves page and sensor_codes alone.
-    if (const KonfigCheck::Taken answer = check_.take(copy.Data); answer.taken) {
-        if (answer.outcome) show_check_outcome(*answer.outcome);
-        if (answer.late) host_.notice(konfig_late_notice(*answer.late, host_.time_of_day()));
-        return;
-    }
-    const bool testing = reception_.konfig_received(copy.Data);
+}
+
+void KonfigControl::konfig_loaded(const std::array<QString, 96>& fields, bool testing) {
     const bool typed = typed_;
     remember_page(model_.snapshot());
-    model_.load_fields(copy.Data);
+    model_.load_fields(fields);
     // Typed values that nothing sent or saved are not lost without a word.
     if (typed) {
         const QStringList changes = KonfigModel::changes(*undo_, model_.snapshot());
         if (!changes.isEmpty()) host_.notice(overwritten_notice(changes));
     }
     if (!testing) host_.boxes().message(kGeladen);
-}
-
-void KonfigControl::keep(const konfig_block_t& block, bool sent) {
-    if (const auto failure =
-            history_.keep_and_tell(block, sent, version_, QDateTime::currentDateTime()))
-        host_.notice(*failure);
 }
 
 void KonfigControl::save_konfig_to_file() {
@@ -236,7 +234,7 @@ void KonfigControl::open_history() {
         QObject::connect(history_dialog_->limit, &QSpinBox::valueChanged, history_dialog_,
                          [this](int files) { set_history_limit(files); });
     }
-    shown_entries_ = history_.list();
+    shown_entries_ = history().list();
     QStringList captions;
     for (const KonfigHistoryEntry& e : shown_entries_)
         captions << QStringLiteral("%1  %2  %3")
@@ -245,7 +243,7 @@ void KonfigControl::open_history() {
                              e.version);
     {
         const QSignalBlocker quiet(history_dialog_->limit);
-        history_dialog_->limit->setValue(history_.limit());
+        history_dialog_->limit->setValue(history().limit());
     }
     history_dialog_->show_entries(captions);
     history_dialog_->show();
@@ -279,6 +277,6 @@ void KonfigControl::show_history_entry(int row) {
 }
 
 void KonfigControl::set_history_limit(int files) {
-    history_.set_limit(files);
+    history().set_limit(files);
     if (on_history_limit) on_history_limit(files);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The logic of the page "ZK3 Konfiguration": checking and sending, reading
-// back, comparing and checking after sending, and the configuration files.
+// The page "ZK3 Konfiguration" as a face of the session: checking and
+// sending, reading back, comparing and checking after sending, the answers
+// to a send, and the configuration files.
 
 #include "config/konfig_block.h"
 #include "config/konfig_check.h"
@@ -18,16 +19,15 @@
 #include <optional>
 #include <vector>
 
-class EmpfangControl;
-class LinkSession;
 class PageHost;
 class StringGrid;
 class TCSVReader;
+class Zk3Session;
+enum class ShortReply;
 
 class KonfigControl {
   public:
-    // A configuration read back also names the reception test's rows.
-    KonfigControl(KonfigPage& page, LinkSession& link, PageHost& host, EmpfangControl& reception);
+    KonfigControl(KonfigPage& page, Zk3Session& session, PageHost& host);
     ~KonfigControl();
 
     // Start-up, once: the block empty, the file reader ready.
@@ -40,26 +40,21 @@ class KonfigControl {
     void save_konfig_to_file();
     void load_konfig_from_file();
 
-    void hook_send_konfig(T_tele_get_konfig_ZK3& record);
-    // Once per main tick: a check that waited too long ends.
-    void tick();
-    // A comparison or check waits for its answer.
-    bool busy() const { return check_.busy(); }
-    // A new connection: no answer to an earlier check is awaited.
-    void forget_requests() { check_.forget_requests(); }
-    void frame_dropped(FrameEvent event, std::span<const std::uint8_t> frame) {
-        check_.frame_dropped(event, frame);
-    }
+    // The session's news for this page.
+    void short_reply(ShortReply reply);
+    void konfig_received();
+    // It answered no check: onto the page; testing: the reception test runs.
+    void konfig_loaded(const std::array<QString, 96>& fields, bool testing);
+    void show_check_outcome(const KonfigCheck::Outcome& outcome);
+    void show_late_answer(KonfigCheck::Purpose purpose);
 
     konfig_block_t& block() { return konfig_block_; }
     // The configuration file last loaded or saved, for the service report.
     const std::optional<ReportKonfigFile>& last_file() const { return last_file_; }
 
     // Every block sent or received goes into the history; off without a folder.
-    void use_history(KonfigHistory history) { history_ = std::move(history); }
-    KonfigHistory& history() { return history_; }
-    // The version the controller answered, for the history's file names.
-    void set_controller_version(const QString& version) { version_ = version; }
+    void use_history(KonfigHistory history);
+    KonfigHistory& history();
 
     // "Verlauf…": the history's files, their differences to the page, and
     // "Auf die Seite laden"; not modal.
@@ -79,22 +74,15 @@ class KonfigControl {
   private:
     // Runs the checks and builds the block; a failed check is shown.
     bool build_block_or_report(const KonfigPageValues& values, konfig_block_t& block);
-    // Asks for the controller's configuration on behalf of a check.
-    void request_konfig_for(KonfigCheck::Purpose purpose, const konfig_block_t& expected,
-                            std::optional<KonfigPageValues> page = std::nullopt);
-    void show_check_outcome(const KonfigCheck::Outcome& outcome);
+    void log_konfig_request();
 
     KonfigPage& page_;
     KonfigModel& model_;
-    LinkSession& link_;
+    Zk3Session& session_;
     PageHost& host_;
-    EmpfangControl& reception_;
     konfig_block_t konfig_block_{};
-    KonfigCheck check_;
     std::unique_ptr<StringGrid> grid_;
     std::unique_ptr<TCSVReader> reader_;
-    KonfigHistory history_;
-    QString version_;
     QPointer<KonfigHistoryDialog> history_dialog_;
     std::vector<KonfigHistoryEntry> shown_entries_;
     // The page before the last load, and whether it held typed values.
@@ -106,8 +94,5 @@ class KonfigControl {
     void remember_page(const KonfigModel::Snapshot& before);
     void show_history_entry(int row);
     void set_history_limit(int files);
-
-    // Into the history; a failure is said once, and nothing else waits for it.
-    void keep(const konfig_block_t& block, bool sent);
     std::optional<ReportKonfigFile> last_file_;
 };

@@ -9,7 +9,7 @@
 #include "diag/sensor_page.h"
 #include "diag/sensor_status.h"
 #include "files/text_file.h"
-#include "link/link_session.h"
+#include "session/zk3_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,22 +17,14 @@
 
 #include <algorithm>
 
-SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock,
-                             MonotonicClock monotonic)
-    : page_(page), link_(link), host_(host), clock_(std::move(clock)) {
-    test_ = std::make_unique<SensorDauertest>(
-        [this] {
-            link_.sender().tele_get_sensorstatus();
-            test_answer_ticks_ = AnswerWatch::kAnswerTicks;
-        },
-        [this](const QString& t) { host_.log_senden(t); },
-        [this](const QString& t) { host_.log_empfang(t); }, clock_, std::move(monotonic));
-    test_->hold_while([this] { return link_.line_guard().interrupted(); });
+SensorControl::SensorControl(SensorPage& page, Zk3Session& session, PageHost& host, Clock clock)
+    : page_(page), session_(session), host_(host), clock_(std::move(clock)) {
     // The check's answers are its own: no box, as for the test's.
     check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] { ask_quietly(); });
-    on_send_click(host_, link_, page_.bt_get_prg_version, [this] { request_version(); });
-    on_send_click(host_, link_, page_.error_memory_button, [this] { request_error_memory(); });
-    on_send_click(host_, link_, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
+    const LinkSession& link = session_.link();
+    on_send_click(host_, link, page_.bt_get_prg_version, [this] { request_version(); });
+    on_send_click(host_, link, page_.error_memory_button, [this] { request_error_memory(); });
+    on_send_click(host_, link, page_.Bt_get_sensordaten, [this] { request_sensor_status(); });
     on_click(host_, page_.bt_ZK3_DT, [this] { toggle_sensor_test(); });
     QObject::connect(page_.chart, &SensorChart::save_requested, page_.chart,
                      [this] { host_.guarded([this] { save_chart(); }); });
@@ -43,13 +35,13 @@ SensorControl::SensorControl(SensorPage& page, LinkSession& link, PageHost& host
 SensorControl::~SensorControl() = default;
 
 void SensorControl::request_version() {
-    link_.sender().tele_get_programmversion();
+    session_.request_version();
     host_.log_asked(LinkFigures::RequestKind::Version, QStringLiteral("Sende Get Programmversion"));
     page_.Edit_prg_version->clear();
 }
 
 void SensorControl::request_error_memory() {
-    link_.sender().tele_get_fehlerspeicher();
+    session_.request_error_memory();
     host_.log_asked(LinkFigures::RequestKind::ErrorMemory,
                     QStringLiteral("Sende Get Fehlerspeicher"));
     page_.error_memory_edit->clear();
@@ -59,47 +51,41 @@ void SensorControl::show_version(const QString& name) {
     page_.Edit_prg_version->setText(name);
 }
 
-void SensorControl::hook_fehlermeldung(T_tele_fehlermeldung record) {
+void SensorControl::show_error_memory(std::uint8_t code) {
     const QString line =
-        QStringLiteral("Fehlermeldung-Telegramm empfangen: Code = %1").arg(record.code, 3);
+        QStringLiteral("Fehlermeldung-Telegramm empfangen: Code = %1").arg(code, 3);
     host_.log_empfang(line);
     // Codes without a text of their own show the log line again.
-    const QString shown = error_code_text(record.code).value_or(line);
+    const QString shown = error_code_text(code).value_or(line);
     host_.log_empfang(shown);
     page_.error_memory_edit->setText(shown);
 }
 
 void SensorControl::request_sensor_status() {
-    link_.sender().tele_get_sensorstatus();
-    test_answer_ticks_ = 0;  // the next answer is the button's
-    // While the test runs its answer is one of the rows: counted with them.
-    if (test_->running()) test_->count_request();
+    session_.request_sensor_status(SensorAsker::Button);
     host_.log_asked(LinkFigures::RequestKind::SensorStatus,
                     QStringLiteral("Sende Get Sensorstatus"));
 }
 
 void SensorControl::ask_quietly() {
-    link_.sender().tele_get_sensorstatus();
-    test_answer_ticks_ = AnswerWatch::kAnswerTicks;
+    session_.request_sensor_status(SensorAsker::Quiet);
     host_.log_senden(QStringLiteral("Sende Get Sensorstatus"));
 }
 
-void SensorControl::hook_send_sensorstatus(T_tele_get_sensorstatus& record) {
-    const SensorView view = make_sensor_view(record);
-    page_.show_sensor(view);
+void SensorControl::show_reading(const SensorAnswer& reading) {
+    page_.show_sensor(reading.view);
     page_.show_stand(clock_().time);
-    page_.chart->add(record);
-    check_->reading(record);
-    if (test_->running()) {
-        // An answer no request of the run waits for is no row.
-        if (!test_->log_answer(view))
-            host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));
-        return;
-    }
-    host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));
+    page_.chart->add(reading.record);
+    check_->reading(reading.record);
+}
+
+// A row of the sensor test logs its own line; an answer no request of the
+// run waits for is no row.
+void SensorControl::reading_answered(const SensorAnswer& reading) {
+    if (!reading.test_row) host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));
     // A late answer to the stopped test's own request was not asked for by
     // the user; and one box says it for every answer that comes meanwhile.
-    if (test_answer_ticks_ > 0 || loaded_box_) return;
+    if (reading.test_running || reading.asker != SensorAsker::Button || loaded_box_) return;
     loaded_box_ = true;
     host_.boxes().message(kGeladen, [this] { loaded_box_ = false; });
 }
@@ -111,8 +97,8 @@ void SensorControl::show_line_interrupted(bool interrupted) {
 }
 
 void SensorControl::toggle_sensor_test() {
-    if (test_->running()) {
-        test_->stop();
+    if (session_.sensor_test().running()) {
+        session_.stop_sensor_test();
         page_.show_dauertest(false);
         check_->sensor_test_changed(false);
         show_figures();
@@ -127,7 +113,7 @@ void SensorControl::toggle_sensor_test() {
     const std::optional<QString> chosen = host_.ask_log_file();
     if (!chosen) return;
     const int seconds = StrToInt(interval);
-    test_->start(*chosen, seconds);
+    session_.start_sensor_test(*chosen, seconds);
     const Timestamp started = clock_();
     run_started_ = started.date + u' ' + started.time;
     page_.show_dauertest(true);
@@ -141,7 +127,7 @@ void SensorControl::save_chart() {
     FileDialogOptions png_dialog{QStringLiteral("png"), QString(),
                                  QStringLiteral("PNG - Bilder (*.png)"), 1, true};
     // Beside the test's file, under its name and today's date.
-    const QString csv = test_->log_file();
+    const QString csv = session_.sensor_test().log_file();
     if (!csv.isEmpty()) png_dialog.initial_dir = QFileInfo(csv).absolutePath();
     png_dialog.initial_file = chart_file_name(csv, clock_().date);
     const std::optional<QString> chosen =
@@ -152,7 +138,7 @@ void SensorControl::save_chart() {
     const QString title =
         chart.showing_opened()
             ? chart_title(chart.opened_file(), chart.opened_started(), chart.shown_span())
-            : chart_title(test_->log_file(), run_started_, chart.shown_span());
+            : chart_title(session_.sensor_test().log_file(), run_started_, chart.shown_span());
     if (!page_.chart->save_png(*chosen, title))
         host_.boxes().error(QStringLiteral("Das Diagramm konnte nicht gespeichert werden: %1")
                                 .arg(QDir::toNativeSeparators(*chosen)));
@@ -164,29 +150,29 @@ void SensorControl::tick_chart() {
 
 void SensorControl::skip_ticks(std::uint32_t ticks) {
     page_.chart->skip_ticks(ticks);
-    test_answer_ticks_ = ticks >= static_cast<std::uint32_t>(test_answer_ticks_)
-                             ? 0
-                             : test_answer_ticks_ - static_cast<int>(ticks);
+    session_.skip_ticks(ticks);
 }
 
-void SensorControl::tick_step() {
-    if (test_answer_ticks_ > 0) --test_answer_ticks_;
-    test_->tick_step();
+void SensorControl::tick_check() {
     check_->tick();
 }
 
 void SensorControl::show_figures() {
-    page_.figures->show_figures(sensor_figures(*test_), test_->rows().failing());
+    page_.figures->show_figures(sensor_figures(test()), test().rows().failing());
 }
 
 void SensorControl::stop() {
-    test_->stop();
+    session_.stop_sensor_test();
 }
 
 bool SensorControl::running() const {
-    return test_->running();
+    return test().running();
 }
 
 bool SensorControl::busy() const {
-    return test_->running() || test_->pace_ticks() != 0 || check_->running();
+    return check_->running();
+}
+
+const SensorDauertest& SensorControl::test() const {
+    return session_.sensor_test();
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The logic of the page "Sensorstatus": version, error memory, sensor status,
-// the continuous sensor test and its chart.
+// The page "Sensorstatus" as a face of the session: version, error memory,
+// sensor status, the continuous sensor test and its chart.
 
 #include "link/konvert.h"
-#include "link/monotonic.h"
 #include "link/telegramme.h"
 
 #include <QString>
@@ -11,16 +10,16 @@
 #include <cstdint>
 #include <memory>
 
-class LinkSession;
 class PageHost;
 class SensorCheckControl;
 class SensorDauertest;
 class SensorPage;
+class Zk3Session;
+struct SensorAnswer;
 
 class SensorControl {
   public:
-    SensorControl(SensorPage& page, LinkSession& link, PageHost& host, Clock clock,
-                  MonotonicClock monotonic);
+    SensorControl(SensorPage& page, Zk3Session& session, PageHost& host, Clock clock);
     ~SensorControl();
 
     // The page's buttons.
@@ -32,16 +31,19 @@ class SensorControl {
     void toggle_sensor_test();
     void save_chart();
 
-    // The hooks' parts of this page.
+    // The session's news for this page.
     void show_version(const QString& name);
-    void hook_fehlermeldung(T_tele_fehlermeldung record);
-    void hook_send_sensorstatus(T_tele_get_sensorstatus& record);
+    void show_error_memory(std::uint8_t code);
+    // A reading before the sensor test's row, and once the row is written.
+    void show_reading(const SensorAnswer& reading);
+    void reading_answered(const SensorAnswer& reading);
 
-    // The main tick's parts: the chart's clock first, the test's step later.
+    // The main tick's parts: the chart's clock first, the guided check after
+    // the tests' steps.
     void tick_chart();
     // The chart's clock gets the ticks a resting window left out.
     void skip_ticks(std::uint32_t ticks);
-    void tick_step();
+    void tick_check();
     void show_figures();
     void stop();
     // The readings' time turns red and the readings are marked old while
@@ -49,21 +51,18 @@ class SensorControl {
     void show_line_interrupted(bool interrupted);
 
     bool running() const;
-    // The sensor test or the guided check needs the tick.
+    // The guided check needs the tick.
     bool busy() const;
     SensorCheckControl& check() { return *check_; }
-    SensorDauertest& test() { return *test_; }
+    const SensorDauertest& test() const;
 
   private:
     SensorPage& page_;
-    LinkSession& link_;
+    Zk3Session& session_;
     PageHost& host_;
     Clock clock_;
     QString run_started_;  // date and time the last sensor test started
-    std::unique_ptr<SensorDauertest> test_;
     std::unique_ptr<SensorCheckControl> check_;
-    // Ticks left in which an answer still belongs to the test's last request.
-    int test_answer_ticks_ = 0;
     // "Daten erfolgreich geladen!" is open or waiting.
     bool loaded_box_ = false;
 };

@@ -211,7 +211,7 @@ SensorAsker Zk3Session::sensor_asker() const {
 
 void Zk3Session::on_sensor_status(const T_tele_get_sensorstatus& record) {
     listener_->sensor_status(record);
-    SensorReading reading{record, make_sensor_view(record), sensor_asker(), sensor_test_.running()};
+    SensorAnswer reading{record, make_sensor_view(record), sensor_asker(), sensor_test_.running()};
     listener_->sensor_reading(reading);
     if (reading.test_running) {
         const std::uint64_t rows = sensor_test_.rows_written();

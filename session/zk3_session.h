@@ -38,7 +38,7 @@ enum class ShortReply { Nak, Ack, Busy, SendReady };
 // "ACK-Telegramm empfangen." and the others, as both faces log them.
 QString short_reply_text(ShortReply reply);
 
-struct SensorReading {
+struct SensorAnswer {
     const T_tele_get_sensorstatus& record;
     SensorView view;
     SensorAsker asker = SensorAsker::Button;
@@ -74,8 +74,8 @@ class SessionListener : public LinkListener {
     virtual void sensor_status(const T_tele_get_sensorstatus&) {}
     // Its reading, before the sensor test writes its row; then, once the row
     // is written, sensor_answered.
-    virtual void sensor_reading(const SensorReading&) {}
-    virtual void sensor_answered(const SensorReading&) {}
+    virtual void sensor_reading(const SensorAnswer&) {}
+    virtual void sensor_answered(const SensorAnswer&) {}
 
     // A configuration that a request of the owner's own waits for (the
     // service report's): the session does nothing more with it.
@@ -174,6 +174,8 @@ class Zk3Session : private LinkListener {
     void keep_claimed_konfig(bool on) { keep_claimed_ = on; }
 
   private:
+    friend class Zk3SessionTestPeer;
+
     void install_hooks();
     void on_version(const T_tele_programmversion& record);
     void on_sensor_status(const T_tele_get_sensorstatus& record);

@@ -50,7 +50,6 @@ int main(int argc, char** argv) {
         KonfigControl& konfig = peer.konfig();
         KonfigPage& page = *peer.konfig_page();
         konfig.use_history(KonfigHistory(folder.path()));
-        konfig.set_controller_version(QStringLiteral("ZK3 V1.07"));
         page.bt_get_KonfigZK3->click();
         run(10);
         page.SW_xx[0]->setText(QStringLiteral("61"));

@@ -8,6 +8,7 @@
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
 #include "support/link_peer.h"
+#include "support/session_peer.h"
 
 #include <memory>
 
@@ -25,7 +26,7 @@ class TFormMainTestPeer {
     EmpfangControl& empfang() const { return *f_.empfang_; }
     ServiceReportControl& report() const { return *f_.report_; }
     konfig_block_t& konfig_block() const { return f_.konfig_->block(); }
-    sensor_codes_t& sensor_codes() const { return f_.empfang_->sensor_codes(); }
+    sensor_codes_t& sensor_codes() const { return Zk3SessionTestPeer(f_.session_).sensor_codes(); }
 
     LogView* MemoSenden() const { return f_.MemoSenden; }
     LogView* MemoEmpfang() const { return f_.MemoEmpfang; }
@@ -45,8 +46,8 @@ class TFormMainTestPeer {
     SensorPage* sensor_page() const { return f_.sensor_page; }
     KonfigPage* konfig_page() const { return f_.konfig_page; }
     EmpfangPage* empfang_page() const { return f_.empfang_page; }
-    SensorDauertest* sensor_test() const { return &f_.sensor_->test(); }
-    EmpfangsDauertest* empfang_test() const { return &f_.empfang_->test(); }
+    const SensorDauertest* sensor_test() const { return &f_.session_.sensor_test(); }
+    EmpfangsDauertest* empfang_test() const { return &f_.session_.reception_test(); }
 
     void main_tick() const { f_.main_tick(); }
     std::uint64_t tick_count() const { return f_.ticks_; }
