@@ -136,7 +136,7 @@ void TFormMain::connect_controls() {
             },
         .ask_sensor_status = [this] { sensor_->ask_quietly(); },
     };
-    report_ = std::make_unique<ServiceReportControl>(report_button, link_, host, clock_,
+    report_ = std::make_unique<ServiceReportControl>(report_button, session_, host, clock_,
                                                      std::move(sources));
 }
 

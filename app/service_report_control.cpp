@@ -2,9 +2,9 @@
 
 #include "app/page_host.h"
 #include "app/settings.h"
-#include "link/link_session.h"
 #include "program_version.h"
 #include "report/report_pdf.h"
+#include "session/zk3_session.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,10 +17,10 @@
 const QString ServiceReportControl::kSaved =
     QStringLiteral("Der Servicebericht wurde gespeichert: %1");
 
-ServiceReportControl::ServiceReportControl(QPushButton* button, LinkSession& link, PageHost& host,
+ServiceReportControl::ServiceReportControl(QPushButton* button, Zk3Session& session, PageHost& host,
                                            Clock clock, Sources sources)
     : button_(button),
-      link_(link),
+      session_(session),
       host_(host),
       clock_(clock),
       sources_(std::move(sources)),
@@ -29,7 +29,7 @@ ServiceReportControl::ServiceReportControl(QPushButton* button, LinkSession& lin
         return ask_report_fields(button_->window(), remembered);
     };
     reader_.on_done = [this] { write(); };
-    on_send_click(host_, link_, button_, [this] { start(); });
+    on_send_click(host_, session_.link(), button_, [this] { start(); });
 }
 
 void ServiceReportControl::start() {
@@ -54,18 +54,17 @@ void ServiceReportControl::start() {
 }
 
 void ServiceReportControl::send(ReportReader::Ask ask) {
-    TeleSender& s = link_.sender();
     switch (ask) {
         case ReportReader::Ask::Version:
-            s.tele_get_programmversion();
+            session_.request_version();
             host_.log_senden(QStringLiteral("Sende Get Programmversion"));
             return;
         case ReportReader::Ask::ErrorMemory:
-            s.tele_get_fehlerspeicher();
+            session_.request_error_memory();
             host_.log_senden(QStringLiteral("Sende Get Fehlerspeicher"));
             return;
         case ReportReader::Ask::Konfig:
-            s.tele_get_konfig_ZK3();
+            session_.request_konfig();
             host_.log_senden(QStringLiteral("Sende Get Konfig ZK3"));
             return;
         case ReportReader::Ask::SensorStatus:
@@ -95,7 +94,7 @@ void ServiceReportControl::write() {
     in.file = sources_.file();
     in.check = sources_.check();
     in.runs = sources_.runs();
-    in.link = link_.figures().counts();
+    in.link = session_.link().figures().counts();
     save_service_report(path_, in);
     host_.boxes().message(kSaved.arg(QDir::toNativeSeparators(path_)));
 }

@@ -12,11 +12,11 @@
 #include <optional>
 #include <vector>
 
-class LinkSession;
 class PageHost;
 class QPushButton;
 class QWidget;
 class Settings;
+class Zk3Session;
 
 class ServiceReportControl {
   public:
@@ -29,7 +29,7 @@ class ServiceReportControl {
         std::function<void()> ask_sensor_status;  // quietly: no box for its answer
     };
 
-    ServiceReportControl(QPushButton* button, LinkSession& link, PageHost& host, Clock clock,
+    ServiceReportControl(QPushButton* button, Zk3Session& session, PageHost& host, Clock clock,
                          Sources sources);
 
     // Technician and site are remembered here; without, only for the run.
@@ -56,7 +56,7 @@ class ServiceReportControl {
     void write();
 
     QPushButton* button_;
-    LinkSession& link_;
+    Zk3Session& session_;
     PageHost& host_;
     Clock clock_;
     Sources sources_;
