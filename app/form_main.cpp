@@ -9,6 +9,7 @@
 #include "app/sensor_check_control.h"
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
+#include "app/status_texts.h"
 #include "config/konfig_page.h"
 #include "config/str_to_int.h"
 #include "diag/dauertest.h"
@@ -18,6 +19,7 @@
 #include "diag/sensor_page.h"
 #include "files/file_errors.h"
 #include "files/frame_trace.h"
+#include "session/link_texts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -5,11 +5,11 @@
 // turn the session's events into boxes, pane lines and fields.
 
 #include "app/activity_count.h"
+#include "app/asked_requests.h"
 #include "app/box_queue.h"
 #include "app/dialogs.h"
 #include "app/page_host.h"
 #include "app/settings.h"
-#include "link/asked_requests.h"
 #include "link/frame_observer.h"
 #include "link/konvert.h"
 #include "link/link_quality.h"

@@ -8,6 +8,7 @@
 #include "app/log_view.h"
 #include "app/port_choice.h"
 #include "app/sensor_control.h"
+#include "app/status_texts.h"
 #include "config/konfig_page.h"
 #include "diag/dauertest.h"
 #include "diag/empfang_page.h"

@@ -1,4 +1,5 @@
 #include "app/port_choice.h"
+#include "session/link_texts.h"
 
 PortChoice::PortChoice(PortList list_ports, QWidget* parent)
     : QComboBox(parent), list_ports_(std::move(list_ports)) {

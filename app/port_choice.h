@@ -3,8 +3,8 @@
 // each serial port by name. The list is read anew each time it is opened,
 // so an adapter plugged in later appears.
 
-#include "link/port_entry.h"
 #include "link/wsc32.h"
+#include "session/link_texts.h"
 
 #include <QComboBox>
 

@@ -5,7 +5,7 @@
 #include "files/file_io.h"
 #include "files/frame_trace.h"
 #include "files/text_file.h"
-#include "link/port_entry.h"
+#include "session/link_texts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,18 @@
 #include "diag/run_figures.h"
 
-#include "link/link_quality.h"
+#include "link/timers.h"
 
 #include <QDir>
 
 #include <algorithm>
+
+QString ticks_as_duration(std::uint64_t ticks) {
+    const std::uint64_t s = ticks / kTicksPerSecond;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
 
 QString running_time_text(std::int64_t ms) {
     return ticks_as_duration(static_cast<std::uint64_t>(std::max<std::int64_t>(0, ms) / kTickMs));

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+// "hh:mm:ss" of a number of ticks.
+QString ticks_as_duration(std::uint64_t ticks);
 // "hh:mm:ss" of a run time in milliseconds; the hours go on past 99.
 QString running_time_text(std::int64_t ms);
 // Each running test with its time, "Dauertest 00:16:02 · Empfangsdauertest

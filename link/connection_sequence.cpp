@@ -4,10 +4,6 @@
 #include "link/uart.h"
 #include "link/wsc32.h"
 
-QString port_in_use_text(const QString& port_name) {
-    return QStringLiteral("Der Port %1 wird von einem anderen Programm benutzt.").arg(port_name);
-}
-
 ConnectionSequence::ConnectionSequence(Wsc32& sio, Uart& uart, Timers& timers, TeleSender& sender)
     : sio_(sio), uart_(uart), timers_(timers), sender_(sender) {}
 

@@ -31,10 +31,6 @@ struct ConnectionStep {
     std::vector<std::int32_t> ports_in_use;
 };
 
-// Said for a port that another program has open; port_name as
-// LinkSession::port_name gives it.
-QString port_in_use_text(const QString& port_name);
-
 // A version text that names a ZK3: the controller the tool speaks to.
 inline bool is_zk3(const QString& version) {
     return version.left(3) == QStringLiteral("ZK3");

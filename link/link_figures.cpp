@@ -104,33 +104,3 @@ LinkCounts LinkFigures::counts() const {
     }
     return c;
 }
-
-QString link_status_text(const LinkCounts& c) {
-    return QStringLiteral(
-               "Anfragen %1 | Antworten %2 | Verworfen: CRC falsch %3, abgebrochen %4, zu kurz %5 "
-               "| Ohne Antwort %6 | Verspätet %8 | Bytes übersprungen %7")
-        .arg(c.requests)
-        .arg(c.answers)
-        .arg(c.crc_wrong)
-        .arg(c.cut_off)
-        .arg(c.too_short)
-        .arg(c.unanswered)
-        .arg(c.discarded_bytes)
-        .arg(c.late);
-}
-
-QString link_status_tooltip() {
-    return QStringLiteral(
-        "Zahlen seit \"Connect to ZK3\":\n"
-        "Anfragen: an die ZK3 gesendete Telegramme.\n"
-        "Antworten: empfangene Antworten auf Anfragen (Programmversion, Fehlerspeicher, "
-        "Konfiguration, Sensorstatus, ACK/NAK/BUSY).\n"
-        "CRC falsch: Telegramme mit falscher Prüfsumme, verworfen.\n"
-        "abgebrochen: Telegramme, die nicht innerhalb von 0,5 s vollständig ankamen, verworfen.\n"
-        "zu kurz: Telegramme mit richtiger Prüfsumme, aber weniger Daten als ihr Typ verlangt, "
-        "verworfen.\n"
-        "Ohne Antwort: Anfragen, deren Antwort nicht innerhalb 1 s kam oder bevor die nächste "
-        "gleiche Anfrage gesendet wurde, und die bis jetzt keine Antwort haben.\n"
-        "Verspätet: Antworten, die nach dieser Zeit doch noch kamen.\n"
-        "Bytes übersprungen: Bytes ohne Startbyte, beim Suchen nach einem Telegramm verworfen.");
-}

@@ -5,8 +5,6 @@
 #include "link/answer_watch.h"
 #include "link/frame_observer.h"
 
-#include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -55,7 +53,3 @@ class LinkFigures {
     std::array<AnswerWatch, static_cast<std::size_t>(RequestKind::Count)> watches_{};
     LinkCounts counts_;
 };
-
-// The status bar's line and its tooltip.
-QString link_status_text(const LinkCounts& c);
-QString link_status_tooltip();

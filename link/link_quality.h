@@ -63,12 +63,3 @@ class LinkQuality {
     std::deque<LinkCounts> seconds_;
     int ticks_in_second_ = 0;
 };
-
-QString link_quality_text(LinkQuality::State state);
-// The text shown now: the state, or the silence with its time.
-QString link_quality_text(const LinkQuality& quality);
-QString link_quality_tooltip(const LinkQuality::Minute& minute);
-// The minute's figures and the outage going on or the last one.
-QString link_quality_tooltip(const LinkQuality& quality);
-// "hh:mm:ss" of a number of ticks.
-QString ticks_as_duration(std::uint64_t ticks);

@@ -3,6 +3,7 @@
 #include "ctl/ctl_json.h"
 #include "diag/run_figures.h"
 #include "files/frame_trace.h"
+#include "session/link_texts.h"
 
 #include <QJsonArray>
 

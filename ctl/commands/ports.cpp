@@ -1,7 +1,7 @@
 #include "ctl/commands/ports.h"
 
-#include "link/port_entry.h"
 #include "link/wsc32.h"
+#include "session/link_texts.h"
 
 std::optional<int> PortsCommand::at_once() {
     for (const PortInfo& port : host_.link().list_ports()) {

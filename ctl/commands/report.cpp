@@ -2,9 +2,9 @@
 
 #include "ctl/ctl_options.h"
 #include "files/file_errors.h"
-#include "link/port_entry.h"
 #include "program_version.h"
 #include "report/report_pdf.h"
+#include "session/link_texts.h"
 
 #include <QJsonArray>
 

@@ -9,6 +9,7 @@
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "link/answer_watch.h"
+#include "session/link_texts.h"
 #include "support/wait_until.h"
 
 #include <QLineEdit>

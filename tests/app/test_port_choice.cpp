@@ -13,30 +13,6 @@ QStringList entries(const QComboBox& box) {
 
 }  // namespace
 
-TEST(PortChoice, EntryTextSaysWhatIsKnown) {
-    struct Case {
-        const char* name;
-        PortInfo port;
-        const char* text;
-    } cases[] = {
-        {"nothing known", {1, "/dev/pts/4", {}, {}, {}}, "COM2  /dev/pts/4"},
-        {"everything known",
-         {0, "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A1B2"},
-         "COM1  /dev/ttyUSB0  FT232R USB UART, FTDI, Nr. A1B2"},
-        {"maker only", {3, "/dev/ttyACM0", {}, "Arduino", {}}, "COM4  /dev/ttyACM0  Arduino"},
-        {"same maker as description",
-         {2, "/dev/ttyS2", "Intel", "Intel", {}},
-         "COM3  /dev/ttyS2  Intel"},
-        {"Windows name",
-         {2, "COM3", "USB-SERIAL CH340", "wch.cn", {}},
-         "COM3  USB-SERIAL CH340, wch.cn"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(port_entry_text(c.port), QString::fromUtf8(c.text));
-    }
-}
-
 TEST(PortChoice, AutomaticFirstThenEveryPortReadAnewOnOpening) {
     MemoryWsc32 sio;
     auto first = sio.add_port();

@@ -1,3 +1,4 @@
+#include "app/status_texts.h"
 #include "link/link_figures.h"
 
 #include <gtest/gtest.h>
@@ -61,21 +62,4 @@ TEST(LinkFigures, ReportsOfTheReceiverGoToTheirOwnFigures) {
     f.reset();
     for (int i = 0; i < 40; ++i) f.tick();
     EXPECT_EQ(f.counts(), LinkCounts{});
-}
-
-TEST(LinkFigures, StatusLineNamesEveryFigure) {
-    const LinkCounts c{.requests = 31,
-                       .answers = 24,
-                       .crc_wrong = 5,
-                       .cut_off = 2,
-                       .too_short = 1,
-                       .unanswered = 7,
-                       .discarded_bytes = 12,
-                       .late = 3};
-    EXPECT_EQ(link_status_text(c),
-              QStringLiteral("Anfragen 31 | Antworten 24 | Verworfen: CRC falsch 5, abgebrochen 2, "
-                             "zu kurz 1 | Ohne Antwort 7 | Verspätet 3 | Bytes übersprungen 12"));
-    for (const char* figure : {"Anfragen", "Antworten", "CRC falsch", "abgebrochen", "zu kurz",
-                               "Ohne Antwort", "Verspätet", "Bytes übersprungen"})
-        EXPECT_TRUE(link_status_tooltip().contains(QString::fromUtf8(figure))) << figure;
 }

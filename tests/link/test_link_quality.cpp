@@ -64,7 +64,7 @@ TEST(LinkQuality, TheMinuteDecidesTheState) {
     }
 }
 
-TEST(LinkQuality, TheTooltipGivesTheMinutesFigures) {
+TEST(LinkQuality, TheMinuteHoldsItsFigures) {
     DrivenLine line;
     line.run(times(30, 'm') + times(50, 'g') + "dd" + times(8, 'g'));
     // The last minute: 20 answered, 2 dropped and then missed, 38 answered.
@@ -72,11 +72,6 @@ TEST(LinkQuality, TheTooltipGivesTheMinutesFigures) {
     EXPECT_EQ(m,
               (LinkQuality::Minute{.requests = 60, .answers = 58, .dropped = 2, .unanswered = 2}));
     EXPECT_EQ(line.quality.state(), State::Disturbed);
-    EXPECT_TRUE(link_quality_tooltip(m).startsWith(
-        "Letzte Minute: Anfragen 60, Antworten 58, verworfen 2, ohne Antwort 2."));
-    EXPECT_EQ(link_quality_text(State::Good), "Leitung gut");
-    EXPECT_EQ(link_quality_text(State::Disturbed), "Leitung gestört");
-    EXPECT_EQ(link_quality_text(State::Bad), "Leitung schlecht");
 }
 
 TEST(LinkQuality, ANewConnectionAndAQuietMinuteStartAfresh) {

@@ -1,4 +1,4 @@
-#include "link/asked_requests.h"
+#include "app/asked_requests.h"
 
 #include <gtest/gtest.h>
 

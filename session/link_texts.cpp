@@ -1,0 +1,32 @@
+#include "session/link_texts.h"
+
+#include <QStringList>
+
+QString link_status_text(const LinkCounts& c) {
+    return QStringLiteral(
+               "Anfragen %1 | Antworten %2 | Verworfen: CRC falsch %3, abgebrochen %4, zu kurz %5 "
+               "| Ohne Antwort %6 | Verspätet %8 | Bytes übersprungen %7")
+        .arg(c.requests)
+        .arg(c.answers)
+        .arg(c.crc_wrong)
+        .arg(c.cut_off)
+        .arg(c.too_short)
+        .arg(c.unanswered)
+        .arg(c.discarded_bytes)
+        .arg(c.late);
+}
+
+QString port_entry_text(const PortInfo& port) {
+    QStringList known;
+    for (const QString& s : {port.description, port.manufacturer})
+        if (!s.isEmpty() && !known.contains(s)) known << s;
+    if (!port.serial_number.isEmpty()) known << QStringLiteral("Nr. ") + port.serial_number;
+    QString text = QStringLiteral("COM%1").arg(port.port + 1);
+    if (port.path != text) text += QStringLiteral("  ") + port.path;
+    if (!known.isEmpty()) text += QStringLiteral("  ") + known.join(QStringLiteral(", "));
+    return text;
+}
+
+QString port_in_use_text(const QString& port_name) {
+    return QStringLiteral("Der Port %1 wird von einem anderen Programm benutzt.").arg(port_name);
+}
