@@ -130,18 +130,10 @@ QString run_counts_text(const RunSummary& r) {
     return parts.join(QStringLiteral(", "));
 }
 
-}  // namespace
+// The sections of the report, in the order they stand.
 
-QString report_title(const ReportInput& in) {
-    const QString site = in.fields.site.trimmed();
-    return QStringLiteral("Servicebericht") + (site.isEmpty() ? QString() : u' ' + site) +
-           QStringLiteral(", ") + when(in.made);
-}
-
-std::vector<ReportSection> report_sections(const ReportInput& in) {
-    std::vector<ReportSection> out;
+ReportSection head_section(const ReportInput& in) {
     const auto or_none = [](const QString& t) { return t.isEmpty() ? QStringLiteral("–") : t; };
-
     ReportSection head{QStringLiteral("Servicebericht ZK3"), {}, {}, {}};
     head.lines << QStringLiteral("Datum und Uhrzeit: ") + when(in.made)
                << QStringLiteral("Techniker: ") + or_none(in.fields.technician)
@@ -152,32 +144,40 @@ std::vector<ReportSection> report_sections(const ReportInput& in) {
                << QStringLiteral("Port: ") + in.port
                << QStringLiteral("Programmversion der ZK3: ") +
                       in.readings.version.value_or(kKeineAntwort);
-    out.push_back(head);
+    return head;
+}
 
-    out.push_back({QStringLiteral("Fehlerspeicher"), {error_memory_text(in)}, {}, {}});
+ReportSection error_section(const ReportInput& in) {
+    return {QStringLiteral("Fehlerspeicher"), {error_memory_text(in)}, {}, {}};
+}
 
+std::vector<QStringList> konfig_rows(const KonfigTable& t) {
+    std::vector<QStringList> rows{
+        {QStringLiteral("Zeile"), QStringLiteral("A1 … A9"), QStringLiteral("aktiv"),
+         QStringLiteral("Sonne"), QStringLiteral("SW [klx]"), QStringLiteral("VZ OUT[Min]"),
+         QStringLiteral("VZ IN[Min]"), QStringLiteral("Wind"), QStringLiteral("SW [km/h]")}};
+    for (int r = 0; r < kKonfigRows; ++r) {
+        const KonfigTable::Row& row = t.rows[static_cast<std::size_t>(r)];
+        if (r == kRowRe) {
+            rows.push_back({row.name, row.outputs, yes_no(row.active), QString(), QString(),
+                            QString(), QString(), QString(), QString()});
+            continue;
+        }
+        rows.push_back({row.name, row.outputs, yes_no(row.active), yes_no(row.sun),
+                        QString::number(row.sun_threshold), QString::number(row.vz_out),
+                        QString::number(row.vz_in), yes_no(row.wind),
+                        QString::number(row.wind_threshold)});
+    }
+    return rows;
+}
+
+ReportSection konfig_section(const ReportInput& in, const std::optional<konfig_block_t>& block) {
     ReportSection konfig{QStringLiteral("Konfiguration, von der ZK3 gelesen"), {}, {}, {}};
-    const std::optional<konfig_block_t> block = read_block(in);
     if (!block) {
         konfig.lines << kKeineAntwort;
     } else {
         const KonfigTable t = konfig_table(*block);
-        konfig.table.push_back(
-            {QStringLiteral("Zeile"), QStringLiteral("A1 … A9"), QStringLiteral("aktiv"),
-             QStringLiteral("Sonne"), QStringLiteral("SW [klx]"), QStringLiteral("VZ OUT[Min]"),
-             QStringLiteral("VZ IN[Min]"), QStringLiteral("Wind"), QStringLiteral("SW [km/h]")});
-        for (int r = 0; r < kKonfigRows; ++r) {
-            const KonfigTable::Row& row = t.rows[static_cast<std::size_t>(r)];
-            if (r == kRowRe) {
-                konfig.table.push_back({row.name, row.outputs, yes_no(row.active), QString(),
-                                        QString(), QString(), QString(), QString(), QString()});
-                continue;
-            }
-            konfig.table.push_back({row.name, row.outputs, yes_no(row.active), yes_no(row.sun),
-                                    QString::number(row.sun_threshold), QString::number(row.vz_out),
-                                    QString::number(row.vz_in), yes_no(row.wind),
-                                    QString::number(row.wind_threshold)});
-        }
+        konfig.table = konfig_rows(t);
         konfig.after << QStringLiteral("SW Sturm Alle Fassaden: %1 km/h, aktiv: %2")
                             .arg(t.storm)
                             .arg(yes_no(t.storm_on))
@@ -185,8 +185,10 @@ std::vector<ReportSection> report_sections(const ReportInput& in) {
                      << QStringLiteral("Ethernet: ") + yes_no(t.ethernet);
     }
     if (in.file) konfig.after << file_line(in, block);
-    out.push_back(konfig);
+    return konfig;
+}
 
+ReportSection sensor_section(const ReportInput& in) {
     ReportSection sensors{QStringLiteral("Sensorwerte"), {}, {}, {}};
     if (!in.readings.sensor) {
         sensors.lines << kKeineAntwort;
@@ -194,34 +196,40 @@ std::vector<ReportSection> report_sections(const ReportInput& in) {
         sensors.lines << QStringLiteral("Stand: ") + when(in.readings.sensor_time);
         sensors.table = sensor_rows(make_sensor_view(*in.readings.sensor));
     }
-    out.push_back(sensors);
+    return sensors;
+}
 
+ReportSection check_section(const ReportInput& in) {
     ReportSection check{QStringLiteral("Sensorprüfung"), {}, {}, {}};
     if (!in.check || !in.check->started()) {
         check.lines << QStringLiteral("nicht durchgeführt");
-    } else {
-        check.lines << QStringLiteral("Durchgeführt: ") + check_run_at(*in.check);
-        check.table.push_back({QStringLiteral("Schritt"), QStringLiteral("Ergebnis"),
-                               QStringLiteral("Ziel"), QStringLiteral("Startwert"),
-                               QStringLiteral("Erreicht"), QStringLiteral("Dauer [s]")});
-        for (const CheckStepResult& r : in.check->results()) {
-            check.table.push_back({check_step_name(r.step), verdict_text(r.verdict),
-                                   r.target_text(in.check->settings()), r.first_text(),
-                                   r.reached_text(), QString::number(r.seconds())});
-            // A free text, below the table, where it may wrap.
-            if (!r.note.isEmpty())
-                check.after
-                    << QStringLiteral("Notiz zu %1: %2").arg(check_step_name(r.step), r.note);
-        }
+        return check;
     }
-    out.push_back(check);
+    check.lines << QStringLiteral("Durchgeführt: ") + check_run_at(*in.check);
+    check.table.push_back({QStringLiteral("Schritt"), QStringLiteral("Ergebnis"),
+                           QStringLiteral("Ziel"), QStringLiteral("Startwert"),
+                           QStringLiteral("Erreicht"), QStringLiteral("Dauer [s]")});
+    for (const CheckStepResult& r : in.check->results()) {
+        check.table.push_back({check_step_name(r.step), verdict_text(r.verdict),
+                               r.target_text(in.check->settings()), r.first_text(),
+                               r.reached_text(), QString::number(r.seconds())});
+        // A free text, below the table, where it may wrap.
+        if (!r.note.isEmpty())
+            check.after << QStringLiteral("Notiz zu %1: %2").arg(check_step_name(r.step), r.note);
+    }
+    return check;
+}
 
+QString run_duration(const RunSummary& r) {
+    return running_time_text(static_cast<std::int64_t>(r.ticks) * kTickMs);
+}
+
+ReportSection runs_section(const ReportInput& in) {
     ReportSection runs{QStringLiteral("Dauertests dieser Sitzung"), {}, {}, {}};
     if (in.runs.empty()) runs.lines << QStringLiteral("keine");
     for (const RunSummary& r : in.runs) {
         runs.lines << QStringLiteral("%1, Datei %2, Start %3, Dauer %4")
-                          .arg(r.test, r.file, when(r.started),
-                               running_time_text(static_cast<std::int64_t>(r.ticks) * kTickMs));
+                          .arg(r.test, r.file, when(r.started), run_duration(r));
         runs.lines << QStringLiteral(
                           "Anfragen %1, Antworten %2, ohne Antwort %3, Zeilen geschrieben %4, "
                           "Zeilen verloren %5")
@@ -233,75 +241,75 @@ std::vector<ReportSection> report_sections(const ReportInput& in) {
         if (!r.counts.empty())
             runs.lines << QStringLiteral("X-Codes (%1): %2").arg(r.codes).arg(run_counts_text(r));
     }
-    out.push_back(runs);
-
-    const LinkCounts& c = in.link;
-    out.push_back(
-        {QStringLiteral("Leitung"),
-         {},
-         {{QStringLiteral("Anfragen"), QStringLiteral("Antworten"), QStringLiteral("CRC falsch"),
-           QStringLiteral("abgebrochen"), QStringLiteral("zu kurz"), QStringLiteral("Ohne Antwort"),
-           QStringLiteral("Bytes übersprungen")},
-          {QString::number(c.requests), QString::number(c.answers), QString::number(c.crc_wrong),
-           QString::number(c.cut_off), QString::number(c.too_short), QString::number(c.unanswered),
-           QString::number(c.discarded_bytes)}},
-         {}});
-
-    out.push_back({QStringLiteral("Unterschrift"),
-                   {QStringLiteral("Ort, Datum"), QStringLiteral("Unterschrift Techniker"),
-                    QStringLiteral("Unterschrift Kunde")},
-                   {},
-                   {}});
-    return out;
+    return runs;
 }
 
-QJsonObject report_json(const ReportInput& in) {
-    const auto no_answer = [](bool answered, QJsonObject o) {
-        o.insert(QStringLiteral("answered"), answered);
-        if (!answered) o.insert(QStringLiteral("status"), kKeineAntwort);
-        return o;
-    };
-    QJsonObject o{{QStringLiteral("date"), in.made.date},
-                  {QStringLiteral("time"), in.made.time},
-                  {QStringLiteral("technician"), in.fields.technician},
-                  {QStringLiteral("site"), in.fields.site},
-                  {QStringLiteral("note"), in.fields.note},
-                  {QStringLiteral("tool_version"), in.tool_version},
-                  {QStringLiteral("port"), in.port}};
-    o.insert(QStringLiteral("controller_version"),
-             no_answer(in.readings.version.has_value(),
-                       {{QStringLiteral("text"), in.readings.version.value_or(QString())}}));
+ReportSection link_section(const LinkCounts& c) {
+    return {QStringLiteral("Leitung"),
+            {},
+            {{QStringLiteral("Anfragen"), QStringLiteral("Antworten"), QStringLiteral("CRC falsch"),
+              QStringLiteral("abgebrochen"), QStringLiteral("zu kurz"),
+              QStringLiteral("Ohne Antwort"), QStringLiteral("Bytes übersprungen")},
+             {QString::number(c.requests), QString::number(c.answers), QString::number(c.crc_wrong),
+              QString::number(c.cut_off), QString::number(c.too_short),
+              QString::number(c.unanswered), QString::number(c.discarded_bytes)}},
+            {}};
+}
+
+ReportSection signature_section() {
+    return {QStringLiteral("Unterschrift"),
+            {QStringLiteral("Ort, Datum"), QStringLiteral("Unterschrift Techniker"),
+             QStringLiteral("Unterschrift Kunde")},
+            {},
+            {}};
+}
+
+// The parts of the JSON beside the report.
+
+// A reading, with whether it was answered.
+QJsonObject answered(bool was_answered, QJsonObject o) {
+    o.insert(QStringLiteral("answered"), was_answered);
+    if (!was_answered) o.insert(QStringLiteral("status"), kKeineAntwort);
+    return o;
+}
+
+QJsonObject error_json(const ReportInput& in) {
     QJsonObject error;
     if (in.readings.error_code) {
         error.insert(QStringLiteral("code"), *in.readings.error_code);
         error.insert(QStringLiteral("text"), error_memory_text(in));
     }
-    o.insert(QStringLiteral("error_memory"), no_answer(in.readings.error_code.has_value(), error));
+    return answered(in.readings.error_code.has_value(), error);
+}
 
-    const std::optional<konfig_block_t> block = read_block(in);
+QJsonArray konfig_rows_json(const KonfigTable& t) {
+    QJsonArray rows;
+    for (int r = 0; r < kKonfigRows; ++r) {
+        const KonfigTable::Row& row = t.rows[static_cast<std::size_t>(r)];
+        QJsonObject j{{QStringLiteral("row"), row_abbreviation(r)},
+                      {QStringLiteral("name"), row_caption(r)},
+                      {QStringLiteral("outputs"), row.outputs},
+                      {QStringLiteral("active"), row.active}};
+        if (r != kRowRe) {
+            j.insert(QStringLiteral("sun"), row.sun);
+            j.insert(QStringLiteral("sun_threshold_klx"), row.sun_threshold);
+            j.insert(QStringLiteral("vz_out_min"), row.vz_out);
+            j.insert(QStringLiteral("vz_in_min"), row.vz_in);
+            j.insert(QStringLiteral("wind"), row.wind);
+            j.insert(QStringLiteral("wind_threshold_kmh"), row.wind_threshold);
+        }
+        rows.append(j);
+    }
+    return rows;
+}
+
+QJsonObject konfig_json(const ReportInput& in, const std::optional<konfig_block_t>& block) {
     QJsonObject konfig;
     if (block) {
         const KonfigTable t = konfig_table(*block);
-        QJsonArray rows;
-        for (int r = 0; r < kKonfigRows; ++r) {
-            const KonfigTable::Row& row = t.rows[static_cast<std::size_t>(r)];
-            QJsonObject j{{QStringLiteral("row"), row_abbreviation(r)},
-                          {QStringLiteral("name"), row_caption(r)},
-                          {QStringLiteral("outputs"), row.outputs},
-                          {QStringLiteral("active"), row.active}};
-            if (r != kRowRe) {
-                j.insert(QStringLiteral("sun"), row.sun);
-                j.insert(QStringLiteral("sun_threshold_klx"), row.sun_threshold);
-                j.insert(QStringLiteral("vz_out_min"), row.vz_out);
-                j.insert(QStringLiteral("vz_in_min"), row.vz_in);
-                j.insert(QStringLiteral("wind"), row.wind);
-                j.insert(QStringLiteral("wind_threshold_kmh"), row.wind_threshold);
-            }
-            rows.append(j);
-        }
         QJsonArray bytes;
         for (const auto b : *block) bytes.append(b);
-        konfig = {{QStringLiteral("rows"), rows},
+        konfig = {{QStringLiteral("rows"), konfig_rows_json(t)},
                   {QStringLiteral("storm_threshold_kmh"), t.storm},
                   {QStringLiteral("storm"), t.storm_on},
                   {QStringLiteral("wind_delay_s"), t.wind_delay},
@@ -313,8 +321,10 @@ QJsonObject report_json(const ReportInput& in) {
                       QJsonObject{{QStringLiteral("path"), in.file->path},
                                   {QStringLiteral("saved"), in.file->saved},
                                   {QStringLiteral("compare"), file_compare_text(in, block)}});
-    o.insert(QStringLiteral("konfig"), no_answer(block.has_value(), konfig));
+    return answered(block.has_value(), konfig);
+}
 
+QJsonObject sensor_json(const ReportInput& in) {
     QJsonObject sensor;
     if (in.readings.sensor) {
         sensor.insert(QStringLiteral("date"), in.readings.sensor_time.date);
@@ -322,53 +332,89 @@ QJsonObject report_json(const ReportInput& in) {
         const auto rows = sensor_rows(make_sensor_view(*in.readings.sensor));
         for (std::size_t i = 1; i < rows.size(); ++i) sensor.insert(rows[i][0], rows[i][1]);
     }
-    o.insert(QStringLiteral("sensor_status"), no_answer(in.readings.sensor.has_value(), sensor));
+    return answered(in.readings.sensor.has_value(), sensor);
+}
 
-    if (in.check && in.check->started()) {
-        QJsonArray steps;
-        for (const CheckStepResult& r : in.check->results())
-            steps.append(
-                QJsonObject{{QStringLiteral("step"), check_step_name(r.step)},
-                            {QStringLiteral("verdict"), verdict_text(r.verdict)},
-                            {QStringLiteral("target"), r.target_text(in.check->settings())},
-                            {QStringLiteral("start_value"), r.first_text()},
-                            {QStringLiteral("reached"), r.reached_text()},
-                            {QStringLiteral("seconds"), r.seconds()},
-                            {QStringLiteral("note"), r.note}});
-        o.insert(QStringLiteral("sensor_check"),
-                 QJsonObject{{QStringLiteral("run_at"), check_run_at(*in.check)},
-                             {QStringLiteral("all_passed"), in.check->all_passed()},
-                             {QStringLiteral("steps"), steps}});
-    }
+QJsonObject check_json(const ReportInput& in) {
+    QJsonArray steps;
+    for (const CheckStepResult& r : in.check->results())
+        steps.append(QJsonObject{{QStringLiteral("step"), check_step_name(r.step)},
+                                 {QStringLiteral("verdict"), verdict_text(r.verdict)},
+                                 {QStringLiteral("target"), r.target_text(in.check->settings())},
+                                 {QStringLiteral("start_value"), r.first_text()},
+                                 {QStringLiteral("reached"), r.reached_text()},
+                                 {QStringLiteral("seconds"), r.seconds()},
+                                 {QStringLiteral("note"), r.note}});
+    return {{QStringLiteral("run_at"), check_run_at(*in.check)},
+            {QStringLiteral("all_passed"), in.check->all_passed()},
+            {QStringLiteral("steps"), steps}};
+}
 
+qint64 count(std::uint64_t n) {
+    return static_cast<qint64>(n);
+}
+
+QJsonArray runs_json(const std::vector<RunSummary>& summaries) {
     QJsonArray runs;
-    for (const RunSummary& r : in.runs) {
+    for (const RunSummary& r : summaries) {
         QJsonObject counts;
-        for (const auto& [name, count] : r.counts) counts.insert(name, static_cast<qint64>(count));
+        for (const auto& [name, n] : r.counts) counts.insert(name, count(n));
         runs.append(QJsonObject{{QStringLiteral("test"), r.test},
                                 {QStringLiteral("file"), r.file},
                                 {QStringLiteral("start"), when(r.started)},
-                                {QStringLiteral("duration"),
-                                 running_time_text(static_cast<std::int64_t>(r.ticks) * kTickMs)},
-                                {QStringLiteral("requests"), static_cast<qint64>(r.requests)},
-                                {QStringLiteral("answers"), static_cast<qint64>(r.answers)},
-                                {QStringLiteral("answers_missed"), static_cast<qint64>(r.missed)},
-                                {QStringLiteral("rows"), static_cast<qint64>(r.rows)},
-                                {QStringLiteral("rows_lost"), static_cast<qint64>(r.rows_lost)},
-                                {QStringLiteral("codes"), static_cast<qint64>(r.codes)},
+                                {QStringLiteral("duration"), run_duration(r)},
+                                {QStringLiteral("requests"), count(r.requests)},
+                                {QStringLiteral("answers"), count(r.answers)},
+                                {QStringLiteral("answers_missed"), count(r.missed)},
+                                {QStringLiteral("rows"), count(r.rows)},
+                                {QStringLiteral("rows_lost"), count(r.rows_lost)},
+                                {QStringLiteral("codes"), count(r.codes)},
                                 {QStringLiteral("xcode_counts"), counts}});
     }
-    o.insert(QStringLiteral("runs"), runs);
-    const LinkCounts& c = in.link;
-    o.insert(
-        QStringLiteral("link"),
-        QJsonObject{{QStringLiteral("requests"), static_cast<qint64>(c.requests)},
-                    {QStringLiteral("answers"), static_cast<qint64>(c.answers)},
-                    {QStringLiteral("crc_wrong"), static_cast<qint64>(c.crc_wrong)},
-                    {QStringLiteral("cut_off"), static_cast<qint64>(c.cut_off)},
-                    {QStringLiteral("too_short"), static_cast<qint64>(c.too_short)},
-                    {QStringLiteral("answers_missed"), static_cast<qint64>(c.unanswered)},
-                    {QStringLiteral("bytes_skipped"), static_cast<qint64>(c.discarded_bytes)}});
+    return runs;
+}
+
+QJsonObject link_json(const LinkCounts& c) {
+    return {{QStringLiteral("requests"), count(c.requests)},
+            {QStringLiteral("answers"), count(c.answers)},
+            {QStringLiteral("crc_wrong"), count(c.crc_wrong)},
+            {QStringLiteral("cut_off"), count(c.cut_off)},
+            {QStringLiteral("too_short"), count(c.too_short)},
+            {QStringLiteral("answers_missed"), count(c.unanswered)},
+            {QStringLiteral("bytes_skipped"), count(c.discarded_bytes)}};
+}
+
+}  // namespace
+
+QString report_title(const ReportInput& in) {
+    const QString site = in.fields.site.trimmed();
+    return QStringLiteral("Servicebericht") + (site.isEmpty() ? QString() : u' ' + site) +
+           QStringLiteral(", ") + when(in.made);
+}
+
+std::vector<ReportSection> report_sections(const ReportInput& in) {
+    const std::optional<konfig_block_t> block = read_block(in);
+    return {head_section(in),  error_section(in), konfig_section(in, block), sensor_section(in),
+            check_section(in), runs_section(in),  link_section(in.link),     signature_section()};
+}
+
+QJsonObject report_json(const ReportInput& in) {
+    QJsonObject o{{QStringLiteral("date"), in.made.date},
+                  {QStringLiteral("time"), in.made.time},
+                  {QStringLiteral("technician"), in.fields.technician},
+                  {QStringLiteral("site"), in.fields.site},
+                  {QStringLiteral("note"), in.fields.note},
+                  {QStringLiteral("tool_version"), in.tool_version},
+                  {QStringLiteral("port"), in.port}};
+    o.insert(QStringLiteral("controller_version"),
+             answered(in.readings.version.has_value(),
+                      {{QStringLiteral("text"), in.readings.version.value_or(QString())}}));
+    o.insert(QStringLiteral("error_memory"), error_json(in));
+    o.insert(QStringLiteral("konfig"), konfig_json(in, read_block(in)));
+    o.insert(QStringLiteral("sensor_status"), sensor_json(in));
+    if (in.check && in.check->started()) o.insert(QStringLiteral("sensor_check"), check_json(in));
+    o.insert(QStringLiteral("runs"), runs_json(in.runs));
+    o.insert(QStringLiteral("link"), link_json(in.link));
     return o;
 }
 

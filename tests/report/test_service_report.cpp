@@ -8,6 +8,7 @@
 #include "sim/controller_model.h"
 #include "support/fixed_time.h"
 #include "support/pdf_text.h"
+#include "support/qt_print.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,6 +170,53 @@ TEST_F(ServiceReportTest, ASilentControllerIsStatedNotLeftBlank) {
     for (const char* read : {"controller_version", "error_memory", "konfig", "sensor_status"}) {
         EXPECT_FALSE(json[read]["answered"].toBool()) << read;
         EXPECT_EQ(json[read]["status"].toString(), "keine Antwort") << read;
+    }
+}
+
+TEST_F(ServiceReportTest, TheSessionsFileIsComparedWithWhatTheControllerHolds) {
+    const struct {
+        const char* name;
+        bool answer;
+        bool saved;
+        std::vector<std::size_t> changed;  // bytes of the file that differ
+        const char* line;
+    } cases[] = {
+        {"the same",
+         true,
+         false,
+         {},
+         "(geladen): /daten/a.txt, die ZK3 hält dieselbe Konfiguration"},
+        {"two fields differ",
+         true,
+         true,
+         {94, 41 + 4},
+         "(gespeichert): /daten/a.txt, die ZK3 hält eine andere Konfiguration (2 Unterschiede)"},
+        {"no answer",
+         false,
+         false,
+         {},
+         "(geladen): /daten/a.txt, Vergleich nicht möglich: keine Antwort"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        input = {};
+        if (c.answer) answered();
+        ReportKonfigFile file{QStringLiteral("/daten/a.txt"), c.saved, {}};
+        for (std::size_t i = 0; i < 96; ++i)
+            file.block[i] = c.answer ? (*input.readings.konfig)[i].toInt() : 0;
+        for (std::size_t i : c.changed) ++file.block[i];
+        input.file = file;
+
+        const QString expected =
+            QStringLiteral("Datei dieser Sitzung ") + QString::fromUtf8(c.line);
+        const std::vector<ReportSection> sections = report_sections(input);
+        ASSERT_EQ(sections[2].title, QStringLiteral("Konfiguration, von der ZK3 gelesen"));
+        EXPECT_EQ(sections[2].after.constLast(), expected);
+        const QJsonObject konfig = report_json(input)[QStringLiteral("konfig")].toObject();
+        EXPECT_EQ(konfig[QStringLiteral("answered")].toBool(), c.answer);
+        EXPECT_EQ(konfig[QStringLiteral("file")][QStringLiteral("compare")].toString(),
+                  expected.mid(expected.indexOf(QStringLiteral(", ")) + 2));
+        EXPECT_EQ(konfig[QStringLiteral("file")][QStringLiteral("saved")].toBool(), c.saved);
     }
 }
 
