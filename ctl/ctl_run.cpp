@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -36,17 +37,26 @@ QString ctl_error_json(const QString& message, int exit_code) {
                                  .toJson(QJsonDocument::Compact));
 }
 
-CtlRun::CtlRun(LinkSession& link, CtlOptions options, Io io)
-    : link_(link),
-      options_(std::move(options)),
+// The tests' rows and the JSON objects beside them carry the same time.
+CtlRun::CtlRun(Wsc32& sio, CtlOptions options, Io io)
+    : options_(std::move(options)),
       io_(std::move(io)),
-      flows_(link_, *this, {io_.clock, io_.now, io_.monotonic}, options_.history),
+      session_(
+          sio,
+          [this] {
+              last_stamp_ = io_.clock();
+              return last_stamp_;
+          },
+          io_.monotonic, io_.now),
+      link_(session_.link()),
       retries_left_(options_.retries) {
-    link_.set_listener(this);
+    if (!options_.history.isEmpty()) session_.use_history(KonfigHistory(options_.history));
+    session_.keep_claimed_konfig(true);
+    session_.set_listener(this);
 }
 
 CtlRun::~CtlRun() {
-    link_.set_listener(nullptr);
+    session_.set_listener(nullptr);
 }
 
 void CtlRun::input_line(const QString& line) {
@@ -139,9 +149,8 @@ std::optional<int> CtlRun::open_trace() {
 }
 
 std::optional<int> CtlRun::search() {
-    flows_.install_hooks();
     if (options_.timeout_ms) link_.connection().set_answer_ticks(answer_ticks(0));
-    link_.start(options_.port);
+    session_.start(options_.port);
     // The first request goes out in the first tick: the two ticks the window
     // waits after start-up are its own.
     link_.skip_search_pause();
@@ -150,39 +159,41 @@ std::optional<int> CtlRun::search() {
 
 // --- Ticks ---
 
+// The session runs the tick in its order; the command line's own steps
+// come at its points: the retries once the frames are in, the stop and the
+// duration once the check has ticked, the command's tick and the answer's
+// wait once the tests have stepped, the progress line at the end.
 std::optional<int> CtlRun::tick() {
-    using Step = void (CtlRun::*)();
-    static constexpr std::array<Step, 11> steps = {
-        &CtlRun::receive_frames,        // the line's frames, through the hooks
-        &CtlRun::take_pending_retries,  // asked from inside the link's calls
-        &CtlRun::check_tick,            // a check after sending or a compare run out
-        &CtlRun::stop_if_asked,         // SIGINT, SIGTERM, --duration
-        &CtlRun::near_duration,
-        &CtlRun::tests_step,  // the endurance tests' requests
-        &CtlRun::command_tick,
-        &CtlRun::end_at_duration,
-        &CtlRun::watch_answer_tick,  // the answer a short command waits for
-        &CtlRun::link_step,          // the connection sequence, the line guard
-        &CtlRun::show_progress,
-    };
-    for (const Step step : steps) {
-        if (result_) return result_;
-        (this->*step)();
-    }
+    if (result_) return result_;
+    session_.tick();
     begin_due();
     return result_;
 }
 
 std::optional<int> CtlRun::take_frames() {
-    if (!result_) link_.take_frames();
+    if (!result_) session_.take_frames();
     begin_due();
     return result_;
+}
+
+bool CtlRun::checked() {
+    stop_if_asked();
+    if (result_) return false;
+    near_duration();
+    return true;
+}
+
+bool CtlRun::tests_stepped() {
+    command_tick();
+    end_at_duration();
+    if (!result_) watch_answer_tick();
+    return !result_;
 }
 
 void CtlRun::take_pending_retries() {
     if (search_again_) {
         search_again_ = false;
-        link_.connect(options_.port);
+        session_.connect(options_.port);
     }
     if (!broken_answer_) return;
     const FrameEvent event = *broken_answer_;
@@ -203,7 +214,7 @@ void CtlRun::near_duration() {
 }
 
 void CtlRun::command_tick() {
-    if (connected_) command_->tick();
+    if (live()) command_->tick();
 }
 
 void CtlRun::end_at_duration() {
@@ -222,7 +233,8 @@ void CtlRun::watch_answer_tick() {
 }
 
 void CtlRun::show_progress() {
-    if (!long_run() || !connected_ || command_->running_ms() / 1000 <= progress_second_) return;
+    if (result_ || !long_run() || !connected_ || command_->running_ms() / 1000 <= progress_second_)
+        return;
     progress_second_ = command_->running_ms() / 1000;
     if (io_.progress) io_.progress(command_->progress_text());
 }
@@ -237,7 +249,7 @@ bool CtlRun::duration_reached() const {
 
 void CtlRun::end_long_run() {
     if (result_) return;
-    flows_.stop_tests();
+    session_.stop_tests();
     if (io_.progress) io_.progress(QString());
     command_->summary();
     finish(ctl_exit::kDone);
@@ -359,7 +371,7 @@ void CtlRun::retry_or_fail(const QString& message) {
 }
 
 bool CtlRun::awaiting_answer() const {
-    return live() && (answer_ticks_left_ || flows_.check_waiting());
+    return live() && (answer_ticks_left_ || session_.check().waiting());
 }
 
 // --- The link's news ---
@@ -442,38 +454,66 @@ void CtlRun::silence_ended() {
 void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
     if (trace_) trace_->record(event, bytes);
     if (broken(event) && awaiting_answer()) broken_answer_ = event;
-    flows_.frame(event, bytes);
     if (command_) command_->frame(event, bytes);
 }
 
 // --- What the controller said, to the command while it runs ---
 
+// A conversion error ends the hook and is said; one in the sensor codes of a
+// configuration is the command's. A test's file that fails ends the test.
+void CtlRun::guard(const std::function<void()>& hook) {
+    konfig_in_hook_ = false;
+    try {
+        hook();
+    } catch (const EConvertError& e) {
+        if (konfig_in_hook_)
+            command_->konfig_unreadable(e.message() + u'.');
+        else
+            io_.err(e.message() + u'.');
+    } catch (const EInOutError& e) {
+        test_failed(file_failure_text(options_.file, e));
+    }
+}
+
 void CtlRun::version(const QString& name) {
     if (live()) command_->version(name);
 }
 
-void CtlRun::error_memory(int code) {
+void CtlRun::error_memory(std::uint8_t code) {
     if (live()) command_->error_memory(code);
+}
+
+void CtlRun::short_reply(ShortReply reply) {
+    if (reply != ShortReply::SendReady && live())
+        command_->short_reply(short_reply_text(reply), reply == ShortReply::Ack);
 }
 
 void CtlRun::sensor_status(const T_tele_get_sensorstatus& record) {
     if (live()) command_->sensor_status(record);
 }
 
-void CtlRun::sensor_reading(const SensorView& view) {
-    if (live()) command_->sensor_reading(view);
+void CtlRun::sensor_reading(const SensorAnswer& reading) {
+    sensor_row_written_ = false;
+    if (live()) command_->sensor_reading(reading.view);
 }
 
-void CtlRun::test_row(const SensorView& view, const Timestamp& when) {
-    if (!result_) command_->test_row(view, when);
+void CtlRun::sensor_answered(const SensorAnswer& reading) {
+    if (reading.test_row && sensor_row_written_ && !result_)
+        command_->test_row(reading.view, last_stamp_);
 }
 
-void CtlRun::xcode_named(const XcodeShown& shown, const Timestamp& when) {
-    if (!result_) command_->xcode_named(shown, when);
+void CtlRun::test_line(SessionTest test, LogSide side, const QString& text) {
+    if (test == SessionTest::Reception && side == LogSide::Received && !options_.json)
+        io_.out(text);
 }
 
-void CtlRun::test_line(const QString& line) {
-    if (!options_.json) io_.out(line);
+void CtlRun::test_row(SessionTest test, bool written) {
+    if (test == SessionTest::Sensor) {
+        sensor_row_written_ = written;
+        return;
+    }
+    const std::optional<XcodeShown> shown = std::exchange(xcode_shown_, std::nullopt);
+    if (shown && !result_) command_->xcode_named(*shown, last_stamp_);
 }
 
 void CtlRun::test_failed(const QString& message) {
@@ -482,8 +522,13 @@ void CtlRun::test_failed(const QString& message) {
     result_ = ctl_exit::kFile;
 }
 
-bool CtlRun::konfig_offered(const std::array<QString, 96>& texts) {
+bool CtlRun::konfig_claimed(const std::array<QString, 96>& texts) {
     return live() && command_->konfig_offered(texts);
+}
+
+void CtlRun::konfig_loaded(const std::array<QString, 96>& texts, bool /*testing*/) {
+    konfig_in_hook_ = false;
+    if (live()) command_->konfig_received(texts);
 }
 
 void CtlRun::check_result(const KonfigCheck::Outcome& outcome) {
@@ -498,14 +543,6 @@ void CtlRun::check_result(const KonfigCheck::Outcome& outcome) {
                                                  : meldung_nicht_bestaetigt));
 }
 
-void CtlRun::konfig_received(const std::array<QString, 96>& texts) {
-    if (live()) command_->konfig_received(texts);
-}
-
-void CtlRun::konfig_unreadable(const QString& message) {
-    command_->konfig_unreadable(message);
-}
-
-void CtlRun::short_reply(const QString& log_line, bool accepted) {
-    if (live()) command_->short_reply(log_line, accepted);
+void CtlRun::check_late(KonfigCheck::Purpose purpose) {
+    io_.err(konfig_late_notice(purpose, io_.clock().time));
 }

@@ -1,15 +1,15 @@
 #pragma once
-// The runner of zk3ctl's commands on a link session, tick by tick. The owner
+// The runner of zk3ctl's commands on a controller session, tick by tick. The owner
 // calls start() once, then tick() every 50 ms and take_frames() whenever the
 // port has bytes, until one returns the exit status; a test calls both by
 // hand. It owns what every command shares: the output (result lines, JSON,
 // the progress line), the waits and retries, the batch and the exit.
 
 #include "ctl/commands/command.h"
-#include "ctl/controller_flows.h"
 #include "ctl/ctl_options.h"
 #include "files/frame_trace.h"
 #include "link/link_session.h"
+#include "session/zk3_session.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-class CtlRun : public LinkListener, public CommandHost, private ControllerFlows::Listener {
+class CtlRun : public CommandHost, private SessionListener {
   public:
     using Line = std::function<void(const QString&)>;
     struct Io {
@@ -32,7 +32,7 @@ class CtlRun : public LinkListener, public CommandHost, private ControllerFlows:
         MonotonicClock monotonic = &steady_ms;                         // run times and durations
     };
 
-    CtlRun(LinkSession& link, CtlOptions options, Io io);
+    CtlRun(Wsc32& sio, CtlOptions options, Io io);
     ~CtlRun() override;
     CtlRun(const CtlRun&) = delete;
     CtlRun& operator=(const CtlRun&) = delete;
@@ -52,21 +52,12 @@ class CtlRun : public LinkListener, public CommandHost, private ControllerFlows:
     // The program may rest: nothing left that counts ticks.
     bool finished() const { return result_.has_value(); }
 
-    const SensorDauertest& sensor_test() { return flows_.sensor_test(); }
-    const EmpfangsDauertest& reception_test() { return flows_.reception_test(); }
-
-    // LinkListener
-    void connection_step(const ConnectionStep& step) override;
-    void line_lost() override;
-    void line_back() override;
-    void silence_began(const QString& since) override;
-    void silence_ended() override;
-    void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
-    void port_opening(bool again) override { flows_.port_opening(again); }
+    const SensorDauertest& sensor_test() const { return session_.sensor_test(); }
+    const EmpfangsDauertest& reception_test() const { return session_.reception_test(); }
 
     // CommandHost
     const CtlOptions& options() const override { return options_; }
-    ControllerFlows& flows() override { return flows_; }
+    Zk3Session& session() override { return session_; }
     void out(const QString& line) override { io_.out(line); }
     void err(const QString& line) override { io_.err(line); }
     bool draws_progress() const override { return static_cast<bool>(io_.progress); }
@@ -83,21 +74,34 @@ class CtlRun : public LinkListener, public CommandHost, private ControllerFlows:
     QString waited(const QString& message) const override;
 
   private:
-    // ControllerFlows::Listener: each to the command while it runs.
+    // SessionListener: the link's news and the controller's, each to the
+    // command while it runs, and the command line's steps at the tick's points.
+    void guard(const std::function<void()>& hook) override;
+    void received() override { take_pending_retries(); }
+    bool checked() override;
+    bool tests_stepped() override;
+    void tick_ends() override { show_progress(); }
+    void connection_step(const ConnectionStep& step) override;
+    void line_lost() override;
+    void line_back() override;
+    void silence_began(const QString& since) override;
+    void silence_ended() override;
+    void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
     void version(const QString& name) override;
-    void error_memory(int code) override;
+    void error_memory(std::uint8_t code) override;
+    void short_reply(ShortReply reply) override;
     void sensor_status(const T_tele_get_sensorstatus& record) override;
-    void sensor_reading(const SensorView& view) override;
-    void test_row(const SensorView& view, const Timestamp& when) override;
-    void xcode_named(const XcodeShown& shown, const Timestamp& when) override;
-    void test_line(const QString& line) override;
-    void test_failed(const QString& message) override;
-    bool konfig_offered(const std::array<QString, 96>& texts) override;
+    void sensor_reading(const SensorAnswer& reading) override;
+    void sensor_answered(const SensorAnswer& reading) override;
+    bool konfig_claimed(const std::array<QString, 96>& texts) override;
+    void konfig_received(const std::array<QString, 96>&) override { konfig_in_hook_ = true; }
+    void konfig_loaded(const std::array<QString, 96>& texts, bool testing) override;
     void check_result(const KonfigCheck::Outcome& outcome) override;
-    void konfig_received(const std::array<QString, 96>& texts) override;
-    void konfig_unreadable(const QString& message) override;
-    void short_reply(const QString& log_line, bool accepted) override;
-    void notice(const QString& line) override { io_.err(line); }
+    void check_late(KonfigCheck::Purpose purpose) override;
+    void history_failed(const QString& text) override { io_.err(text); }
+    void test_line(SessionTest test, LogSide side, const QString& text) override;
+    void test_row(SessionTest test, bool written) override;
+    void xcode_named(const XcodeShown& shown) override { xcode_shown_ = shown; }
 
     // The steps of start().
     std::optional<int> run_at_once();
@@ -105,11 +109,7 @@ class CtlRun : public LinkListener, public CommandHost, private ControllerFlows:
     std::optional<int> prepare_command();
     std::optional<int> open_trace();
     std::optional<int> search();
-    // The steps of tick(): the flows' parts and the command line's own.
-    void receive_frames() { flows_.receive(); }
-    void check_tick() { flows_.check_tick(); }
-    void tests_step() { flows_.tests_step(); }
-    void link_step() { flows_.link_step(); }
+    // The command line's own steps of the tick.
     void take_pending_retries();
     void stop_if_asked();
     void near_duration();
@@ -131,22 +131,28 @@ class CtlRun : public LinkListener, public CommandHost, private ControllerFlows:
     bool retry(const QString& why, const char* reason, QJsonObject details = {});
     void retry_or_fail(const QString& message);
     bool awaiting_answer() const;
+    // A test's file could not be written.
+    void test_failed(const QString& message);
     void end_long_run();
     bool long_run() const { return command_ && command_->long_run(); }
     std::int64_t duration_ms() const;
     bool duration_reached() const;
     QString port_text(const QString& text) const;
 
-    LinkSession& link_;
     CtlOptions options_;
     Io io_;
-    ControllerFlows flows_;
+    Timestamp last_stamp_;  // the time the tests' clock gave last
+    Zk3Session session_;
+    LinkSession& link_;
     std::unique_ptr<FrameTrace> trace_;  // every frame, with --trace
     std::unique_ptr<Command> command_;
     std::unique_ptr<Command> retired_;  // the batch's command before, until its call returned
     std::optional<int> result_;
     bool connected_ = false;
     bool stop_requested_ = false;
+    bool konfig_in_hook_ = false;            // a configuration's hook is running
+    bool sensor_row_written_ = false;        // the sensor test wrote the answer's row
+    std::optional<XcodeShown> xcode_shown_;  // named, its row yet to be written
     // The single answer a short command waits for.
     std::optional<int> answer_ticks_left_;
     std::int64_t progress_second_ = 0;  // the last whole second the progress line showed

@@ -8,7 +8,6 @@
 #include "ctl/stdin_lines.h"
 #include "files/arguments.h"
 #include "files/std_streams.h"
-#include "link/link_session.h"
 #include "link/qt_translation.h"
 #include "link/stop_signals.h"
 #include "link/wsc32.h"
@@ -62,7 +61,6 @@ class Program {
     CtlOptions options_;
     std::unique_ptr<ConsoleLines> console_;
     std::unique_ptr<Wsc32> sio_;
-    std::unique_ptr<LinkSession> link_;
     std::unique_ptr<CtlRun> run_;
     QTimer main_tick_;
 };
@@ -99,8 +97,7 @@ std::optional<int> Program::start_run() {
     if (console.draws_progress())
         io.progress = [&console](const QString& line) { console.progress(line); };
     sio_ = options_.port.isEmpty() ? make_serial_wsc32() : make_serial_wsc32({options_.port});
-    link_ = std::make_unique<LinkSession>(*sio_);
-    run_ = std::make_unique<CtlRun>(*link_, options_, io);
+    run_ = std::make_unique<CtlRun>(*sio_, options_, io);
     return run_->start();
 }
 
@@ -138,7 +135,7 @@ int Program::run_ticks() {
     main_tick_.start();
     QTimer::singleShot(0, app_.get(), tick);
     const int code = QCoreApplication::exec();
-    link_->close_port();
+    run_->session().link().close_port();
     return code;
 }
 

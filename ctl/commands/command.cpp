@@ -1,6 +1,6 @@
 #include "ctl/commands/command.h"
 
-#include "ctl/commands/analyze.h"
+#include "ctl/commands/analyze_command.h"
 #include "ctl/commands/endurance_command.h"
 #include "ctl/commands/error_memory.h"
 #include "ctl/commands/history.h"

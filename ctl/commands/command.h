@@ -5,9 +5,9 @@
 // retries, the batch and the exit.
 
 #include "config/konfig_check.h"
-#include "ctl/controller_flows.h"
 #include "ctl/ctl_options.h"
 #include "link/link_session.h"
+#include "session/zk3_session.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -22,8 +22,8 @@ class CommandHost {
   public:
     virtual ~CommandHost() = default;
     virtual const CtlOptions& options() const = 0;
-    virtual ControllerFlows& flows() = 0;
-    LinkSession& link() { return flows().link(); }
+    virtual Zk3Session& session() = 0;
+    LinkSession& link() { return session().link(); }
     virtual void out(const QString& line) = 0;  // a result line for standard output
     virtual void err(const QString& line) = 0;  // a message line for standard error
     // The progress line, redrawn; false when nobody watches.

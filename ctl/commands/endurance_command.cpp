@@ -7,6 +7,8 @@
 #include "files/file_io.h"
 #include "files/text_file.h"
 
+#include <utility>
+
 namespace {
 
 qint64 n(std::uint64_t v) {
@@ -82,16 +84,18 @@ void EnduranceCommand::summary() {
 // --- sensor-test ---
 
 void SensorTestCommand::start_test() {
-    host_.flows().sensor_test().start(host_.file(), host_.options().interval_seconds);
+    host_.session().start_sensor_test(host_.file(), host_.options().interval_seconds);
 }
 
 std::int64_t SensorTestCommand::running_ms() const {
-    return host_.flows().sensor_test().running_ms();
+    return std::as_const(host_.session()).sensor_test().running_ms();
 }
 
 void SensorTestCommand::near_duration(std::int64_t duration_ms) {
-    if (!host_.flows().sensor_test().running() || running_ms() + kTickMs < duration_ms) return;
-    host_.flows().sensor_test().hold_due_request();
+    if (!std::as_const(host_.session()).sensor_test().running() ||
+        running_ms() + kTickMs < duration_ms)
+        return;
+    host_.session().hold_sensor_request();
 }
 
 void SensorTestCommand::test_row(const SensorView& view, const Timestamp& when) {
@@ -102,11 +106,11 @@ void SensorTestCommand::test_row(const SensorView& view, const Timestamp& when) 
 }
 
 QStringList SensorTestCommand::figures() const {
-    return sensor_figures(host_.flows().sensor_test());
+    return sensor_figures(std::as_const(host_.session()).sensor_test());
 }
 
 void SensorTestCommand::insert_counts(QJsonObject& o) const {
-    const SensorDauertest& t = host_.flows().sensor_test();
+    const SensorDauertest& t = std::as_const(host_.session()).sensor_test();
     o.insert(QStringLiteral("requests"), n(t.requests_sent()));
     o.insert(QStringLiteral("answers_in_time"), n(t.answers_in_time()));
     o.insert(QStringLiteral("answers_late"), n(t.answers_late()));
@@ -119,11 +123,11 @@ void SensorTestCommand::insert_counts(QJsonObject& o) const {
 // --- reception-test ---
 
 void ReceptionTestCommand::start_test() {
-    host_.flows().reception_test().start(host_.file());
+    host_.session().start_reception_test(host_.file());
 }
 
 std::int64_t ReceptionTestCommand::running_ms() const {
-    return host_.flows().reception_test().running_ms();
+    return std::as_const(host_.session()).reception_test().running_ms();
 }
 
 void ReceptionTestCommand::xcode_named(const XcodeShown& shown, const Timestamp& when) {
@@ -136,11 +140,11 @@ void ReceptionTestCommand::xcode_named(const XcodeShown& shown, const Timestamp&
 }
 
 QStringList ReceptionTestCommand::figures() const {
-    return empfang_figures(host_.flows().reception_test());
+    return empfang_figures(std::as_const(host_.session()).reception_test());
 }
 
 void ReceptionTestCommand::insert_counts(QJsonObject& o) const {
-    const EmpfangsDauertest& t = host_.flows().reception_test();
+    const EmpfangsDauertest& t = std::as_const(host_.session()).reception_test();
     o.insert(QStringLiteral("codes_received"), n(t.codes_received()));
     o.insert(QStringLiteral("answers_missed"), n(t.answers_missed()));
     o.insert(QStringLiteral("rows"), n(t.rows_written()));

@@ -4,7 +4,7 @@
 #include "link/answer_watch.h"
 
 void ErrorMemoryCommand::begin() {
-    host_.link().sender().tele_get_fehlerspeicher();
+    host_.session().request_error_memory();
     host_.expect_answer(AnswerWatch::kAnswerTicks);
 }
 

@@ -62,16 +62,12 @@ void KonfigFileCommand::print_check(const KonfigCheck::Outcome& outcome) {
 }
 
 void SendKonfigCommand::begin() {
-    TeleSender& send = host_.link().sender();
-    send.tele_set_konfig_ZK3(source_.block);
-    host_.flows().keep_history(source_.block, true);
-    if (!host_.options().verify) {
+    Zk3Session& session = host_.session();
+    session.send_konfig(source_.block);
+    if (host_.options().verify)
+        session.verify_konfig(source_.block, host_.answer_ticks(KonfigCheck::kAnswerTicks));
+    else
         host_.expect_answer(KonfigCheck::kAnswerTicks);
-        return;
-    }
-    send.tele_get_konfig_ZK3();
-    host_.flows().check().asked(KonfigCheck::Purpose::Verify, source_.block, std::nullopt,
-                                host_.answer_ticks(KonfigCheck::kAnswerTicks));
 }
 
 QString SendKonfigCommand::no_answer() const {
@@ -95,7 +91,6 @@ void SendKonfigCommand::short_reply(const QString& log_line, bool accepted) {
 }
 
 void CompareCommand::begin() {
-    host_.link().sender().tele_get_konfig_ZK3();
-    host_.flows().check().asked(KonfigCheck::Purpose::Compare, source_.block, source_.values,
-                                host_.answer_ticks(KonfigCheck::kAnswerTicks));
+    host_.session().compare_konfig(source_.block, source_.values,
+                                   host_.answer_ticks(KonfigCheck::kAnswerTicks));
 }

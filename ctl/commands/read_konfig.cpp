@@ -14,7 +14,7 @@ std::optional<int> ReadKonfigCommand::prepare() {
 }
 
 void ReadKonfigCommand::begin() {
-    host_.link().sender().tele_get_konfig_ZK3();
+    host_.session().request_konfig();
     host_.expect_answer(KonfigCheck::kAnswerTicks);
 }
 

@@ -31,19 +31,19 @@ void ReportCommand::tick() {
 }
 
 void ReportCommand::send(ReportReader::Ask ask) {
-    TeleSender& s = host_.link().sender();
+    Zk3Session& s = host_.session();
     switch (ask) {
         case ReportReader::Ask::Version:
-            s.tele_get_programmversion();
+            s.request_version();
             return;
         case ReportReader::Ask::ErrorMemory:
-            s.tele_get_fehlerspeicher();
+            s.request_error_memory();
             return;
         case ReportReader::Ask::Konfig:
-            s.tele_get_konfig_ZK3();
+            s.request_konfig();
             return;
         case ReportReader::Ask::SensorStatus:
-            s.tele_get_sensorstatus();
+            s.request_sensor_status(SensorAsker::Quiet);
             return;
     }
 }

@@ -7,7 +7,7 @@
 SensorCheckCommand::SensorCheckCommand(CommandHost& host, CheckSettings settings)
     : Command(host),
       settings_(settings),
-      check_([this] { host_.link().sender().tele_get_sensorstatus(); },
+      check_([this] { host_.session().request_sensor_status(SensorAsker::Quiet); },
              [this] { return host_.stamp(); }) {
     check_.on_step_begun = [this](int step) { step_begun(step); };
     check_.on_step_ended = [this](const CheckStepResult& r) { step_ended(r); };

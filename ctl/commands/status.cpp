@@ -5,7 +5,7 @@
 #include "link/answer_watch.h"
 
 void StatusCommand::begin() {
-    host_.link().sender().tele_get_sensorstatus();
+    host_.session().request_sensor_status();
     host_.expect_answer(AnswerWatch::kAnswerTicks);
 }
 

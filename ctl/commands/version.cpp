@@ -1,7 +1,7 @@
 #include "ctl/commands/version.h"
 
 void VersionCommand::begin() {
-    const QString& version = host_.flows().version();
+    const QString& version = host_.session().version();
     if (host_.json())
         host_.emit_json({{QStringLiteral("version"), version}});
     else

@@ -26,7 +26,6 @@ struct CtlRig {
     MemoryWsc32 sio;
     std::shared_ptr<MemoryDevice> device = sio.add_port();
     ControllerModel model{3};
-    LinkSession link{sio};
     QStringList out;
     QStringList err;
     std::unique_ptr<CtlRun> run;
@@ -55,7 +54,7 @@ struct CtlRig {
         io.now = [] {
             return QDateTime(QDate(2026, 12, 16), QTime(8, 9, 10, 123), Qt::OffsetFromUTC, 3600);
         };
-        run = std::make_unique<CtlRun>(link, options, io);
+        run = std::make_unique<CtlRun>(sio, options, io);
         return run->start();
     }
 
@@ -84,6 +83,8 @@ struct CtlRig {
         if (const auto done = start(words)) return done;
         return finish(max_ticks);
     }
+
+    LinkSession& link() { return run->session().link(); }
 
     static QJsonObject json(const QString& line) {
         QJsonParseError error{};

@@ -898,7 +898,7 @@ TEST_F(CtlRunTest, BatchStopsAtTheFirstFailureWithItsExitStatus) {
             QStringList words{"batch", batch_file(dir, c.lines)};
             if (json) words << "--json";
             ASSERT_EQ(r.run_command(words), c.exit);
-            EXPECT_EQ(r.link.figures().counts().requests, static_cast<std::uint64_t>(c.requests));
+            EXPECT_EQ(r.link().figures().counts().requests, static_cast<std::uint64_t>(c.requests));
             EXPECT_EQ(r.err, c.error.isEmpty() ? QStringList() : QStringList{c.error});
             if (!json) continue;
             // One object per command run, the last one the failure.

@@ -149,8 +149,8 @@ TEST(CtlReport, AControllerThatFallsSilentIsSaidAndStatusThree) {
     const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
     CtlRig rig;
     ASSERT_FALSE(rig.start({QStringLiteral("report"), QStringLiteral("--out"), pdf}));
-    for (int i = 0; i < 100 && !rig.link.connected(); ++i) rig.tick();
-    ASSERT_TRUE(rig.link.connected());
+    for (int i = 0; i < 100 && !rig.link().connected(); ++i) rig.tick();
+    ASSERT_TRUE(rig.link().connected());
     rig.model.faults.silent = true;
     const std::optional<int> done = rig.finish(400);
     ASSERT_EQ(done, 3);
