@@ -18,14 +18,15 @@ QJsonObject sensor_json(const SensorView& view, const Timestamp& when) {
     QJsonObject o{{QStringLiteral("date"), iso_date(when)},
                   {QStringLiteral("time"), when.time},
                   {QStringLiteral("wind_direction"), view.WR},
-                  {QStringLiteral("wind_speed"), number_or_text(view.Windspeed)}};
+                  {QStringLiteral("wind_speed"), view.values.wind_speed}};
+    // Each facade's brightness at its three levels.
     for (int z = 0; z < kKonfigZones; ++z)
         o.insert(QStringLiteral("sun_") + row_abbreviation(z).toLower(),
-                 number_or_text(view.SO[static_cast<std::size_t>(z)]));
+                 view.values.sun[static_cast<std::size_t>(z / 3)]);
     static const std::array<const char*, 5> reports = {"rain", "service_north", "service_east",
                                                        "service_south", "service_west"};
     for (std::size_t i = 0; i < reports.size(); ++i)
-        o.insert(QLatin1String(reports[i]), view.Meldung[i] == QStringLiteral("Ja"));
+        o.insert(QLatin1String(reports[i]), view.values.reported(i));
     return o;
 }
 

@@ -1,6 +1,5 @@
 #include "diag/sensor_check.h"
 
-#include "config/str_to_int.h"
 #include "diag/sensor_status.h"
 #include "files/text_file.h"
 
@@ -246,7 +245,7 @@ int SensorCheck::seconds_left() const {
 void SensorCheck::reading(const T_tele_get_sensorstatus& record) {
     if (!running()) return;
     CheckStepResult& r = results_[static_cast<std::size_t>(*current_)];
-    const auto value_at = [&record](std::size_t i) { return StrToInt(record.Data[i]); };
+    const auto value_at = [&record](std::size_t i) { return int{record.Data[i]}; };
     int v = 0;
     switch (r.step) {
         case CheckStep::Windrad:

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::uint8_t byte_of(const QString& text) {
-    return static_cast<std::uint8_t>(std::clamp(text.toInt(), 0, 255));
-}
-
 int line_value(const SensorReading& r, std::size_t line) {
     return line == 0 ? r.wind : r.sun[line - 1];
 }
@@ -55,9 +51,9 @@ struct Bucket {
 void SensorSeries::add(const T_tele_get_sensorstatus& record) {
     const auto& d = record.Data;
     SensorReading r;
-    r.wind = byte_of(d[1]);
-    for (std::size_t f = 0; f < 4; ++f) r.sun[f] = byte_of(d[2 + f]);
-    r.report = byte_of(d[6]);
+    r.wind = d[1];
+    for (std::size_t f = 0; f < 4; ++f) r.sun[f] = d[2 + f];
+    r.report = d[6];
     add(r);
 }
 

@@ -1,7 +1,6 @@
 #include "diag/sensor_status.h"
 
 #include "config/konfig_block.h"
-#include "config/str_to_int.h"
 #include "files/text_file.h"
 
 #include <QStringList>
@@ -30,14 +29,18 @@ QString report_text(int report, int mask) {
 SensorView make_sensor_view(const T_tele_get_sensorstatus& record) {
     const auto& d = record.Data;
     SensorView v;
-    v.WR = wind_direction_name(StrToInt(d[0]));
-    v.Windspeed = d[1];
+    v.values.direction = d[0];
+    v.values.wind_speed = d[1];
+    for (std::size_t facade = 0; facade < 4; ++facade) v.values.sun[facade] = d[2 + facade];
+    v.values.report = d[6];
+    v.WR = wind_direction_name(d[0]);
+    v.Windspeed = QString::number(d[1]);
     // One brightness per facade, shown at all three levels.
     for (std::size_t facade = 0; facade < 4; ++facade)
-        for (std::size_t level = 0; level < 3; ++level) v.SO[facade * 3 + level] = d[2 + facade];
-    const int report = StrToInt(d[6]);
+        for (std::size_t level = 0; level < 3; ++level)
+            v.SO[facade * 3 + level] = QString::number(d[2 + facade]);
     for (std::size_t i = 0; i < SENSOR_REPORT_BITS.size(); ++i)
-        v.Meldung[i] = report_text(report, SENSOR_REPORT_BITS[i]);
+        v.Meldung[i] = report_text(d[6], SENSOR_REPORT_BITS[i]);
     return v;
 }
 

@@ -1,7 +1,6 @@
 #include "diag/xcode.h"
 
 #include "config/konfig_block.h"
-#include "config/str_to_int.h"
 #include "files/text_file.h"
 
 #include <QStringList>
@@ -31,8 +30,8 @@ const std::array<QString, 13>& row_names() {
     return names;
 }
 
-QString xcode_text(const QString& c0, const QString& c1, const QString& c2) {
-    return hex2(StrToInt(c2)) + hex2(StrToInt(c1)) + hex2(StrToInt(c0));
+QString xcode_text(std::uint8_t c0, std::uint8_t c1, std::uint8_t c2) {
+    return hex2(c2) + hex2(c1) + hex2(c0);
 }
 
 QString xcode_letters(const QString& code) {

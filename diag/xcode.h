@@ -3,13 +3,13 @@
 // six hexadecimal digits, its nine output letters, the kind of command and
 // the configuration row it belongs to.
 
-#include "config/str_to_int.h"
 #include "link/konvert.h"
 #include "link/telegramme.h"
 
 #include <QString>
 
 #include <array>
+#include <cstdint>
 
 // Row codes of the configuration last received, rows NO ... WU, RE.
 using sensor_codes_t = std::array<QString, 13>;
@@ -18,8 +18,7 @@ using sensor_codes_t = std::array<QString, 13>;
 const std::array<QString, 13>& row_names();
 
 // Hex of c2, c1, c0, two upper-case digits each ("010056").
-// Throws EConvertError for a text that is not a whole number.
-QString xcode_text(const QString& c0, const QString& c1, const QString& c2);
+QString xcode_text(std::uint8_t c0, std::uint8_t c1, std::uint8_t c2);
 
 // A1 to A9 from a six-digit X-code text: "+" 3, "o" 2, "u" 1, "-" 0.
 QString xcode_letters(const QString& code);

@@ -287,9 +287,8 @@ void Telegramme::decode_programmversion() {
 
 void Telegramme::decode_xcode() {
     auto& rec = records.t_tele_xcode;
-    const auto& decimal = decimal_texts();
     rec.telegr_nr = read_byte();
-    for (auto& text : rec.Data) text = decimal[read_byte()];
+    for (auto& b : rec.Data) b = read_byte();
     rec.ext_x_befehlscode = 0;
     rec.extendedX = false;
     rec.empfangen = true;
@@ -318,8 +317,7 @@ void Telegramme::decode_konfig() {
 
 void Telegramme::decode_sensorstatus() {
     auto& rec = records.t_tele_get_sensorstatus;
-    const auto& decimal = decimal_texts();
-    for (auto& text : rec.Data) text = decimal[read_byte()];
+    for (auto& b : rec.Data) b = read_byte();
     rec.empfangen = true;
     if (hooks_.hook_send_sensorstatus) hooks_.hook_send_sensorstatus(rec);
 }

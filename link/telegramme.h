@@ -61,7 +61,7 @@ struct T_tele_bytes {  // types 9, 10, 11, 13, 14, 15
 struct T_tele_xcode {  // type 12
     std::uint8_t trx_nr = 0;
     std::uint8_t telegr_nr = 0;
-    std::array<QString, 3> Data;
+    std::array<std::uint8_t, 3> Data{};  // payload bytes 1 to 3
     std::uint8_t x_befehlscode = 0;
     std::uint8_t ext_x_befehlscode = 0;
     bool extendedX = false;
@@ -81,7 +81,7 @@ struct T_tele_get_konfig_ZK3 {  // type 18
 };
 
 struct T_tele_get_sensorstatus {  // type 19
-    std::array<QString, 7> Data;
+    std::array<std::uint8_t, 7> Data{};
     bool empfangen = false;
 };
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-QString n(int value) {
-    return QString::number(value);
+std::uint8_t b(int value) {
+    return static_cast<std::uint8_t>(value);
 }
 
 void write_samples(const QDir& dir) {
@@ -34,8 +34,8 @@ void write_samples(const QDir& dir) {
     sensor.start(dir.filePath(QStringLiteral("sensor.csv")), 30);
     for (int i = 0; i < 16; ++i) {
         T_tele_get_sensorstatus r;
-        r.Data = {n(i % 9), n(i * 7 % 200), n(i * 13 % 256), n(i * 29 % 256),
-                  n(i * 3), n(255 - i),     n(i * 16 % 256)};
+        r.Data = {b(i % 9), b(i * 7 % 200), b(i * 13 % 256), b(i * 29 % 256),
+                  b(i * 3), b(255 - i),     b(i * 16 % 256)};
         sensor.log_answer(make_sensor_view(r));
     }
 
@@ -46,7 +46,7 @@ void write_samples(const QDir& dir) {
     codes[2] = QStringLiteral("0F0003");
     for (int i = 0; i < 24; ++i) {
         T_tele_xcode x;
-        x.Data = {n(i * 11 % 256), n(i % 4), n(i % 13)};
+        x.Data = {b(i * 11 % 256), b(i % 4), b(i % 13)};
         empfang.hook_xcode(x, codes);
     }
 

@@ -31,15 +31,19 @@ const QByteArray kSensorRow =
     "d;12;40;40;40;3;3;3;0;0;0;17;17;17;Ja;Nein;Nein;Ja;Nein;15.12.2026;10:11:12\r\n";
 const QByteArray kXcodeHeader = "Empfangener Code;Befehlsart;Bekannter Code;Datum;Uhrzeit\r\n";
 
+std::uint8_t byte(const char* decimal) {
+    return static_cast<std::uint8_t>(QString::fromLatin1(decimal).toInt());
+}
+
 SensorView sample_view(const char* wind = "5") {
     T_tele_get_sensorstatus r;
-    r.Data = {QString::fromLatin1(wind), "12", "40", "3", "0", "17", "144"};
+    r.Data = {byte(wind), 12, 40, 3, 0, 17, 144};
     return make_sensor_view(r);
 }
 
 T_tele_xcode xcode(const char* c0, const char* c1, const char* c2) {
     T_tele_xcode r;
-    r.Data = {QString::fromLatin1(c0), QString::fromLatin1(c1), QString::fromLatin1(c2)};
+    r.Data = {byte(c0), byte(c1), byte(c2)};
     return r;
 }
 

@@ -91,7 +91,7 @@ TEST_F(PageTest, SensorPageControls) {
 TEST_F(PageTest, SensorPageShowsStatus) {
     SensorPage page;
     T_tele_get_sensorstatus r;
-    r.Data = {"5", "12", "40", "3", "0", "17", "144"};
+    r.Data = {5, 12, 40, 3, 0, 17, 144};
     page.show_sensor(make_sensor_view(r));
     const std::pair<const char*, const char*> expected[] = {
         {"Edit_WR", "Süd"},           {"Edit_Windspeed", "12"},

@@ -17,9 +17,8 @@ namespace {
 
 T_tele_get_sensorstatus record(int wind, std::array<int, 4> sun, int report) {
     T_tele_get_sensorstatus r;
-    r.Data = {QStringLiteral("3"),     QString::number(wind),   QString::number(sun[0]),
-              QString::number(sun[1]), QString::number(sun[2]), QString::number(sun[3]),
-              QString::number(report)};
+    const auto b = [](int v) { return static_cast<std::uint8_t>(v); };
+    r.Data = {3, b(wind), b(sun[0]), b(sun[1]), b(sun[2]), b(sun[3]), b(report)};
     return r;
 }
 

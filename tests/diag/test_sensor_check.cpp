@@ -42,7 +42,8 @@ class SensorCheckTest : public ::testing::Test {
             answer_due = false;
             T_tele_get_sensorstatus record;
             const sim_sensorstatus_t s = model.sensor_status();
-            for (std::size_t i = 0; i < s.size(); ++i) record.Data[i] = QString::number(s[i]);
+            for (std::size_t i = 0; i < s.size(); ++i)
+                record.Data[i] = static_cast<std::uint8_t>(s[i]);
             check.reading(record);
         }
         check.tick();

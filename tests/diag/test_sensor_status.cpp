@@ -11,7 +11,8 @@ namespace {
 
 T_tele_get_sensorstatus record(const std::array<const char*, 7>& texts) {
     T_tele_get_sensorstatus r;
-    for (std::size_t i = 0; i < texts.size(); ++i) r.Data[i] = QString::fromLatin1(texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        r.Data[i] = static_cast<std::uint8_t>(QString::fromLatin1(texts[i]).toInt());
     r.empfangen = true;
     return r;
 }

@@ -1,13 +1,16 @@
-#include "config/str_to_int.h"
 #include "diag/xcode.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+std::uint8_t byte(const char* decimal) {
+    return static_cast<std::uint8_t>(QString::fromLatin1(decimal).toInt());
+}
+
 T_tele_xcode record(const char* c0, const char* c1, const char* c2) {
     T_tele_xcode r;
-    r.Data = {QString::fromLatin1(c0), QString::fromLatin1(c1), QString::fromLatin1(c2)};
+    r.Data = {byte(c0), byte(c1), byte(c2)};
     r.empfangen = true;
     return r;
 }
@@ -30,15 +33,10 @@ TEST(Xcode, TextAndLetters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const QString text = xcode_text(QString::fromLatin1(c.c0), QString::fromLatin1(c.c1),
-                                        QString::fromLatin1(c.c2));
+        const QString text = xcode_text(byte(c.c0), byte(c.c1), byte(c.c2));
         EXPECT_EQ(text, QString::fromLatin1(c.text));
         EXPECT_EQ(xcode_letters(text), QString::fromLatin1(c.letters)) << c.text;
     }
-}
-
-TEST(Xcode, TextRefusesNonNumber) {
-    EXPECT_THROW(xcode_text("x", "0", "0"), EConvertError);
 }
 
 TEST(Xcode, KindByLastDigit) {

@@ -15,7 +15,8 @@ namespace {
 
 T_tele_xcode xcode(int c0, int c1, int c2) {
     T_tele_xcode r;
-    r.Data = {QString::number(c0), QString::number(c1), QString::number(c2)};
+    r.Data = {static_cast<std::uint8_t>(c0), static_cast<std::uint8_t>(c1),
+              static_cast<std::uint8_t>(c2)};
     return r;
 }
 

@@ -102,7 +102,7 @@ class ReceiverRig : MemoryLink {
         return std::find(dev->to_pc.begin(), dev->to_pc.end(), kTeleStartByte) != dev->to_pc.end();
     }
 
-    std::optional<std::array<QString, 7>> last_sensorstatus;
+    std::optional<std::array<std::uint8_t, 7>> last_sensorstatus;
     Telegramme& receiver() { return tele; }
 
   private:
@@ -165,7 +165,7 @@ class ReceiverRig : MemoryLink {
                     check_frame(19);
                     FUZZ_CHECK(&rec == &tele.records.t_tele_get_sensorstatus && rec.empfangen);
                     for (std::size_t i = 0; i < rec.Data.size(); ++i)
-                        check_decimal(rec.Data[i], payload(i));
+                        FUZZ_CHECK(rec.Data[i] == payload(i));
                     last_sensorstatus = rec.Data;
                 },
             .hook_xcode =
@@ -174,7 +174,7 @@ class ReceiverRig : MemoryLink {
                     FUZZ_CHECK(&rec == &tele.records.t_tele_xcode && rec.empfangen);
                     FUZZ_CHECK(rec.telegr_nr == payload(0));
                     for (std::size_t i = 0; i < rec.Data.size(); ++i)
-                        check_decimal(rec.Data[i], payload(i + 1));
+                        FUZZ_CHECK(rec.Data[i] == payload(i + 1));
                     FUZZ_CHECK(rec.trx_nr == 0 && rec.x_befehlscode == 0);
                     FUZZ_CHECK(rec.ext_x_befehlscode == 0 && !rec.extendedX);
                 },
@@ -198,12 +198,6 @@ class ReceiverRig : MemoryLink {
     std::size_t dispatches = 0;
 };
 
-std::array<QString, 7> final_texts() {
-    std::array<QString, 7> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(kFinalPayload[i]);
-    return texts;
-}
-
 // After the input has run out and every pending frame has timed out, a correct
 // frame is decoded: at once when no stray start byte is left queued, or else
 // once it has been sent a second time after the frame timeout.
@@ -213,7 +207,7 @@ void check_final_frame(ReceiverRig& rig) {
     for (int i = 0; i < 11; ++i) rig.tick();
     FUZZ_CHECK(rig.receiver().receiver_state().rx_searching);
     const bool clean = !rig.queued_start_byte();
-    const std::array<QString, 7> expected = final_texts();
+    const std::array<std::uint8_t, 7> expected = kFinalPayload;
 
     rig.last_sensorstatus.reset();
     rig.feed(frame);

@@ -443,9 +443,9 @@ TEST(Catalogue, DecodersStoreTheirRecords) {
          [](const TeleRecords& r) {
              const auto& x = r.t_tele_xcode;
              EXPECT_EQ(x.telegr_nr, 7);
-             EXPECT_EQ(x.Data[0], "1");
-             EXPECT_EQ(x.Data[1], "2");
-             EXPECT_EQ(x.Data[2], "3");
+             EXPECT_EQ(x.Data[0], 1);
+             EXPECT_EQ(x.Data[1], 2);
+             EXPECT_EQ(x.Data[2], 3);
              EXPECT_EQ(x.trx_nr, 0);
              EXPECT_EQ(x.x_befehlscode, 0);
              EXPECT_EQ(x.ext_x_befehlscode, 0);
@@ -511,7 +511,7 @@ TEST(Catalogue, DecodersStoreTheirRecords) {
          Bytes(7, 0),
          {"sensor 0 0 0 0 0 0 0"},
          [](const TeleRecords& r) {
-             for (const auto& t : r.t_tele_get_sensorstatus.Data) EXPECT_EQ(t, "0");
+             for (const auto b : r.t_tele_get_sensorstatus.Data) EXPECT_EQ(b, 0);
              EXPECT_TRUE(r.t_tele_get_sensorstatus.empfangen);
          }},
     };

@@ -21,7 +21,7 @@ namespace {
 
 T_tele_get_sensorstatus sensor_record(const sim_sensorstatus_t& s) {
     T_tele_get_sensorstatus r;
-    for (std::size_t i = 0; i < s.size(); ++i) r.Data[i] = QString::number(s[i]);
+    for (std::size_t i = 0; i < s.size(); ++i) r.Data[i] = static_cast<std::uint8_t>(s[i]);
     return r;
 }
 

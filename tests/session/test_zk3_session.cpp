@@ -54,7 +54,7 @@ struct EventLog : SessionListener {
     }
     void short_reply(ShortReply reply) override { events << short_reply_text(reply); }
     void sensor_status(const T_tele_get_sensorstatus& record) override {
-        events << QStringLiteral("sensor status ") + record.Data[1];
+        events << QStringLiteral("sensor status %1").arg(record.Data[1]);
     }
     void sensor_reading(const SensorAnswer& a) override {
         events << QStringLiteral("reading %1 %2%3")

@@ -22,7 +22,7 @@ struct Bench : MemoryLink {
     std::vector<QString> versions;
     std::vector<int> fehler;
     std::vector<std::array<QString, 96>> konfigs;
-    std::vector<std::array<QString, 7>> sensors;
+    std::vector<std::array<std::uint8_t, 7>> sensors;
     std::vector<T_tele_xcode> xcodes;
 
     explicit Bench(std::uint64_t seed = 7) : model(seed) {
@@ -68,7 +68,7 @@ konfig_block_t to_block(const sim_konfig_t& k) {
 }
 
 std::uint32_t code_of(const T_tele_xcode& x) {
-    return x.Data[0].toUInt() | (x.Data[1].toUInt() << 8) | (x.Data[2].toUInt() << 16);
+    return x.Data[0] | (x.Data[1] << 8) | (static_cast<std::uint32_t>(x.Data[2]) << 16);
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ TEST(ControllerModel, SensorStatusChangesLikeWeather) {
     Bench b;
     std::set<int> directions;
     std::set<int> speeds;
-    std::set<std::array<QString, 7>> distinct;
+    std::set<std::array<std::uint8_t, 7>> distinct;
     int day = 0;
     int night = 0;
     for (int s = 0; s < 360; ++s) {  // an hour, asked every ten seconds
@@ -196,17 +196,17 @@ TEST(ControllerModel, SensorStatusChangesLikeWeather) {
         b.ticks(200);
         ASSERT_EQ(b.sensors.size(), static_cast<std::size_t>(s + 1));
         const auto& d = b.sensors.back();
-        const int dir = d[0].toInt();
+        const int dir = int{d[0]};
         EXPECT_TRUE(dir >= 1 && dir <= 8) << dir;
         directions.insert(dir);
-        speeds.insert(d[1].toInt());
+        speeds.insert(int{d[1]});
         int light = 0;
         for (int f = 2; f <= 5; ++f) {
-            EXPECT_LE(d[static_cast<std::size_t>(f)].toInt(), 130);
-            light += d[static_cast<std::size_t>(f)].toInt();
+            EXPECT_LE(int{d[static_cast<std::size_t>(f)]}, 130);
+            light += int{d[static_cast<std::size_t>(f)]};
         }
         (light > 0 ? day : night)++;
-        EXPECT_EQ(d[6].toInt() & 0x07, 0) << "bits 0 to 2 are not used";
+        EXPECT_EQ(int{d[6]} & 0x07, 0) << "bits 0 to 2 are not used";
         distinct.insert(d);
     }
     EXPECT_GE(directions.size(), 2u);

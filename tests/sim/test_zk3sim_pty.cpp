@@ -218,9 +218,9 @@ TEST(Zk3simPty, TheControlFifoHoldsTheReadingsTheToolAsksFor) {
     ASSERT_EQ(tool.uart.uart_open(0), kUartOk);
     tool.tele.sender.tele_get_sensorstatus();
     ASSERT_TRUE(tool.run_until([&] { return !states.empty(); }));
-    EXPECT_EQ(states[0].Data[1], "77");
-    EXPECT_EQ(states[0].Data[5], "5");
-    EXPECT_GE(states[0].Data[6].toInt(), 0x80);
+    EXPECT_EQ(states[0].Data[1], 77);
+    EXPECT_EQ(states[0].Data[5], 5);
+    EXPECT_GE(states[0].Data[6], 0x80);
     tool.uart.uart_close();
     control.close();
 

@@ -154,12 +154,13 @@ LinkSoakResult run_link_soak(const LinkSoakOptions& options) {
         .hook_send_konfig =
             [&ledger](T_tele_get_konfig_ZK3& r) { ledger.decoded(18, texts_to_bytes(r.Data)); },
         .hook_send_sensorstatus =
-            [&ledger](T_tele_get_sensorstatus& r) { ledger.decoded(19, texts_to_bytes(r.Data)); },
+            [&ledger](T_tele_get_sensorstatus& r) {
+                ledger.decoded(19, Bytes(r.Data.begin(), r.Data.end()));
+            },
         .hook_xcode =
             [&ledger](T_tele_xcode& r) {
                 Bytes payload{r.telegr_nr};
-                const Bytes codes = texts_to_bytes(r.Data);
-                payload.insert(payload.end(), codes.begin(), codes.end());
+                payload.insert(payload.end(), r.Data.begin(), r.Data.end());
                 ledger.decoded(12, payload);
             },
         .hook_fehlermeldung = [&ledger](T_tele_fehlermeldung r) { ledger.decoded(6, {r.code}); },

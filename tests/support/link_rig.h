@@ -60,15 +60,15 @@ struct LinkRig : MemoryLink {
                         // Appending in two steps: GCC 12 at -O3 misreads `" " + string&&`
                         // (-Wrestrict).
                         s += ' ';
-                        s += t.toStdString();
+                        s += std::to_string(t);
                     }
                     calls.push_back(s);
                 },
             .hook_xcode =
                 [this](T_tele_xcode& r) {
                     calls.push_back("xcode " + std::to_string(r.telegr_nr) + " " +
-                                    r.Data[0].toStdString() + " " + r.Data[1].toStdString() + " " +
-                                    r.Data[2].toStdString());
+                                    std::to_string(r.Data[0]) + " " + std::to_string(r.Data[1]) +
+                                    " " + std::to_string(r.Data[2]));
                 },
             .hook_fehlermeldung =
                 [this](T_tele_fehlermeldung r) {
