@@ -17,6 +17,12 @@ QPointF point(const SensorReading& r, int value) {
     return {static_cast<double>(r.tick) / kTicksPerSecond, static_cast<double>(value)};
 }
 
+// Each line starts a new piece at its next point.
+void break_lines(SensorSeries::Drawn& out) {
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
+        out.breaks[l].append(out.lines[l].size());
+}
+
 // Least and greatest value of each line in one bucket, in the order of time.
 struct Bucket {
     std::array<const SensorReading*, SensorSeries::kLines> low{}, high{};
@@ -32,9 +38,7 @@ struct Bucket {
     }
     void flush(SensorSeries::Drawn& out) {
         if (empty) return;
-        if (starts_piece)
-            for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
-                out.breaks[l].append(out.lines[l].size());
+        if (starts_piece) break_lines(out);
         for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
             const bool low_first = low[l]->tick <= high[l]->tick;
             const SensorReading* first = low_first ? low[l] : high[l];
@@ -45,6 +49,111 @@ struct Bucket {
         *this = Bucket{};
     }
 };
+
+using Readings = std::deque<SensorReading>;
+using Bands = QList<QPair<double, double>>;
+
+double seconds(std::uint64_t tick) {
+    return static_cast<double>(tick) / kTicksPerSecond;
+}
+
+// The readings between two times, and where the lines break.
+struct Shown {
+    Readings::const_iterator lo, hi;
+    std::uint64_t from_tick, to_tick;
+    bool spaced;        // an interval is set, so a long step is a gap
+    std::uint64_t gap;  // ticks
+
+    Shown(const Readings& readings, std::uint32_t from, std::uint32_t to, std::uint32_t interval)
+        : from_tick(from),
+          to_tick(to),
+          spaced(interval != 0),
+          gap(std::uint64_t{SensorSeries::kGapIntervals} * interval) {
+        const auto by_tick = [](const SensorReading& r, std::uint32_t t) { return r.tick < t; };
+        lo = std::lower_bound(readings.begin(), readings.end(), from, by_tick);
+        hi = std::upper_bound(lo, readings.end(), to,
+                              [](std::uint32_t t, const SensorReading& r) { return t < r.tick; });
+    }
+
+    // A reading that follows the one before by more than a few intervals
+    // starts a new piece of every line: the outage is not bridged.
+    bool after_gap(Readings::const_iterator it) const {
+        return spaced && it != lo && std::uint64_t{it->tick} - std::prev(it)->tick > gap;
+    }
+
+    // The part of a span that is shown.
+    void add_span(Bands& spans, std::uint64_t a, std::uint64_t b) const {
+        a = std::max(a, from_tick);
+        b = std::min(b, to_tick);
+        if (a < b) spans.append({seconds(a), seconds(b)});
+    }
+};
+
+void take_maxima(const Shown& s, SensorSeries::Drawn& out) {
+    for (auto it = s.lo; it != s.hi; ++it) {
+        out.max_wind = std::max<int>(out.max_wind, it->wind);
+        out.max_sun = std::max<int>(out.max_sun, *std::max_element(it->sun.begin(), it->sun.end()));
+    }
+}
+
+void add_marks(const Shown& s, SensorSeries::Drawn& out) {
+    for (auto it = s.lo; it != s.hi; ++it) {
+        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m) {
+            const bool on = (it->report & SENSOR_REPORT_BITS[m]) != 0;
+            const bool was = it != s.lo && !s.after_gap(it) &&
+                             (std::prev(it)->report & SENSOR_REPORT_BITS[m]) != 0;
+            if (on && !was) out.marks[m].append(point(*it, 0));
+        }
+    }
+}
+
+// The gaps between readings, and after the last up to now.
+Bands gap_spans(const Shown& s, std::uint32_t now) {
+    Bands spans;
+    for (auto it = s.lo; it != s.hi; ++it)
+        if (s.after_gap(it)) s.add_span(spans, std::prev(it)->tick, it->tick);
+    if (s.spaced && s.lo != s.hi && std::uint64_t{now} - std::prev(s.hi)->tick > s.gap)
+        s.add_span(spans, std::prev(s.hi)->tick, now);
+    return spans;
+}
+
+// In order, merged where they touch.
+Bands merged(Bands spans) {
+    std::sort(spans.begin(), spans.end());
+    Bands bands;
+    for (const auto& s : spans) {
+        if (!bands.isEmpty() && s.first <= bands.back().second)
+            bands.back().second = std::max(bands.back().second, s.second);
+        else
+            bands.append(s);
+    }
+    return bands;
+}
+
+void draw_every_reading(const Shown& s, SensorSeries::Drawn& out) {
+    for (auto it = s.lo; it != s.hi; ++it) {
+        if (s.after_gap(it)) break_lines(out);
+        for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
+            out.lines[l].append(point(*it, line_value(*it, l)));
+    }
+}
+
+void draw_buckets(const Shown& s, int buckets, SensorSeries::Drawn& out) {
+    const std::uint64_t span = s.to_tick - s.from_tick + 1;
+    Bucket bucket;
+    std::uint64_t current = 0;
+    for (auto it = s.lo; it != s.hi; ++it) {
+        const std::uint64_t b = (std::uint64_t{it->tick} - s.from_tick) * buckets / span;
+        const bool gap_before = s.after_gap(it);
+        if (b != current || gap_before) {
+            bucket.flush(out);
+            current = b;
+        }
+        bucket.starts_piece = bucket.starts_piece || gap_before;
+        bucket.take(*it);
+    }
+    bucket.flush(out);
+}
 
 }  // namespace
 
@@ -99,79 +208,18 @@ SensorSeries::Drawn SensorSeries::draw(std::uint32_t from_tick, std::uint32_t to
                                        int buckets) const {
     Drawn out;
     if (to_tick < from_tick) return out;
-    const auto by_tick = [](const SensorReading& r, std::uint32_t t) { return r.tick < t; };
-    const auto lo = std::lower_bound(readings_.begin(), readings_.end(), from_tick, by_tick);
-    const auto hi =
-        std::upper_bound(lo, readings_.end(), to_tick,
-                         [](std::uint32_t t, const SensorReading& r) { return t < r.tick; });
-    for (auto it = lo; it != hi; ++it) {
-        out.max_wind = std::max<int>(out.max_wind, it->wind);
-        out.max_sun = std::max<int>(out.max_sun, *std::max_element(it->sun.begin(), it->sun.end()));
-    }
-
-    // A reading that follows the one before by more than a few intervals
-    // starts a new piece of every line: the outage is not bridged.
-    const std::uint64_t gap = std::uint64_t{kGapIntervals} * interval_;
-    const auto after_gap = [&](auto it) {
-        return interval_ != 0 && it != lo && std::uint64_t{it->tick} - std::prev(it)->tick > gap;
-    };
-
-    // Bands: the gaps between readings (and after the last, up to now), and
-    // the outages, merged where they touch.
-    const auto seconds = [](std::uint64_t tick) {
-        return static_cast<double>(tick) / kTicksPerSecond;
-    };
-    QList<QPair<double, double>> spans;
-    const auto span_of = [&](std::uint64_t a, std::uint64_t b) {
-        a = std::max<std::uint64_t>(a, from_tick);
-        b = std::min<std::uint64_t>(b, to_tick);
-        if (a < b) spans.append({seconds(a), seconds(b)});
-    };
-    for (auto it = lo; it != hi; ++it) {
-        if (after_gap(it)) span_of(std::prev(it)->tick, it->tick);
-        for (std::size_t m = 0; m < kMarks; ++m) {
-            const bool on = (it->report & SENSOR_REPORT_BITS[m]) != 0;
-            const bool was =
-                it != lo && !after_gap(it) && (std::prev(it)->report & SENSOR_REPORT_BITS[m]) != 0;
-            if (on && !was) out.marks[m].append(point(*it, 0));
-        }
-    }
-    if (interval_ != 0 && lo != hi && std::uint64_t{now_} - std::prev(hi)->tick > gap)
-        span_of(std::prev(hi)->tick, now_);
-    for (const Span& o : outages_) span_of(o.from, o.to.value_or(now_));
-    std::sort(spans.begin(), spans.end());
-    for (const auto& s : spans) {
-        if (!out.bands.isEmpty() && s.first <= out.bands.back().second)
-            out.bands.back().second = std::max(out.bands.back().second, s.second);
-        else
-            out.bands.append(s);
-    }
-
+    const Shown shown(readings_, from_tick, to_tick, interval_);
+    take_maxima(shown, out);
+    add_marks(shown, out);
+    // Bands: the gaps between readings and the outages.
+    Bands spans = gap_spans(shown, now_);
+    for (const Span& o : outages_) shown.add_span(spans, o.from, o.to.value_or(now_));
+    out.bands = merged(std::move(spans));
     buckets = std::max(buckets, 1);
-    if (hi - lo <= 2 * static_cast<std::ptrdiff_t>(buckets)) {
-        for (auto it = lo; it != hi; ++it) {
-            if (after_gap(it))
-                for (std::size_t l = 0; l < kLines; ++l) out.breaks[l].append(out.lines[l].size());
-            for (std::size_t l = 0; l < kLines; ++l)
-                out.lines[l].append(point(*it, line_value(*it, l)));
-        }
-        return out;
-    }
-
-    const std::uint64_t span = std::uint64_t{to_tick} - from_tick + 1;
-    Bucket bucket;
-    std::uint64_t current = 0;
-    for (auto it = lo; it != hi; ++it) {
-        const std::uint64_t b = (std::uint64_t{it->tick} - from_tick) * buckets / span;
-        const bool gap_before = after_gap(it);
-        if (b != current || gap_before) {
-            bucket.flush(out);
-            current = b;
-        }
-        bucket.starts_piece = bucket.starts_piece || gap_before;
-        bucket.take(*it);
-    }
-    bucket.flush(out);
+    if (shown.hi - shown.lo <= 2 * static_cast<std::ptrdiff_t>(buckets))
+        draw_every_reading(shown, out);
+    else
+        draw_buckets(shown, buckets, out);
     return out;
 }
 
