@@ -511,7 +511,7 @@ void TFormMain::show_ports_in_use(const QString& text) {
 }
 
 void TFormMain::log_port_event(const QString& what) {
-    log_empfang(stamped(what + link_.port_name(link_.port_nr()) + QStringLiteral(": "), clock_()));
+    log_empfang(port_event_text(link_, what, clock_()));
 }
 
 void TFormMain::byte_received() {
@@ -573,13 +573,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
     set_connection_label(QStringLiteral("Connecting..."), false);
     show_port(QString());
     connection_lamp->set_fill(Qt::yellow);
-    // A chosen port is named with its device path too.
-    const auto name = [this](std::int32_t port) {
-        return link_.connection().only_port() ? link_.port_name(port) : com_name(port);
-    };
-    if (step.failed_port)
-        log_empfang(QStringLiteral("Connection via ") + name(*step.failed_port) +
-                    QStringLiteral(" failed!"));
+    if (step.failed_port) log_empfang(connection_failed_text(link_, *step.failed_port));
     if (!step.ports_in_use.empty()) {
         QStringList in_use;
         for (const std::int32_t port : step.ports_in_use)
@@ -592,25 +586,20 @@ void TFormMain::connection_step(const ConnectionStep& step) {
             show_port(com_name(step.port));
             connection_lamp->set_fill(diag_style::kLime);
             MemoEmpfang->clear();
-            log_empfang(QStringLiteral("ZK3 Connected via ") + name(step.port));
+            log_empfang(connected_text(link_, step.port));
             break;
         case ConnectionStep::Kind::NoPort:
             // A port in use explains the failure better: its notice stays.
             if (!link_.connection().only_port() && port_in_use->isHidden())
                 statusBar()->showMessage(kSlowControllerHint);
-            boxes_.message(
-                QStringLiteral("Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte "
-                               "erneut versuchen."),
-                [this] {
-                    connection_lamp->set_fill(Qt::red);
-                    set_connection_label(QString(), true);
-                    show_port(QStringLiteral("Fail!"));
-                });
+            boxes_.message(no_controller_text(), [this] {
+                connection_lamp->set_fill(Qt::red);
+                set_connection_label(QString(), true);
+                show_port(QStringLiteral("Fail!"));
+            });
             break;
         case ConnectionStep::Kind::OpenFailed:
-            boxes_.message(QStringLiteral("Der Comport konnte nicht geöffnet werden!! Fehler! Das "
-                                          "Programm wird beendet"),
-                           [this] { end_now(); });
+            boxes_.message(port_not_opened_text(), [this] { end_now(); });
             break;
         case ConnectionStep::Kind::Probing:
         case ConnectionStep::Kind::Waiting:

@@ -377,12 +377,7 @@ bool CtlRun::awaiting_answer() const {
 // --- The link's news ---
 
 void CtlRun::connection_step(const ConnectionStep& step) {
-    const auto name = [this](std::int32_t port) {
-        return link_.connection().only_port() ? link_.port_name(port) : com_name(port);
-    };
-    if (step.failed_port)
-        io_.err(QStringLiteral("Connection via ") + name(*step.failed_port) +
-                QStringLiteral(" failed!"));
+    if (step.failed_port) io_.err(connection_failed_text(link_, *step.failed_port));
     for (const std::int32_t port : step.ports_in_use)
         io_.err(port_in_use_text(link_.port_name(port)));
     switch (step.kind) {
@@ -390,19 +385,14 @@ void CtlRun::connection_step(const ConnectionStep& step) {
             connected_ = true;
             begin();
             break;
-        case ConnectionStep::Kind::NoPort: {
-            const QString message = QStringLiteral(
-                "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen.");
-            if (retry(message, "not_found"))
+        case ConnectionStep::Kind::NoPort:
+            if (retry(no_controller_text(), "not_found"))
                 search_again_ = true;
             else
-                finish(ctl_exit::kNoController, message);
+                finish(ctl_exit::kNoController, no_controller_text());
             break;
-        }
         case ConnectionStep::Kind::OpenFailed:
-            finish(ctl_exit::kNoController,
-                   QStringLiteral("Der Comport konnte nicht geöffnet werden!! Fehler! Das "
-                                  "Programm wird beendet"));
+            finish(ctl_exit::kNoController, port_not_opened_text());
             break;
         case ConnectionStep::Kind::Probing:
         case ConnectionStep::Kind::Waiting:
@@ -410,9 +400,8 @@ void CtlRun::connection_step(const ConnectionStep& step) {
     }
 }
 
-// "<text><port>: <date>: Uhrzeit = <time>"
 QString CtlRun::port_text(const QString& text) const {
-    return stamped(text + link_.port_name(link_.port_nr()) + QStringLiteral(": "), io_.clock());
+    return port_event_text(link_, text, io_.clock());
 }
 
 void CtlRun::line_lost() {

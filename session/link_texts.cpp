@@ -30,3 +30,34 @@ QString port_entry_text(const PortInfo& port) {
 QString port_in_use_text(const QString& port_name) {
     return QStringLiteral("Der Port %1 wird von einem anderen Programm benutzt.").arg(port_name);
 }
+
+namespace {
+
+QString connection_port_name(const LinkSession& link, std::int32_t port) {
+    return link.connection().only_port() ? link.port_name(port) : com_name(port);
+}
+
+}  // namespace
+
+QString connection_failed_text(const LinkSession& link, std::int32_t port) {
+    return QStringLiteral("Connection via ") + connection_port_name(link, port) +
+           QStringLiteral(" failed!");
+}
+
+QString connected_text(const LinkSession& link, std::int32_t port) {
+    return QStringLiteral("ZK3 Connected via ") + connection_port_name(link, port);
+}
+
+QString no_controller_text() {
+    return QStringLiteral(
+        "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen.");
+}
+
+QString port_not_opened_text() {
+    return QStringLiteral(
+        "Der Comport konnte nicht geöffnet werden!! Fehler! Das Programm wird beendet");
+}
+
+QString port_event_text(const LinkSession& link, const QString& what, const Timestamp& when) {
+    return stamped(what + link.port_name(link.port_nr()) + QStringLiteral(": "), when);
+}

@@ -2,7 +2,9 @@
 // What the window and zk3ctl both say of the line: the figures, a port by
 // name, a port that another program holds.
 
+#include "link/konvert.h"
 #include "link/link_figures.h"
+#include "link/link_session.h"
 #include "link/wsc32.h"
 
 #include <QString>
@@ -14,3 +16,15 @@ QString port_entry_text(const PortInfo& port);
 // Said for a port that another program has open; port_name as
 // LinkSession::port_name gives it.
 QString port_in_use_text(const QString& port_name);
+
+// The connection sequence's texts. A port chosen by its path is named by it.
+// "Connection via COM3 failed!"
+QString connection_failed_text(const LinkSession& link, std::int32_t port);
+// "ZK3 Connected via COM3"
+QString connected_text(const LinkSession& link, std::int32_t port);
+// No port of the search found the controller.
+QString no_controller_text();
+// The chosen port could not be opened.
+QString port_not_opened_text();
+// "<what><port>: <date>: Uhrzeit = <time>": news of the line on the port in use.
+QString port_event_text(const LinkSession& link, const QString& what, const Timestamp& when);

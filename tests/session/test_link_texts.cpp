@@ -1,5 +1,7 @@
 #include "session/link_texts.h"
 
+#include "support/memory_wsc32.h"
+
 #include <gtest/gtest.h>
 
 TEST(LinkTexts, StatusLineNamesEveryFigure) {
@@ -44,4 +46,34 @@ TEST(LinkTexts, PortInUseNamesThePort) {
     EXPECT_EQ(
         port_in_use_text(QStringLiteral("COM2 (/dev/ttyUSB1)")),
         QStringLiteral("Der Port COM2 (/dev/ttyUSB1) wird von einem anderen Programm benutzt."));
+}
+
+// The search names a port by its COM name; a port chosen by its path by both.
+TEST(LinkTexts, ConnectionTextsNameThePortAsTheSearchChoseIt) {
+    MemoryWsc32 sio;
+    sio.add_port();
+    sio.add_port();
+    LinkSession link(sio);
+    link.start();
+    EXPECT_EQ(connection_failed_text(link, 1), QStringLiteral("Connection via COM2 failed!"));
+    EXPECT_EQ(connected_text(link, 1), QStringLiteral("ZK3 Connected via COM2"));
+    link.start(QStringLiteral("memory/1"));
+    EXPECT_EQ(connection_failed_text(link, 1),
+              QStringLiteral("Connection via COM2 (memory/1) failed!"));
+    EXPECT_EQ(connected_text(link, 1), QStringLiteral("ZK3 Connected via COM2 (memory/1)"));
+    const Timestamp when{QStringLiteral("16.12.2026"), QStringLiteral("08:09:10"),
+                         QDate(2026, 12, 16)};
+    EXPECT_EQ(port_event_text(link, QStringLiteral("Verbindung unterbrochen: "), when),
+              QStringLiteral("Verbindung unterbrochen: COM2 (memory/1): 16.12.2026: Uhrzeit = "
+                             "08:09:10"));
+    link.close_port();
+}
+
+TEST(LinkTexts, TheSearchsFailures) {
+    EXPECT_EQ(no_controller_text(),
+              QStringLiteral("Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte "
+                             "erneut versuchen."));
+    EXPECT_EQ(port_not_opened_text(),
+              QStringLiteral("Der Comport konnte nicht geöffnet werden!! Fehler! Das Programm wird "
+                             "beendet"));
 }
