@@ -153,8 +153,7 @@ void KonfigControl::save_konfig_to_file() {
     save_konfig_file(*target, konfig_block_);
     typed_ = false;
     last_file_ = ReportKonfigFile{*target, true, konfig_block_};
-    host_.boxes().message(QStringLiteral("Es wurde erfolgreich in ") + *target +
-                          QStringLiteral(" gespeichert!"));
+    host_.boxes().message(konfig_saved_text(*target));
 }
 
 void KonfigControl::load_konfig_from_file() {

@@ -526,10 +526,7 @@ void CtlRun::check_result(const KonfigCheck::Outcome& outcome) {
         command_->check_result(outcome);
         return;
     }
-    const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
-    retry_or_fail(outcome.fault ? konfig_unanswered_text(outcome)
-                                : waited(compare ? meldung_vergleich_ohne_antwort
-                                                 : meldung_nicht_bestaetigt));
+    retry_or_fail(waited(konfig_unanswered_text(outcome)));
 }
 
 void CtlRun::check_late(KonfigCheck::Purpose purpose) {

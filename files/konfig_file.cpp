@@ -60,3 +60,7 @@ KonfigFileLine konfig_file_line(const TCSVReader& reader, const StringGrid& grid
     return {konfig_fields(grid), std::max(reader.Fieldscount(), 0),
             std::max(reader.SourceLine(0), 0) + 1};
 }
+
+QString konfig_saved_text(const QString& path) {
+    return QStringLiteral("Es wurde erfolgreich in ") + path + QStringLiteral(" gespeichert!");
+}

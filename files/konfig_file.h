@@ -33,6 +33,8 @@ std::optional<QString> konfig_target_path(const QString& chosen,
 void save_konfig_file(const QString& path, const konfig_block_t& block);
 // Replaces the file whole, or creates it: only a regular file, and through a link.
 void replace_konfig_file(const QString& path, const konfig_block_t& block);
+// "Es wurde erfolgreich in <path> gespeichert!"
+QString konfig_saved_text(const QString& path);
 
 // Far larger than any configuration file there is (one line of 96 numbers).
 inline constexpr qint64 kKonfigFileMaxBytes = 1024 * 1024;

@@ -55,8 +55,7 @@ void ReadKonfigCommand::save(const std::array<QString, 96>& texts) {
         for (const std::uint8_t b : block) values.append(b);
         host_.emit_json({{QStringLiteral("file"), file}, {QStringLiteral("values"), values}});
     } else {
-        host_.out(QStringLiteral("Es wurde erfolgreich in ") + file +
-                  QStringLiteral(" gespeichert!"));
+        host_.out(konfig_saved_text(file));
     }
     host_.finish(ctl_exit::kDone);
 }
