@@ -206,12 +206,11 @@ QString sensor_code_text(const std::array<int, 3>& row_bytes) {
     return hex2(row_bytes[2]) + hex2(row_bytes[1]) + hex2(row_bytes[0]);
 }
 
-std::array<QString, kKonfigRows> build_sensor_codes(const std::array<QString, 96>& texts) {
+std::array<QString, kKonfigRows> build_sensor_codes(const konfig_block_t& block) {
     std::array<QString, kKonfigRows> codes;
     for (int r = 0; r < kKonfigRows; ++r) {
-        const int at = konfig_offset::row_code(r);
-        codes[r] = sensor_code_text(
-            {StrToInt(texts[at]), StrToInt(texts[at + 1]), StrToInt(texts[at + 2])});
+        const auto at = static_cast<std::size_t>(konfig_offset::row_code(r));
+        codes[r] = sensor_code_text({block[at], block[at + 1], block[at + 2]});
     }
     return codes;
 }

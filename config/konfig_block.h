@@ -100,9 +100,8 @@ constexpr int kSize = 96;
 // Bytes 3r+2, 3r+1, 3r as two upper-case hexadecimal digits each; row_bytes
 // in block order (low, middle, high).
 QString sensor_code_text(const std::array<int, 3>& row_bytes);
-// The 13 entries of sensor_codes from a received block's decimal texts.
-// Throws EConvertError for a text that is not a whole number.
-std::array<QString, kKonfigRows> build_sensor_codes(const std::array<QString, 96>& texts);
+// The 13 entries of sensor_codes from a received block.
+std::array<QString, kKonfigRows> build_sensor_codes(const konfig_block_t& block);
 
 // --- Building the block from the editor ---
 

@@ -63,16 +63,15 @@ std::optional<KonfigCheck::Outcome> KonfigCheck::tick() {
 
 // Answers come in the order asked: while a check's request is unanswered,
 // the next configuration is its answer, never the page's.
-KonfigCheck::Taken KonfigCheck::take(const std::array<QString, 96>& texts) {
+KonfigCheck::Taken KonfigCheck::take(const konfig_block_t& received) {
     if (unanswered_ == 0) return {};
     --unanswered_;
     Taken taken;
     taken.taken = true;
     if (purpose_) {
-        taken.outcome = Outcome{
-            *purpose_, true,
-            compare_konfig(expected_, konfig_block_from_texts(texts), page_ ? &*page_ : nullptr),
-            std::nullopt};
+        taken.outcome =
+            Outcome{*purpose_, true, compare_konfig(expected_, received, page_ ? &*page_ : nullptr),
+                    std::nullopt};
         purpose_.reset();
     } else {
         taken.late = last_purpose_;

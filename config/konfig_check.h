@@ -62,7 +62,7 @@ class KonfigCheck {
         std::optional<Outcome> outcome;
         std::optional<Purpose> late;
     };
-    Taken take(const std::array<QString, 96>& texts);
+    Taken take(const konfig_block_t& received);
     // A frame the receiver dropped; a broken configuration is told by the
     // outcome of the check that waits for it.
     void frame_dropped(FrameEvent event, std::span<const std::uint8_t> frame);

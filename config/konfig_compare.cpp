@@ -2,6 +2,7 @@
 
 #include "config/str_to_int.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -78,10 +79,8 @@ class ShowingSink : public KonfigSink {
 };
 
 std::vector<Shown> shown_of(const konfig_block_t& block, bool named = true) {
-    std::array<QString, 96> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(block[i] & 0xFF);
     ShowingSink sink(named);
-    spread_konfig_fields(texts, sink);
+    spread_konfig_fields(konfig_texts(block), sink);
     return sink.shown;
 }
 
@@ -121,6 +120,18 @@ bool edit_enabled(const KonfigPageValues& values, KonfigEdit edit, int index) {
 }
 
 }  // namespace
+
+std::array<QString, 96> konfig_texts(const konfig_block_t& block) {
+    std::array<QString, 96> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(block[i] & 0xFF);
+    return texts;
+}
+
+konfig_block_t received_block(const T_tele_get_konfig_ZK3& record) {
+    konfig_block_t block{};
+    std::copy(record.Data.begin(), record.Data.end(), block.begin());
+    return block;
+}
 
 konfig_block_t konfig_block_from_texts(const std::array<QString, 96>& texts) {
     konfig_block_t block{};

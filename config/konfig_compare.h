@@ -4,6 +4,7 @@
 
 #include "config/konfig_block.h"
 #include "config/str_to_int.h"
+#include "link/telegramme.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,9 +20,13 @@ struct KonfigDifference {
     bool operator==(const KonfigDifference&) const = default;
 };
 
-// A received configuration's 96 decimal texts as a block; throws
-// EConvertError for a text that is not a whole number.
+// A configuration file's 96 fields as a block; throws EConvertError for a
+// field that is not a whole number.
 konfig_block_t konfig_block_from_texts(const std::array<QString, 96>& texts);
+// The block's bytes as decimal texts, as the page and a file line hold them.
+std::array<QString, 96> konfig_texts(const konfig_block_t& block);
+// The block a configuration telegram carried.
+konfig_block_t received_block(const T_tele_get_konfig_ZK3& record);
 
 // Every control whose value differs, in block order, each value as the
 // control would show it; then every byte whose bits without a control differ

@@ -2,21 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The decimal texts of 0..255, made once, so a decoder hands out shared
-// copies instead of building a string per byte.
-const std::array<QString, 256>& decimal_texts() {
-    static const std::array<QString, 256> texts = [] {
-        std::array<QString, 256> t;
-        for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = QString::number(i);
-        return t;
-    }();
-    return texts;
-}
-
-}  // namespace
-
 // --- Receiver ---
 
 Telegramme::Telegramme(Uart& uart, Timers& timers)
@@ -309,8 +294,7 @@ void Telegramme::decode_typ17() {
 
 void Telegramme::decode_konfig() {
     auto& rec = records.t_tele_get_konfig_ZK3;
-    const auto& decimal = decimal_texts();
-    for (auto& text : rec.Data) text = decimal[read_byte()];
+    for (auto& b : rec.Data) b = read_byte();
     rec.empfangen = true;
     if (hooks_.hook_send_konfig) hooks_.hook_send_konfig(rec);
 }

@@ -76,7 +76,7 @@ struct T_tele_typ17 {
 };
 
 struct T_tele_get_konfig_ZK3 {  // type 18
-    std::array<QString, 96> Data;
+    std::array<std::uint8_t, 96> Data{};
     bool empfangen = false;
 };
 

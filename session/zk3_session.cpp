@@ -224,21 +224,21 @@ void Zk3Session::on_sensor_status(const T_tele_get_sensorstatus& record) {
 
 // A block the owner's own request claimed is kept only where the owner asks.
 void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
-    const T_tele_get_konfig_ZK3 copy = record;
-    const konfig_block_t block = konfig_block_from_texts(copy.Data);
+    const konfig_block_t block = received_block(record);
+    const std::array<QString, 96> texts = konfig_texts(block);
     if (keep_claimed_) keep(block, false);
-    if (listener_->konfig_claimed(copy.Data)) return;
-    listener_->konfig_received(copy.Data);
+    if (listener_->konfig_claimed(texts)) return;
+    listener_->konfig_received(texts);
     if (!keep_claimed_) keep(block, false);
     // An answer to a comparison or a check leaves page and sensor_codes alone.
-    if (const KonfigCheck::Taken answer = check_.take(copy.Data); answer.taken) {
+    if (const KonfigCheck::Taken answer = check_.take(block); answer.taken) {
         if (answer.outcome) listener_->check_result(*answer.outcome);
         if (answer.late) listener_->check_late(*answer.late);
         return;
     }
     reception_test_.konfig_received();
-    sensor_codes_ = build_sensor_codes(copy.Data);
-    listener_->konfig_loaded(copy.Data, reception_test_.running());
+    sensor_codes_ = build_sensor_codes(block);
+    listener_->konfig_loaded(texts, reception_test_.running());
 }
 
 void Zk3Session::on_xcode(const T_tele_xcode& record) {

@@ -179,25 +179,17 @@ TEST(KonfigSensorCodes, HighMiddleLowAsUpperCaseHex) {
     EXPECT_EQ(sensor_code_text({0, 0, 255}), QStringLiteral("FF0000"));
 }
 
-TEST(KonfigSensorCodes, BuiltFromDecimalTextsRowByRow) {
-    std::array<QString, 96> texts;
-    texts.fill(QStringLiteral("0"));
-    for (int r = 0; r < kKonfigRows; ++r) {
-        texts[3 * r] = QString::number(26 + r);
-        texts[3 * r + 1] = QString::number(r);
-        texts[3 * r + 2] = QStringLiteral("3");
+TEST(KonfigSensorCodes, BuiltFromTheBlockRowByRow) {
+    konfig_block_t block{};
+    for (std::size_t r = 0; r < kKonfigRows; ++r) {
+        block[3 * r] = static_cast<int>(26 + r);
+        block[3 * r + 1] = static_cast<int>(r);
+        block[3 * r + 2] = 3;
     }
-    const auto codes = build_sensor_codes(texts);
+    const auto codes = build_sensor_codes(block);
     EXPECT_EQ(codes[0], QStringLiteral("03001A"));
     EXPECT_EQ(codes[5], QStringLiteral("03051F"));
     EXPECT_EQ(codes[12], QStringLiteral("030C26"));
-}
-
-TEST(KonfigSensorCodes, TextThatIsNoNumberIsAConversionError) {
-    std::array<QString, 96> texts;
-    texts.fill(QStringLiteral("0"));
-    texts[37] = QStringLiteral("x");
-    EXPECT_THROW(build_sensor_codes(texts), EConvertError);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ std::array<QString, 96> texts_of(const konfig_block_t& block) {
 TEST(KonfigCompare, SameBlockHasNoDifference) {
     EXPECT_TRUE(compare_konfig(example_block(), example_block()).empty());
     EXPECT_EQ(konfig_block_from_texts(texts_of(example_block())), example_block());
+    EXPECT_EQ(konfig_texts(example_block()), texts_of(example_block()));
 }
 
 TEST(KonfigCompare, OneChangeInEachKindOfField) {
@@ -143,7 +144,7 @@ TEST(KonfigCheckWait, AnswerWithinTheWaitGivesTheComparison) {
     for (int i = 0; i < KonfigCheck::kAnswerTicks - 1; ++i) EXPECT_FALSE(check.tick().has_value());
     konfig_block_t controller = example_block();
     controller[41] = 60;
-    const KonfigCheck::Taken answer = check.take(texts_of(controller));
+    const KonfigCheck::Taken answer = check.take(controller);
     EXPECT_TRUE(answer.taken);
     const std::optional<KonfigCheck::Outcome>& outcome = answer.outcome;
     ASSERT_TRUE(outcome.has_value());
@@ -152,7 +153,7 @@ TEST(KonfigCheckWait, AnswerWithinTheWaitGivesTheComparison) {
     ASSERT_EQ(outcome->differences.size(), 1u);
     EXPECT_FALSE(check.waiting());
     // The next configuration is the page's again.
-    const KonfigCheck::Taken next = check.take(texts_of(controller));
+    const KonfigCheck::Taken next = check.take(controller);
     EXPECT_FALSE(next.taken);
     EXPECT_FALSE(next.outcome.has_value());
 }
@@ -177,17 +178,17 @@ TEST(KonfigCheckWait, LateAnswerIsTakenHoweverLate) {
         check.asked(KonfigCheck::Purpose::Verify, example_block());
         for (int i = 0; i < KonfigCheck::kAnswerTicks + ticks_after_timeout; ++i) check.tick();
         EXPECT_FALSE(check.busy()) << "a late answer wakes by its own frame";
-        const KonfigCheck::Taken answer = check.take(texts_of(example_block()));
+        const KonfigCheck::Taken answer = check.take(example_block());
         EXPECT_TRUE(answer.taken);
         EXPECT_FALSE(answer.outcome.has_value());
         EXPECT_EQ(answer.late, KonfigCheck::Purpose::Verify);
-        EXPECT_FALSE(check.take(texts_of(example_block())).taken) << "the next is the page's";
+        EXPECT_FALSE(check.take(example_block()).taken) << "the next is the page's";
     }
     KonfigCheck check;
     check.asked(KonfigCheck::Purpose::Compare, example_block());
     check.forget_requests();
     EXPECT_FALSE(check.waiting());
-    EXPECT_FALSE(check.take(texts_of(example_block())).taken);
+    EXPECT_FALSE(check.take(example_block()).taken);
     EXPECT_EQ(konfig_late_notice(KonfigCheck::Purpose::Compare, QStringLiteral("10:11:12")),
               QStringLiteral("Konfiguration des ZK3 kam zu spät für den Vergleich und wurde nicht "
                              "übernommen (10:11:12)"));
@@ -195,7 +196,7 @@ TEST(KonfigCheckWait, LateAnswerIsTakenHoweverLate) {
 
 TEST(KonfigCheckWait, WithoutARequestEveryConfigurationIsThePages) {
     KonfigCheck check;
-    EXPECT_FALSE(check.take(texts_of(example_block())).taken);
+    EXPECT_FALSE(check.take(example_block()).taken);
     EXPECT_FALSE(check.tick().has_value());
 }
 
@@ -205,13 +206,13 @@ TEST(KonfigCheckWait, EveryRequestOfACheckHasItsAnswerTaken) {
     KonfigCheck check;
     check.asked(KonfigCheck::Purpose::Compare, example_block());
     check.asked(KonfigCheck::Purpose::Compare, example_block());
-    const KonfigCheck::Taken first = check.take(texts_of(example_block()));
+    const KonfigCheck::Taken first = check.take(example_block());
     EXPECT_TRUE(first.taken);
     EXPECT_TRUE(first.outcome.has_value());
-    const KonfigCheck::Taken second = check.take(texts_of(example_block()));
+    const KonfigCheck::Taken second = check.take(example_block());
     EXPECT_TRUE(second.taken);
     EXPECT_FALSE(second.outcome.has_value());
-    EXPECT_FALSE(check.take(texts_of(example_block())).taken);
+    EXPECT_FALSE(check.take(example_block()).taken);
 }
 
 }  // namespace

@@ -127,10 +127,6 @@ class ReceiverRig : MemoryLink {
         FUZZ_CHECK(dispatches <= start_bytes);
     }
 
-    static void check_decimal(const QString& text, std::uint8_t byte) {
-        FUZZ_CHECK(text == QString::number(byte));
-    }
-
     hook_flag_t flag_hook(std::uint8_t type, const T_tele_flag& record) {
         return [this, type, &record](bool value) {
             check_frame(type);
@@ -158,7 +154,7 @@ class ReceiverRig : MemoryLink {
                     check_frame(18);
                     FUZZ_CHECK(&rec == &tele.records.t_tele_get_konfig_ZK3 && rec.empfangen);
                     for (std::size_t i = 0; i < rec.Data.size(); ++i)
-                        check_decimal(rec.Data[i], payload(i));
+                        FUZZ_CHECK(rec.Data[i] == payload(i));
                 },
             .hook_send_sensorstatus =
                 [this](T_tele_get_sensorstatus& rec) {

@@ -497,15 +497,14 @@ TEST(Catalogue, DecodersStoreTheirRecords) {
          {"konfig 0..95"},
          [](const TeleRecords& r) {
              for (int i = 0; i < 96; ++i)
-                 EXPECT_EQ(r.t_tele_get_konfig_ZK3.Data[static_cast<std::size_t>(i)],
-                           QString::number(i));
+                 EXPECT_EQ(r.t_tele_get_konfig_ZK3.Data[static_cast<std::size_t>(i)], i);
              EXPECT_TRUE(r.t_tele_get_konfig_ZK3.empfangen);
          }},
         {"type 18 with 0xFF",
          18,
          konfig_ff,
          {"konfig 0..95"},
-         [](const TeleRecords& r) { EXPECT_EQ(r.t_tele_get_konfig_ZK3.Data[17], "255"); }},
+         [](const TeleRecords& r) { EXPECT_EQ(r.t_tele_get_konfig_ZK3.Data[17], 255); }},
         {"type 19",
          19,
          Bytes(7, 0),

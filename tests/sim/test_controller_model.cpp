@@ -21,7 +21,7 @@ struct Bench : MemoryLink {
     int acks = 0;
     std::vector<QString> versions;
     std::vector<int> fehler;
-    std::vector<std::array<QString, 96>> konfigs;
+    std::vector<sim_konfig_t> konfigs;
     std::vector<std::array<std::uint8_t, 7>> sensors;
     std::vector<T_tele_xcode> xcodes;
 
@@ -54,12 +54,6 @@ struct Bench : MemoryLink {
                konfigs.size() + sensors.size() + xcodes.size();
     }
 };
-
-std::array<QString, 96> texts_of(const sim_konfig_t& block) {
-    std::array<QString, 96> t;
-    for (std::size_t i = 0; i < 96; ++i) t[i] = QString::number(block[i]);
-    return t;
-}
 
 konfig_block_t to_block(const sim_konfig_t& k) {
     konfig_block_t b{};
@@ -112,7 +106,7 @@ TEST(ControllerModel, StoresTheConfigurationAndGivesItBack) {
     b.tele.sender.tele_get_konfig_ZK3();
     b.tick();
     ASSERT_EQ(b.konfigs.size(), 1u);
-    EXPECT_EQ(b.konfigs[0], texts_of(sent));
+    EXPECT_EQ(b.konfigs[0], sent);
 }
 
 TEST(ControllerModel, RefusesAConfigurationOfTheWrongLength) {
@@ -155,7 +149,7 @@ TEST(ControllerModel, StartBlockIsOneTheProgramCouldHaveBuilt) {
     b.tick();
     const sim_konfig_t k = ControllerModel::default_konfig();
     ASSERT_EQ(b.konfigs.size(), 1u);
-    EXPECT_EQ(b.konfigs[0], texts_of(k));
+    EXPECT_EQ(b.konfigs[0], k);
 
     std::set<std::uint32_t> codes;
     for (int r = 0; r < 13; ++r) {

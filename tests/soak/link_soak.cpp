@@ -73,12 +73,6 @@ class Ledger {
     std::deque<Sent> queue_;
 };
 
-Bytes texts_to_bytes(const auto& texts) {
-    Bytes out;
-    for (const QString& t : texts) out.push_back(static_cast<std::uint8_t>(t.toInt()));
-    return out;
-}
-
 }  // namespace
 
 bool LinkSoakResult::consistent() const {
@@ -152,7 +146,9 @@ LinkSoakResult run_link_soak(const LinkSoakOptions& options) {
             },
         .hook_send_ready = flag(16),
         .hook_send_konfig =
-            [&ledger](T_tele_get_konfig_ZK3& r) { ledger.decoded(18, texts_to_bytes(r.Data)); },
+            [&ledger](T_tele_get_konfig_ZK3& r) {
+                ledger.decoded(18, Bytes(r.Data.begin(), r.Data.end()));
+            },
         .hook_send_sensorstatus =
             [&ledger](T_tele_get_sensorstatus& r) {
                 ledger.decoded(19, Bytes(r.Data.begin(), r.Data.end()));

@@ -50,13 +50,13 @@ struct LinkRig : MemoryLink {
             .hook_send_ready = flag("ready"),
             .hook_send_konfig =
                 [this](T_tele_get_konfig_ZK3& r) {
-                    calls.push_back("konfig " + r.Data[0].toStdString() + ".." +
-                                    r.Data[95].toStdString());
+                    calls.push_back("konfig " + std::to_string(r.Data[0]) + ".." +
+                                    std::to_string(r.Data[95]));
                 },
             .hook_send_sensorstatus =
                 [this](T_tele_get_sensorstatus& r) {
                     std::string s = "sensor";
-                    for (const auto& t : r.Data) {
+                    for (const auto t : r.Data) {
                         // Appending in two steps: GCC 12 at -O3 misreads `" " + string&&`
                         // (-Wrestrict).
                         s += ' ';
