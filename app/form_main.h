@@ -44,7 +44,6 @@ class FrameTrace;
 class Lamp;
 class LogView;
 class PortChoice;
-class KonfigModel;
 class KonfigPage;
 class SensorPage;
 class EmpfangPage;
@@ -251,7 +250,6 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     EmpfangPage* empfang_page = nullptr;
 
     // The pages' logic.
-    std::unique_ptr<KonfigModel> konfig_model_;  // shown by konfig_page
     std::unique_ptr<SensorControl> sensor_;
     std::unique_ptr<EmpfangControl> empfang_;
     std::unique_ptr<KonfigControl> konfig_;

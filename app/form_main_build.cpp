@@ -152,8 +152,7 @@ void TFormMain::build_window() {
     pages = new QTabWidget(content);
     pages->setObjectName(QStringLiteral("PageControl1"));
     sensor_page = new SensorPage;
-    konfig_model_ = std::make_unique<KonfigModel>();
-    konfig_page = new KonfigPage(*konfig_model_);
+    konfig_page = new KonfigPage(session_.model());
     empfang_page = new EmpfangPage;
     // The configuration page scrolls its grid itself, its buttons stay below it.
     pages->addTab(scrolling(sensor_page, QStringLiteral("SensorScroll")),

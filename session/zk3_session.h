@@ -1,12 +1,14 @@
 #pragma once
 // One conversation with the controller, for the window and zk3ctl alike: the
-// link session, both endurance tests, the check after sending and the
-// compare, sensor_codes and the history of configurations. It installs
-// every hook, runs the main tick in its one order and tells its owner what
-// happened through a SessionListener; each face turns that into its own form.
+// link session, the configuration model, both endurance tests, the check
+// after sending and the compare, sensor_codes and the history of
+// configurations. It installs every hook, runs the main tick in its one
+// order and tells its owner what happened through a SessionListener; each
+// face turns that into its own form.
 
 #include "config/konfig_block.h"
 #include "config/konfig_check.h"
+#include "config/konfig_model.h"
 #include "diag/dauertest.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
@@ -162,6 +164,8 @@ class Zk3Session : private LinkListener {
     EmpfangsDauertest& reception_test() { return reception_test_; }
     const EmpfangsDauertest& reception_test() const { return reception_test_; }
     const KonfigCheck& check() const { return check_; }
+    // The configuration page's state: the window's page shows it.
+    KonfigModel& model() { return model_; }
     const sensor_codes_t& sensor_codes() const { return sensor_codes_; }
     // The version the controller answered last, for the history's names.
     const QString& version() const { return version_; }
@@ -203,6 +207,7 @@ class Zk3Session : private LinkListener {
     SensorDauertest sensor_test_;
     EmpfangsDauertest reception_test_;
     KonfigCheck check_;
+    KonfigModel model_;
     sensor_codes_t sensor_codes_{};
     KonfigHistory history_;
     bool keep_claimed_ = false;
