@@ -654,8 +654,8 @@ void TFormMain::konfig_received(const std::array<QString, 96>&) {
     konfig_->konfig_received();
 }
 
-void TFormMain::konfig_loaded(const std::array<QString, 96>& texts, bool testing) {
-    konfig_->konfig_loaded(texts, testing);
+void TFormMain::konfig_spread(const KonfigSpread& spread) {
+    konfig_->konfig_spread(spread);
 }
 
 void TFormMain::check_result(const KonfigCheck::Outcome& outcome) {

@@ -190,7 +190,7 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     void sensor_answered(const SensorAnswer& reading) override;
     bool konfig_claimed(const std::array<QString, 96>& texts) override;
     void konfig_received(const std::array<QString, 96>& texts) override;
-    void konfig_loaded(const std::array<QString, 96>& texts, bool testing) override;
+    void konfig_spread(const KonfigSpread& spread) override;
     void check_result(const KonfigCheck::Outcome& outcome) override;
     void check_late(KonfigCheck::Purpose purpose) override;
     void history_failed(const QString& text) override;

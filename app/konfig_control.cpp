@@ -125,16 +125,15 @@ void KonfigControl::konfig_received() {
     host_.log_empfang(QStringLiteral("tele_send_konfig_ZK3 empfangen "));
 }
 
-void KonfigControl::konfig_loaded(const std::array<QString, 96>& fields, bool testing) {
+void KonfigControl::konfig_spread(const KonfigSpread& spread) {
     const bool typed = typed_;
-    remember_page(model_.snapshot());
-    model_.load_fields(fields);
+    remember_page(spread.before);
     // Typed values that nothing sent or saved are not lost without a word.
     if (typed) {
         const QStringList changes = KonfigModel::changes(*undo_, model_.snapshot());
         if (!changes.isEmpty()) host_.notice(overwritten_notice(changes));
     }
-    if (!testing) host_.boxes().message(kGeladen);
+    if (!spread.testing) host_.boxes().message(kGeladen);
 }
 
 void KonfigControl::save_konfig_to_file() {

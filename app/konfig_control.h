@@ -24,6 +24,7 @@ class StringGrid;
 class TCSVReader;
 class Zk3Session;
 enum class ShortReply;
+struct KonfigSpread;
 
 class KonfigControl {
   public:
@@ -43,8 +44,8 @@ class KonfigControl {
     // The session's news for this page.
     void short_reply(ShortReply reply);
     void konfig_received();
-    // It answered no check: onto the page; testing: the reception test runs.
-    void konfig_loaded(const std::array<QString, 96>& fields, bool testing);
+    // It answered no check and went onto the page.
+    void konfig_spread(const KonfigSpread& spread);
     void show_check_outcome(const KonfigCheck::Outcome& outcome);
     void show_late_answer(KonfigCheck::Purpose purpose);
 

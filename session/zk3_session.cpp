@@ -238,7 +238,14 @@ void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     }
     reception_test_.konfig_received();
     sensor_codes_ = build_sensor_codes(block);
-    listener_->konfig_loaded(texts, reception_test_.running());
+    const bool testing = reception_test_.running();
+    if (!spread_received_) {
+        listener_->konfig_loaded(texts, testing);
+        return;
+    }
+    const KonfigSpread spread{texts, testing, model_.snapshot()};
+    model_.load_fields(texts);
+    listener_->konfig_spread(spread);
 }
 
 void Zk3Session::on_xcode(const T_tele_xcode& record) {

@@ -49,6 +49,13 @@ struct SensorAnswer {
     bool test_row = false;
 };
 
+// A received configuration that answered no check, spread onto the model.
+struct KonfigSpread {
+    const std::array<QString, 96>& texts;
+    bool testing = false;  // the reception test runs
+    KonfigModel::Snapshot before;
+};
+
 // What the session tells its owner: the link's news (LinkListener) and the
 // controller's. Every call comes from inside a tick, a call of the owner's
 // or take_frames(), never from elsewhere.
@@ -84,8 +91,11 @@ class SessionListener : public LinkListener {
     virtual bool konfig_claimed(const std::array<QString, 96>& /*texts*/) { return false; }
     // Any other configuration, before anything is done with it.
     virtual void konfig_received(const std::array<QString, 96>& /*texts*/) {}
-    // It answered no check: sensor_codes are named from it now, and it goes
-    // onto the page. testing: the reception test runs.
+    // It answered no check: sensor_codes are named from it now. Then one of
+    // two: it went onto the model (konfig_spread, the model as it was
+    // before), or, where the owner keeps the model apart from what is
+    // received (spread_received_konfig(false)), konfig_loaded.
+    virtual void konfig_spread(const KonfigSpread&) {}
     virtual void konfig_loaded(const std::array<QString, 96>& /*texts*/, bool /*testing*/) {}
     // The outcome of a check after sending or a compare (its answer, or its
     // wait ran out), and an answer that came after its check gave up.
@@ -176,6 +186,9 @@ class Zk3Session : private LinkListener {
     // zk3ctl keeps a configuration its own request claimed, too; the window
     // does not.
     void keep_claimed_konfig(bool on) { keep_claimed_ = on; }
+    // A configuration read from the controller goes onto the model (on
+    // unless turned off).
+    void spread_received_konfig(bool on) { spread_received_ = on; }
 
   private:
     friend class Zk3SessionTestPeer;
@@ -211,6 +224,7 @@ class Zk3Session : private LinkListener {
     sensor_codes_t sensor_codes_{};
     KonfigHistory history_;
     bool keep_claimed_ = false;
+    bool spread_received_ = true;
     QString version_;
     // Ticks left in which a sensor status still answers a quiet request.
     int quiet_answer_ticks_ = 0;

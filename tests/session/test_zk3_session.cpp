@@ -74,6 +74,10 @@ struct EventLog : SessionListener {
     void konfig_loaded(const std::array<QString, 96>&, bool testing) override {
         events << QStringLiteral("konfig loaded") + (testing ? QStringLiteral(" testing") : "");
     }
+    void konfig_spread(const KonfigSpread& spread) override {
+        konfig_loaded(spread.texts, spread.testing);
+        events.last() += QStringLiteral(" onto the model");
+    }
     void check_result(const KonfigCheck::Outcome& o) override {
         events << QStringLiteral("%1 %2, %3 differences")
                       .arg(o.purpose == KonfigCheck::Purpose::Verify ? "verify" : "compare",
@@ -167,7 +171,11 @@ TEST(Zk3Session, AWholeConversationWithoutAWindow) {
     EXPECT_EQ(rig.sent(), frame(TeleType::GetKonfig));
     rig.tick(10);
     const QString first_code = QString::number(ControllerModel::default_konfig()[0]);
-    EXPECT_EQ(rig.log.take(), (QStringList{"konfig received " + first_code, "konfig loaded"}));
+    EXPECT_EQ(rig.log.take(),
+              (QStringList{"konfig received " + first_code, "konfig loaded onto the model"}));
+    // Sun threshold of the first zone, as the block carries it.
+    EXPECT_EQ(rig.session.model().edit_text(KonfigEdit::SW, 0),
+              QString::number(ControllerModel::default_konfig()[41]));
 
     // Send with the check after sending.
     const konfig_block_t block = nord_oben_block();
@@ -216,10 +224,10 @@ TEST(Zk3Session, AWholeConversationWithoutAWindow) {
     rig.session.stop_reception_test();
     const QString shown = QStringLiteral("|u----uuuo| ,Nord Oben,Wind stark,");
     EXPECT_EQ(rig.log.take(),
-              (QStringList{"reception sent: Sende Get Konfig ZK3", "konfig received 90",
-                           "konfig loaded testing", "xcode u----uuuo Wind stark Nord Oben",
-                           "reception received: Protkoll empfangen: " + shown + kStamp,
-                           "reception row"}));
+              (QStringList{
+                  "reception sent: Sende Get Konfig ZK3", "konfig received 90",
+                  "konfig loaded testing onto the model", "xcode u----uuuo Wind stark Nord Oben",
+                  "reception received: Protkoll empfangen: " + shown + kStamp, "reception row"}));
     EXPECT_EQ(read_file_bytes(empfang_csv),
               QByteArray("Empfangener Code;Befehlsart;Bekannter Code;Datum;Uhrzeit\r\n"
                          "|u----uuuo|;Wind stark;Nord Oben;15.12.2026;10:11:12\r\n"));
@@ -235,9 +243,10 @@ TEST(Zk3Session, AConfigurationWhileTheReceptionTestRunsGoesToTheCheckFirst) {
     rig.session.compare_konfig(nord_oben_block(), std::nullopt);
     rig.tick(10);
     // Both requests are out when the first answer comes: the check takes it.
-    EXPECT_EQ(rig.log.take(), (QStringList{"reception sent: Sende Get Konfig ZK3",
-                                           "konfig received 26", "compare answered, 2 differences",
-                                           "konfig received 26", "konfig loaded testing"}));
+    EXPECT_EQ(rig.log.take(),
+              (QStringList{"reception sent: Sende Get Konfig ZK3", "konfig received 26",
+                           "compare answered, 2 differences", "konfig received 26",
+                           "konfig loaded testing onto the model"}));
     const sensor_codes_t named = rig.session.sensor_codes();
     rig.session.send_konfig(nord_oben_block());
     rig.session.compare_konfig(nord_oben_block(), std::nullopt);
@@ -247,9 +256,23 @@ TEST(Zk3Session, AConfigurationWhileTheReceptionTestRunsGoesToTheCheckFirst) {
     EXPECT_EQ(rig.session.sensor_codes(), named);
     rig.session.request_konfig();
     rig.tick(10);
-    EXPECT_EQ(rig.log.take(), (QStringList{"konfig received 90", "konfig loaded testing"}));
+    EXPECT_EQ(rig.log.take(),
+              (QStringList{"konfig received 90", "konfig loaded testing onto the model"}));
     EXPECT_NE(rig.session.sensor_codes(), named);
     EXPECT_EQ(rig.session.reception_test().answers_missed(), 0u);
+}
+
+// An owner that keeps its model apart hears of the configuration alone.
+TEST(Zk3Session, AConfigurationCanBeKeptOffTheModel) {
+    SessionRig rig;
+    rig.connect();
+    rig.session.spread_received_konfig(false);
+    const KonfigModel::Snapshot before = rig.session.model().snapshot();
+    rig.session.request_konfig();
+    rig.tick(10);
+    EXPECT_EQ(rig.log.take(), (QStringList{"konfig received 26", "konfig loaded"}));
+    EXPECT_EQ(rig.session.model().snapshot(), before);
+    EXPECT_FALSE(rig.session.sensor_codes()[0].isEmpty());
 }
 
 // Whose request a reading answers decides what the owner does with it.
@@ -305,7 +328,7 @@ TEST(Zk3Session, TheHistoryKeepsBlocksSentAndReceived) {
         rig.session.request_konfig();
         rig.tick(10);
         EXPECT_EQ(rig.log.take(), (QStringList{"ACK-Telegramm empfangen.", "konfig received 90",
-                                               "konfig loaded", "claimed"}));
+                                               "konfig loaded onto the model", "claimed"}));
         const std::vector<KonfigHistoryEntry> kept = rig.session.history().list();
         ASSERT_EQ(kept.size(), keep_claimed ? 3u : 2u);
         EXPECT_EQ(kept.back().sent, true);
