@@ -81,6 +81,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     });
     link_.on_line_event([this] { wake(); });
     session_.set_listener(this);
+    session_.spread_received_konfig(true);
 }
 
 TFormMain::~TFormMain() {

@@ -92,9 +92,9 @@ class SessionListener : public LinkListener {
     // Any other configuration, before anything is done with it.
     virtual void konfig_received(const std::array<QString, 96>& /*texts*/) {}
     // It answered no check: sensor_codes are named from it now. Then one of
-    // two: it went onto the model (konfig_spread, the model as it was
-    // before), or, where the owner keeps the model apart from what is
-    // received (spread_received_konfig(false)), konfig_loaded.
+    // two: where the owner asks for it (spread_received_konfig), it went
+    // onto the model (konfig_spread, with the model as it was before);
+    // otherwise konfig_loaded.
     virtual void konfig_spread(const KonfigSpread&) {}
     virtual void konfig_loaded(const std::array<QString, 96>& /*texts*/, bool /*testing*/) {}
     // The outcome of a check after sending or a compare (its answer, or its
@@ -186,8 +186,8 @@ class Zk3Session : private LinkListener {
     // zk3ctl keeps a configuration its own request claimed, too; the window
     // does not.
     void keep_claimed_konfig(bool on) { keep_claimed_ = on; }
-    // A configuration read from the controller goes onto the model (on
-    // unless turned off).
+    // A configuration read from the controller goes onto the model: the
+    // window's page shows it; zk3ctl writes it to a file instead.
     void spread_received_konfig(bool on) { spread_received_ = on; }
 
   private:
@@ -224,7 +224,7 @@ class Zk3Session : private LinkListener {
     sensor_codes_t sensor_codes_{};
     KonfigHistory history_;
     bool keep_claimed_ = false;
-    bool spread_received_ = true;
+    bool spread_received_ = false;
     QString version_;
     // Ticks left in which a sensor status still answers a quiet request.
     int quiet_answer_ticks_ = 0;

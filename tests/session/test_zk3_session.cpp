@@ -116,6 +116,7 @@ struct SessionRig {
         model.held.sun = {40, 3, 0, 17};
         model.held.rain = true;
         session.set_listener(&log);
+        session.spread_received_konfig(true);
     }
     ~SessionRig() {
         session.set_listener(nullptr);
