@@ -10,6 +10,7 @@
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
 #include "app/status_texts.h"
+#include "app/window_texts.h"
 #include "config/konfig_page.h"
 #include "config/str_to_int.h"
 #include "diag/dauertest.h"
@@ -42,11 +43,6 @@ namespace {
 
 // Below this it cannot be used at all.
 constexpr QSize kSmallestWindow{480, 320};
-
-// The search gives each port 100 ms, a chosen port a second.
-const QString kSlowControllerHint = QStringLiteral(
-    "Kein ZK3 gefunden. Ein ZK3, das langsam antwortet, wird gefunden, wenn sein Port unter "
-    "„Port“ gewählt wird.");
 
 }  // namespace
 
@@ -515,99 +511,6 @@ void TFormMain::log_port_event(const QString& what) {
     log_empfang(port_event_text(link_, what, clock_()));
 }
 
-void TFormMain::byte_received() {
-    rs232_.byte_received();
-}
-
-void TFormMain::port_opening(bool) {
-    rs232_.port_opening();
-}
-
-void TFormMain::figures_changed(const LinkCounts& counts) {
-    const QString text = link_status_text(counts);
-    link_status->setText(text);
-    link_status->setAccessibleName(text);
-}
-
-void TFormMain::line_lost() {
-    quality_.outage_began(false, clock_().time);
-    show_outage();
-    paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
-                           palette().color(QPalette::Window), Qt::red);
-    log_port_event(QStringLiteral("Verbindung unterbrochen: "));
-}
-
-void TFormMain::line_back() {
-    quality_.outage_ended();
-    show_outage();
-    set_connection_label(QStringLiteral("  Connected"), true);
-    log_port_event(QStringLiteral("Verbindung wiederhergestellt: "));
-}
-
-// The documented connection texts stay; the lamp, the line's state, the
-// status bar and the readings tell the silence.
-void TFormMain::silence_began(const QString& since) {
-    quality_.outage_began(true, since);
-    show_outage();
-}
-
-void TFormMain::silence_ended() {
-    quality_.outage_ended();
-    show_outage();
-}
-
-void TFormMain::show_outage() {
-    const bool interrupted = link_.line_guard().interrupted();
-    const bool silent = link_.silent();
-    connection_lamp->set_fill(interrupted || silent ? QColor(Qt::red) : diag_style::kLime);
-    sensor_->show_line_interrupted(interrupted || silent);
-    const QString said = silent ? link_quality_text(quality_) : QString();
-    link_silence->setText(said);
-    link_silence->setAccessibleName(said);
-    link_silence->setVisible(silent);
-    show_link_quality();
-}
-
-// --- Connection sequence ---
-
-void TFormMain::connection_step(const ConnectionStep& step) {
-    set_connection_label(QStringLiteral("Connecting..."), false);
-    show_port(QString());
-    connection_lamp->set_fill(Qt::yellow);
-    if (step.failed_port) log_empfang(connection_failed_text(link_, *step.failed_port));
-    if (!step.ports_in_use.empty()) {
-        QStringList in_use;
-        for (const std::int32_t port : step.ports_in_use)
-            in_use << port_in_use_text(link_.port_name(port));
-        show_ports_in_use(in_use.join(u' '));
-    }
-    switch (step.kind) {
-        case ConnectionStep::Kind::Connected:
-            set_connection_label(QStringLiteral("  Connected"), true);
-            show_port(com_name(step.port));
-            connection_lamp->set_fill(diag_style::kLime);
-            MemoEmpfang->clear();
-            log_empfang(connected_text(link_, step.port));
-            break;
-        case ConnectionStep::Kind::NoPort:
-            // A port in use explains the failure better: its notice stays.
-            if (!link_.connection().only_port() && port_in_use->isHidden())
-                statusBar()->showMessage(kSlowControllerHint);
-            boxes_.message(no_controller_text(), [this] {
-                connection_lamp->set_fill(Qt::red);
-                set_connection_label(QString(), true);
-                show_port(QStringLiteral("Fail!"));
-            });
-            break;
-        case ConnectionStep::Kind::OpenFailed:
-            boxes_.message(port_not_opened_text(), [this] { end_now(); });
-            break;
-        case ConnectionStep::Kind::Probing:
-        case ConnectionStep::Kind::Waiting:
-            break;
-    }
-}
-
 void TFormMain::restart_connection() {
     if (statusBar()->currentMessage() == kSlowControllerHint) statusBar()->clearMessage();
     MemoEmpfang->clear();
@@ -615,71 +518,6 @@ void TFormMain::restart_connection() {
     asked_.clear();
     quality_.reset();
     session_.connect(port_choice->chosen_path());
-}
-
-// --- What the controller answered ---
-
-void TFormMain::version(const QString& name) {
-    log_empfang(QStringLiteral("Programmversion-Telegramm empfangen: ") + name);
-    sensor_->show_version(name);
-    report_->version(name);
-}
-
-void TFormMain::error_memory(std::uint8_t code) {
-    report_->error_memory(code);
-    sensor_->show_error_memory(code);
-}
-
-void TFormMain::short_reply(ShortReply reply) {
-    konfig_->short_reply(reply);
-}
-
-void TFormMain::sensor_status(const T_tele_get_sensorstatus& record) {
-    report_->sensor_status(record);
-}
-
-void TFormMain::sensor_reading(const SensorAnswer& reading) {
-    sensor_->show_reading(reading);
-}
-
-void TFormMain::sensor_answered(const SensorAnswer& reading) {
-    sensor_->reading_answered(reading);
-}
-
-// The service report's own read leaves the page as it is.
-bool TFormMain::konfig_claimed(const std::array<QString, 96>& texts) {
-    return report_->konfig(texts);
-}
-
-void TFormMain::konfig_received(const std::array<QString, 96>&) {
-    konfig_->konfig_received();
-}
-
-void TFormMain::konfig_spread(const KonfigSpread& spread) {
-    konfig_->konfig_spread(spread);
-}
-
-void TFormMain::check_result(const KonfigCheck::Outcome& outcome) {
-    konfig_->show_check_outcome(outcome);
-}
-
-void TFormMain::check_late(KonfigCheck::Purpose purpose) {
-    konfig_->show_late_answer(purpose);
-}
-
-void TFormMain::history_failed(const QString& text) {
-    notice(text);
-}
-
-void TFormMain::test_line(SessionTest, LogSide side, const QString& text) {
-    if (side == LogSide::Sent)
-        log_senden(text);
-    else
-        log_empfang(text);
-}
-
-void TFormMain::xcode_named(const XcodeShown& shown) {
-    empfang_->show_xcode(shown);
 }
 
 void TFormMain::show_run_figures() {
