@@ -3,10 +3,12 @@
 
 #include "session/zk3_session.h"
 
+#include "files/file_errors.h"
 #include "files/text_file.h"
 #include "sim/controller_model.h"
 #include "support/fixed_time.h"
 #include "support/frames.h"
+#include "support/full_disk.h"
 #include "support/memory_wsc32.h"
 #include "support/model_line.h"
 #include "support/qt_print.h"
@@ -335,6 +337,42 @@ TEST(Zk3Session, TheHistoryKeepsBlocksSentAndReceived) {
         EXPECT_EQ(kept.back().sent, true);
         EXPECT_EQ(kept.back().version, QStringLiteral("ZK3 V1.07"));
     }
+}
+
+// A row that cannot be written: the first of a run raises through the
+// guard, the next is told as lost; the code is named before its row either way.
+TEST(Zk3Session, ARowThatCannotBeWrittenIsNamedFirstAndToldAsLost) {
+    struct Catching : EventLog {
+        void guard(const std::function<void()>& hook) override {
+            try {
+                hook();
+            } catch (const EInOutError& e) {
+                events << QStringLiteral("error: ") + e.message();
+            }
+        }
+    };
+    QTemporaryDir dir;
+    SessionRig rig;
+    Catching log;
+    rig.session.set_listener(&log);
+    rig.connect();
+    rig.session.start_reception_test(dir.filePath("empfang.csv"));
+    rig.tick(10);
+    log.take();
+    rig.device->send_to_pc(frame(TeleType::Xcode, {1, 0x56, 0x00, 0x01}));
+    rig.device->send_to_pc(frame(TeleType::Xcode, {2, 0x56, 0x00, 0x01}));
+    {
+        const FullDisk full;
+        rig.tick(1);
+    }
+    const QString named = QStringLiteral("xcode u----uuuo Wind stark unbekannt");
+    const QString line =
+        "reception received: Protkoll empfangen: |u----uuuo| ,unbekannt,Wind stark," + kStamp;
+    EXPECT_EQ(log.take(),
+              (QStringList{named, line, "error: Disk voll", named, line, "reception row lost"}));
+    EXPECT_EQ(rig.session.reception_test().rows().not_written(), 2u);
+    EXPECT_TRUE(rig.session.reception_test().running());
+    rig.session.set_listener(&rig.log);
 }
 
 // Every hook runs inside the owner's guard, so a failing one ends alone.
