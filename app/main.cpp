@@ -9,9 +9,9 @@
 #include "files/frame_trace.h"
 #include "files/std_streams.h"
 #include "files/text_file.h"
-#include "link/qt_translation.h"
-#include "link/stop_signals.h"
 #include "link/wsc32.h"
+#include "session/qt_translation.h"
+#include "session/stop_signals.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -149,7 +149,7 @@ std::optional<int> CtlRun::open_trace() {
 }
 
 std::optional<int> CtlRun::search() {
-    if (options_.timeout_ms) link_.connection().set_answer_ticks(answer_ticks(0));
+    if (options_.timeout_ms) link_.set_answer_ticks(answer_ticks(0));
     session_.start(options_.port);
     // The first request goes out in the first tick: the two ticks the window
     // waits after start-up are its own.

@@ -8,9 +8,9 @@
 #include "ctl/stdin_lines.h"
 #include "files/arguments.h"
 #include "files/std_streams.h"
-#include "link/qt_translation.h"
-#include "link/stop_signals.h"
 #include "link/wsc32.h"
+#include "session/qt_translation.h"
+#include "session/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -96,8 +96,9 @@ class LinkSession {
     void on_line_event(std::function<void()> handler) { sio_.on_line_event(std::move(handler)); }
 
     TeleSender& sender() { return tele_.sender; }
-    ConnectionSequence& connection() { return connection_; }
     const ConnectionSequence& connection() const { return connection_; }
+    // Every port, searched or chosen, gets this many ticks to answer.
+    void set_answer_ticks(int ticks) { connection_.set_answer_ticks(ticks); }
     const LineGuard& line_guard() const { return line_guard_; }
     const LinkFigures& figures() const { return figures_; }
     // The port's name for people: COMn, and its device path where it has one.

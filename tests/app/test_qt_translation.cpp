@@ -1,5 +1,5 @@
 #include "app/dialogs.h"
-#include "link/qt_translation.h"
+#include "session/qt_translation.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 // zk3ctl's command line: what is taken, and every refusal naming what is wrong.
 
 #include "ctl/ctl_options.h"
-#include "link/qt_translation.h"
+#include "session/qt_translation.h"
 
 #include <QCoreApplication>
 #include <QLocale>

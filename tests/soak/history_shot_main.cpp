@@ -3,7 +3,7 @@
 // Usage: zk3_history_shot <picture.png>
 
 #include "config/konfig_history_dialog.h"
-#include "link/qt_translation.h"
+#include "session/qt_translation.h"
 #include "support/form_peer.h"
 #include "support/memory_wsc32.h"
 #include "support/model_line.h"

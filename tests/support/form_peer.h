@@ -20,7 +20,7 @@ class TFormMainTestPeer {
     Timers& timers() const { return LinkSessionTestPeer(f_.link_).timers(); }
     Uart& uart() const { return LinkSessionTestPeer(f_.link_).uart(); }
     Telegramme& tele() const { return LinkSessionTestPeer(f_.link_).tele(); }
-    ConnectionSequence& connection() const { return f_.link_.connection(); }
+    ConnectionSequence& connection() const { return LinkSessionTestPeer(f_.link_).connection(); }
     SensorControl& sensor() const { return *f_.sensor_; }
     KonfigControl& konfig() const { return *f_.konfig_; }
     EmpfangControl& empfang() const { return *f_.empfang_; }

@@ -11,6 +11,7 @@ class LinkSessionTestPeer {
     Uart& uart() const { return l_.uart_; }
     Telegramme& tele() const { return l_.tele_; }
     Wsc32& sio() const { return l_.sio_; }
+    ConnectionSequence& connection() const { return l_.connection_; }
 
   private:
     LinkSession& l_;

@@ -1,4 +1,4 @@
-#include "link/qt_translation.h"
+#include "session/qt_translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

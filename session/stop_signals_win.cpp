@@ -1,4 +1,4 @@
-#include "link/stop_signals.h"
+#include "session/stop_signals.h"
 
 #include <QMetaObject>
 #include <QPointer>
