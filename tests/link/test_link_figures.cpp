@@ -1,4 +1,3 @@
-#include "app/status_texts.h"
 #include "link/link_figures.h"
 
 #include <gtest/gtest.h>
