@@ -162,7 +162,7 @@ class DateTable {
     // Decides every form's order; dates that no order reads stay unread.
     void decide(QString& order, QString& reason) {
         days_.assign(texts_.size(), std::nullopt);
-        std::vector<std::optional<DateParts>> parts(texts_.size());
+        Parts parts(texts_.size());
         std::map<QByteArray, std::vector<std::uint32_t>> by_shape;
         for (std::uint32_t i = 0; i < texts_.size(); ++i) {
             parts[i] = date_parts(texts_[i]);
@@ -170,36 +170,9 @@ class DateTable {
         }
         QStringList orders, reasons;
         for (const auto& [shape, members] : by_shape) {
-            std::vector<DateOrder> candidates;
-            if (shape.endsWith('Y'))
-                candidates = {DateOrder::YMD};
-            else
-                candidates = {DateOrder::DMY, DateOrder::MDY};
-            std::vector<DateOrder> readable;
-            for (DateOrder o : candidates) {
-                const bool all = std::all_of(members.begin(), members.end(), [&](std::uint32_t i) {
-                    return day_number(*parts[i], o).has_value();
-                });
-                if (all) readable.push_back(o);
-            }
-            if (readable.empty()) continue;
-            DateOrder chosen = readable.front();
-            QString why;
-            if (candidates.size() == 1) {
-                why = QStringLiteral("Jahr vorn");
-            } else if (readable.size() == 1) {
-                why = QStringLiteral("ein Wert über 12 ist der Tag");
-            } else {
-                const std::int64_t dmy = steps_cost(parts, shape, DateOrder::DMY);
-                const std::int64_t mdy = steps_cost(parts, shape, DateOrder::MDY);
-                if (dmy != mdy) {
-                    chosen = dmy < mdy ? DateOrder::DMY : DateOrder::MDY;
-                    why = QStringLiteral("aus der Folge der Tage");
-                } else {
-                    chosen = system_order() == DateOrder::MDY ? DateOrder::MDY : DateOrder::DMY;
-                    why = QStringLiteral("nicht eindeutig, wie auf diesem System");
-                }
-            }
+            const auto choice = choose(parts, shape, members);
+            if (!choice) continue;
+            const auto& [chosen, why] = *choice;
             for (std::uint32_t i : members) days_[i] = day_number(*parts[i], chosen);
             orders << order_text(*parts[members.front()], chosen);
             reasons << why;
@@ -212,9 +185,39 @@ class DateTable {
     QString text(std::uint32_t i) const { return text_of(texts_[i]); }
 
   private:
+    using Parts = std::vector<std::optional<DateParts>>;
+
+    // The order of one form and why; nothing when no order reads all its dates.
+    std::optional<std::pair<DateOrder, QString>> choose(
+        const Parts& parts, const QByteArray& shape,
+        const std::vector<std::uint32_t>& members) const {
+        std::vector<DateOrder> candidates;
+        if (shape.endsWith('Y'))
+            candidates = {DateOrder::YMD};
+        else
+            candidates = {DateOrder::DMY, DateOrder::MDY};
+        std::vector<DateOrder> readable;
+        for (DateOrder o : candidates) {
+            const bool all = std::all_of(members.begin(), members.end(), [&](std::uint32_t i) {
+                return day_number(*parts[i], o).has_value();
+            });
+            if (all) readable.push_back(o);
+        }
+        if (readable.empty()) return std::nullopt;
+        if (candidates.size() == 1) return {{readable.front(), QStringLiteral("Jahr vorn")}};
+        if (readable.size() == 1)
+            return {{readable.front(), QStringLiteral("ein Wert über 12 ist der Tag")}};
+        const std::int64_t dmy = steps_cost(parts, shape, DateOrder::DMY);
+        const std::int64_t mdy = steps_cost(parts, shape, DateOrder::MDY);
+        if (dmy != mdy)
+            return {{dmy < mdy ? DateOrder::DMY : DateOrder::MDY,
+                     QStringLiteral("aus der Folge der Tage")}};
+        return {{system_order() == DateOrder::MDY ? DateOrder::MDY : DateOrder::DMY,
+                 QStringLiteral("nicht eindeutig, wie auf diesem System")}};
+    }
+
     // How far the dates of one form stray from one day after the other.
-    std::int64_t steps_cost(const std::vector<std::optional<DateParts>>& parts,
-                            const QByteArray& shape, DateOrder order) const {
+    std::int64_t steps_cost(const Parts& parts, const QByteArray& shape, DateOrder order) const {
         std::int64_t cost = 0;
         for (std::size_t k = 1; k < sequence_.size(); ++k) {
             const auto& a = parts[sequence_[k - 1]];
@@ -273,6 +276,46 @@ std::optional<std::uint8_t> direction_code(Bytes b) {
 QString field_caption(int field) {
     static const QStringList captions = sensor_csv_header().split(u';');
     return captions.value(field);
+}
+
+using SensorFields = std::array<Bytes, 21>;
+
+// Wind and the sun of each facade; what is not a value is named in bad.
+void read_values(const SensorFields& f, Row& row, QStringList& bad) {
+    for (int field = 1; field <= 13; ++field) {
+        const auto v = byte_value(f[static_cast<std::size_t>(field)]);
+        if (!v) {
+            bad << QStringLiteral("%1 %2").arg(
+                field_caption(field), trimmed(f[static_cast<std::size_t>(field)]).isEmpty()
+                                          ? QStringLiteral("leer")
+                                          : QStringLiteral("keine Zahl von 0 bis 255: '%1'")
+                                                .arg(text_of(f[static_cast<std::size_t>(field)])));
+            continue;
+        }
+        // The facade's one value stands in its three fields; the first counts.
+        const int slot = field == 1 ? 0 : 1 + (field - 2) / 3;
+        const auto bit = static_cast<std::uint8_t>(1u << slot);
+        if ((row.valid & bit) == 0) {
+            row.value[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(*v);
+            row.valid |= bit;
+        }
+    }
+}
+
+// The five reports, "Ja" or "Nein".
+void read_reports(const SensorFields& f, Row& row, QStringList& bad) {
+    for (int r = 0; r < 5; ++r) {
+        const Bytes t = trimmed(f[static_cast<std::size_t>(14 + r)]);
+        const auto bit = static_cast<std::uint8_t>(SENSOR_REPORT_BITS[static_cast<std::size_t>(r)]);
+        if (t == "Ja")
+            row.report |= bit;
+        else if (t != "Nein") {
+            bad << QStringLiteral("%1 weder Ja noch Nein: '%2'")
+                       .arg(field_caption(14 + r), text_of(t));
+            continue;
+        }
+        row.reports_valid |= bit;
+    }
 }
 
 class Reader {
@@ -381,38 +424,8 @@ class Reader {
             row.direction = *code;
         else
             bad << QStringLiteral("Windrichtung unbekannt: '%1'").arg(text_of(f[0]));
-        for (int field = 1; field <= 13; ++field) {
-            const auto v = byte_value(f[static_cast<std::size_t>(field)]);
-            if (!v) {
-                bad << QStringLiteral("%1 %2").arg(
-                    field_caption(field),
-                    trimmed(f[static_cast<std::size_t>(field)]).isEmpty()
-                        ? QStringLiteral("leer")
-                        : QStringLiteral("keine Zahl von 0 bis 255: '%1'")
-                              .arg(text_of(f[static_cast<std::size_t>(field)])));
-                continue;
-            }
-            // The facade's one value stands in its three fields; the first counts.
-            const int slot = field == 1 ? 0 : 1 + (field - 2) / 3;
-            const auto bit = static_cast<std::uint8_t>(1u << slot);
-            if ((row.valid & bit) == 0) {
-                row.value[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(*v);
-                row.valid |= bit;
-            }
-        }
-        for (int r = 0; r < 5; ++r) {
-            const Bytes t = trimmed(f[static_cast<std::size_t>(14 + r)]);
-            const auto bit =
-                static_cast<std::uint8_t>(SENSOR_REPORT_BITS[static_cast<std::size_t>(r)]);
-            if (t == "Ja")
-                row.report |= bit;
-            else if (t != "Nein") {
-                bad << QStringLiteral("%1 weder Ja noch Nein: '%2'")
-                           .arg(field_caption(14 + r), text_of(t));
-                continue;
-            }
-            row.reports_valid |= bit;
-        }
+        read_values(f, row, bad);
+        read_reports(f, row, bad);
         if (!bad.isEmpty())
             problem(number, bad.join(QStringLiteral("; ")) +
                                 QStringLiteral(" (die übrigen Werte gezählt)"));
@@ -528,71 +541,116 @@ class GapFinder {
     std::vector<RunGap> early_;
 };
 
-void walk_sensor(RunFile& run, const std::vector<Row>& rows, const std::vector<RunTime>& times,
-                 SensorSeries* chart) {
-    GapFinder gaps(run);
-    std::array<std::int64_t, SensorSeries::kLines> sums{};
-    std::array<std::optional<RunPeriod>, SensorSeries::kMarks> open;
-    std::uint32_t tick = 0;
-    bool chart_full = false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        const RunTime t = times[i];
-        if (i > 0 && gaps.step(times[i - 1], t))
-            for (std::size_t m = 0; m < open.size(); ++m)
-                if (open[m]) {
-                    run.reports[m].push_back(*open[m]);
-                    open[m].reset();
-                }
+// The readings of a sensor run into the chart, their time counted from the
+// first row; a run too long for the chart's clock fills it up to there.
+class ChartFeed {
+  public:
+    ChartFeed(SensorSeries* chart, RunTime start) : chart_(chart), start_(start) {}
+
+    void add(const Row& r, RunTime t) {
+        if (chart_ == nullptr || full_) return;
+        // Earlier times (a clock set back) are drawn where the row before stands.
+        const std::int64_t since = std::max<std::int64_t>(t - start_, 0);
+        const std::int64_t at = since * kTicksPerSecond;
+        if (at > std::int64_t{UINT32_MAX}) {
+            full_ = true;
+            return;
+        }
+        tick_ = std::max(tick_, static_cast<std::uint32_t>(at));
+        SensorReading reading;
+        reading.wind = r.value[0];
+        for (std::size_t f = 0; f < 4; ++f) reading.sun[f] = r.value[f + 1];
+        reading.report = r.report;
+        chart_->skip(tick_ - chart_->now());
+        chart_->add(reading);
+    }
+
+    void set_interval(std::int64_t seconds) {
+        if (chart_ != nullptr && seconds > 0)
+            chart_->set_interval(static_cast<std::uint32_t>(
+                std::min<std::int64_t>(seconds * kTicksPerSecond, UINT32_MAX)));
+    }
+
+  private:
+    SensorSeries* chart_;
+    RunTime start_;
+    std::uint32_t tick_ = 0;
+    bool full_ = false;
+};
+
+// A sensor run row by row: the values' figures, the directions, the
+// periods of each report, the gaps.
+class SensorWalk {
+  public:
+    SensorWalk(RunFile& run, SensorSeries* chart, RunTime start)
+        : run_(run), gaps_(run), chart_(chart, start) {}
+
+    void row(const Row& r, std::optional<RunTime> before, RunTime t) {
+        // A gap ends every report that lasts: nothing says what it did meanwhile.
+        if (before && gaps_.step(*before, t))
+            for (std::size_t m = 0; m < open_.size(); ++m) end_report(m);
+        count_values(r);
+        ++run_.directions[std::min<std::size_t>(r.direction, 9)];
+        follow_reports(r, t);
+        chart_.add(r, t);
+    }
+
+    void finish() {
+        for (std::size_t m = 0; m < open_.size(); ++m) end_report(m);
+        gaps_.finish();
+        for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
+            if (run_.values[l].count > 0)
+                run_.values[l].mean =
+                    static_cast<double>(sums_[l]) / static_cast<double>(run_.values[l].count);
+        chart_.set_interval(run_.interval_seconds);
+    }
+
+  private:
+    void count_values(const Row& r) {
         for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
             if ((r.valid & (1u << l)) == 0) continue;
-            RunValueFigures& v = run.values[l];
+            RunValueFigures& v = run_.values[l];
             const int x = r.value[l];
             if (v.count == 0 || x < v.min) v.min = x;
             if (v.count == 0 || x > v.max) v.max = x;
             ++v.count;
-            sums[l] += x;
+            sums_[l] += x;
         }
-        ++run.directions[std::min<std::size_t>(r.direction, 9)];
-        for (std::size_t m = 0; m < open.size(); ++m) {
+    }
+
+    void follow_reports(const Row& r, RunTime t) {
+        for (std::size_t m = 0; m < open_.size(); ++m) {
             const auto bit = SENSOR_REPORT_BITS[m];
             if ((r.reports_valid & bit) == 0) continue;
             if ((r.report & bit) != 0) {
-                if (!open[m]) open[m] = RunPeriod{t, t};
-                open[m]->end = t;
-            } else if (open[m]) {
-                open[m]->end = t;  // it ended when this row said "Nein"
-                run.reports[m].push_back(*open[m]);
-                open[m].reset();
-            }
-        }
-        if (chart != nullptr && !chart_full) {
-            // Earlier times (a clock set back) are drawn where the row before stands.
-            const std::int64_t since = std::max<std::int64_t>(t - times.front(), 0);
-            const std::int64_t at = since * kTicksPerSecond;
-            if (at > std::int64_t{UINT32_MAX}) {
-                chart_full = true;
-            } else {
-                tick = std::max(tick, static_cast<std::uint32_t>(at));
-                SensorReading reading;
-                reading.wind = r.value[0];
-                for (std::size_t f = 0; f < 4; ++f) reading.sun[f] = r.value[f + 1];
-                reading.report = r.report;
-                chart->skip(tick - chart->now());
-                chart->add(reading);
+                if (!open_[m]) open_[m] = RunPeriod{t, t};
+                open_[m]->end = t;
+            } else if (open_[m]) {
+                open_[m]->end = t;  // it ended when this row said "Nein"
+                end_report(m);
             }
         }
     }
-    for (std::size_t m = 0; m < open.size(); ++m)
-        if (open[m]) run.reports[m].push_back(*open[m]);
-    gaps.finish();
-    for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
-        if (run.values[l].count > 0)
-            run.values[l].mean =
-                static_cast<double>(sums[l]) / static_cast<double>(run.values[l].count);
-    if (chart != nullptr && run.interval_seconds > 0)
-        chart->set_interval(static_cast<std::uint32_t>(
-            std::min<std::int64_t>(run.interval_seconds * kTicksPerSecond, UINT32_MAX)));
+
+    void end_report(std::size_t m) {
+        if (!open_[m]) return;
+        run_.reports[m].push_back(*open_[m]);
+        open_[m].reset();
+    }
+
+    RunFile& run_;
+    GapFinder gaps_;
+    ChartFeed chart_;
+    std::array<std::int64_t, SensorSeries::kLines> sums_{};
+    std::array<std::optional<RunPeriod>, SensorSeries::kMarks> open_;
+};
+
+void walk_sensor(RunFile& run, const std::vector<Row>& rows, const std::vector<RunTime>& times,
+                 SensorSeries* chart) {
+    SensorWalk walk(run, chart, times.front());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        walk.row(rows[i], i > 0 ? std::optional<RunTime>(times[i - 1]) : std::nullopt, times[i]);
+    walk.finish();
 }
 
 void walk_reception(RunFile& run, const std::vector<Row>& rows, const std::vector<RunTime>& times) {
@@ -733,6 +791,153 @@ QString iso(RunTime t) {
         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
+constexpr int kCountLines = XcodeCounts::kKinds + XcodeCounts::kRows;
+
+// The figures' lines, part by part.
+
+void add_span_lines(const RunFile& run, std::vector<RunFigureLine>& out) {
+    out.push_back(
+        {QStringLiteral("Zeitraum"), QStringLiteral("%1 bis %2 (%3)")
+                                         .arg(run_time_text(run.first), run_time_text(run.last),
+                                              run_duration_text(run.last - run.first))});
+    out.push_back({QStringLiteral("Datum gelesen als"),
+                   QStringLiteral("%1 (%2)").arg(run.date_order, run.date_reason)});
+}
+
+QString directions_text(const RunFile& run) {
+    QStringList seen;
+    for (int c = 0; c < 10; ++c)
+        if (run.directions[static_cast<std::size_t>(c)] > 0)
+            seen << QStringLiteral("%1 %2")
+                        .arg(c < 9 ? wind_direction_name(c) : QStringLiteral("ohne Angabe"))
+                        .arg(run.directions[static_cast<std::size_t>(c)]);
+    return seen.join(QStringLiteral(", "));
+}
+
+void add_sensor_lines(const RunFile& run, std::vector<RunFigureLine>& out) {
+    out.push_back({QStringLiteral("Intervall"), QStringLiteral("%1 s").arg(run.interval_seconds)});
+    const QString names[SensorSeries::kLines] = {
+        QStringLiteral("Wind [km/h]"), QStringLiteral("Sonne N [klx]"),
+        QStringLiteral("Sonne O [klx]"), QStringLiteral("Sonne S [klx]"),
+        QStringLiteral("Sonne W [klx]")};
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
+        const RunValueFigures& v = run.values[l];
+        out.push_back({names[l], v.count == 0 ? QStringLiteral("keine Werte")
+                                              : QStringLiteral("min %1, max %2, Mittel %3")
+                                                    .arg(v.min)
+                                                    .arg(v.max)
+                                                    .arg(value_text(v.mean))});
+    }
+    out.push_back({QStringLiteral("Windrichtungen"), directions_text(run)});
+    const QString reports[SensorSeries::kMarks] = {
+        QStringLiteral("Regen"), QStringLiteral("Service Nord"), QStringLiteral("Service Ost"),
+        QStringLiteral("Service Süd"), QStringLiteral("Service West")};
+    for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
+        out.push_back({reports[m], periods_text(run.reports[m])});
+    out.push_back(
+        {QStringLiteral("Lücken über 3 Intervalle"), gaps_text(run.gaps, QStringLiteral("keine"))});
+}
+
+void add_reception_lines(const RunFile& run, std::vector<RunFigureLine>& out) {
+    for (int line = 0; line < kCountLines; ++line) {
+        const std::int64_t n = run.counts[static_cast<std::size_t>(line)];
+        if (n == 0) continue;
+        out.push_back({(line < XcodeCounts::kKinds ? QStringLiteral("Befehlsart ")
+                                                   : QStringLiteral("Zeile ")) +
+                           XcodeCounts::line_name(line),
+                       QStringLiteral("%1, zuletzt %2")
+                           .arg(n)
+                           .arg(run_time_text(run.counts_last[static_cast<std::size_t>(line)]))});
+    }
+}
+
+QString problems_text(const RunFile& run) {
+    QString problems = QString::number(run.malformed);
+    for (const RunProblem& p : run.problems)
+        problems += QStringLiteral("\nZeile %1: %2").arg(p.line).arg(p.why);
+    if (run.malformed > static_cast<std::int64_t>(run.problems.size()))
+        problems += QStringLiteral("\n… und %1 weitere")
+                        .arg(run.malformed - static_cast<std::int64_t>(run.problems.size()));
+    return problems;
+}
+
+// The JSON's parts.
+
+QJsonArray gaps_json(const std::vector<RunGap>& gaps) {
+    QJsonArray a;
+    for (const RunGap& g : gaps)
+        a.append(QJsonObject{{QStringLiteral("start"), iso(g.start)},
+                             {QStringLiteral("seconds"), static_cast<qint64>(g.seconds)}});
+    return a;
+}
+
+void add_span_json(const RunFile& run, QJsonObject& o) {
+    o[QStringLiteral("first")] = iso(run.first);
+    o[QStringLiteral("last")] = iso(run.last);
+    o[QStringLiteral("span_seconds")] = static_cast<qint64>(run.last - run.first);
+    o[QStringLiteral("date_order")] = run.date_order;
+    o[QStringLiteral("date_reason")] = run.date_reason;
+}
+
+QJsonObject value_json(const RunValueFigures& v) {
+    QJsonObject vo{{QStringLiteral("count"), static_cast<qint64>(v.count)}};
+    if (v.count > 0) {
+        vo[QStringLiteral("min")] = v.min;
+        vo[QStringLiteral("max")] = v.max;
+        vo[QStringLiteral("mean")] = v.mean;
+    }
+    return vo;
+}
+
+QJsonObject directions_json(const RunFile& run) {
+    QJsonObject dirs;
+    for (int c = 0; c < 10; ++c)
+        if (run.directions[static_cast<std::size_t>(c)] > 0)
+            dirs[c < 9 ? wind_direction_name(c) : QString()] =
+                static_cast<qint64>(run.directions[static_cast<std::size_t>(c)]);
+    return dirs;
+}
+
+QJsonArray periods_json(const std::vector<RunPeriod>& periods) {
+    QJsonArray a;
+    for (const RunPeriod& p : periods)
+        a.append(QJsonObject{{QStringLiteral("start"), iso(p.start)},
+                             {QStringLiteral("end"), iso(p.end)},
+                             {QStringLiteral("seconds"), static_cast<qint64>(p.end - p.start)}});
+    return a;
+}
+
+void add_sensor_json(const RunFile& run, QJsonObject& o) {
+    o[QStringLiteral("interval_seconds")] = static_cast<qint64>(run.interval_seconds);
+    const char* keys[SensorSeries::kLines] = {"wind", "sun_n", "sun_o", "sun_s", "sun_w"};
+    for (std::size_t l = 0; l < SensorSeries::kLines; ++l)
+        o[QLatin1String(keys[l])] = value_json(run.values[l]);
+    o[QStringLiteral("directions")] = directions_json(run);
+    const char* report_keys[SensorSeries::kMarks] = {"rain", "service_n", "service_o", "service_s",
+                                                     "service_w"};
+    for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
+        o[QLatin1String(report_keys[m])] = periods_json(run.reports[m]);
+    o[QStringLiteral("gaps")] = gaps_json(run.gaps);
+}
+
+void add_reception_json(const RunFile& run, QJsonObject& o) {
+    QJsonObject kinds, rows;
+    for (int line = 0; line < kCountLines; ++line) {
+        const auto n = static_cast<qint64>(run.counts[static_cast<std::size_t>(line)]);
+        (line < XcodeCounts::kKinds ? kinds : rows)[XcodeCounts::line_name(line)] = n;
+    }
+    o[QStringLiteral("kinds")] = kinds;
+    o[QStringLiteral("row_names")] = rows;
+}
+
+QJsonArray problems_json(const RunFile& run) {
+    QJsonArray problems;
+    for (const RunProblem& p : run.problems)
+        problems.append(QJsonObject{{QStringLiteral("line"), static_cast<qint64>(p.line)},
+                                    {QStringLiteral("why"), p.why}});
+    return problems;
+}
+
 }  // namespace
 
 RunFile analyze_run_file(const QString& path, SensorSeries* chart) {
@@ -778,66 +983,12 @@ std::vector<RunFigureLine> run_figure_lines(const RunFile& run) {
     out.push_back({QStringLiteral("Art"), sensor ? QStringLiteral("Dauertest Sensoren")
                                                  : QStringLiteral("Empfangsdauertest")});
     out.push_back({QStringLiteral("Zeilen"), QString::number(run.rows)});
-    if (run.rows > 0) {
-        out.push_back(
-            {QStringLiteral("Zeitraum"), QStringLiteral("%1 bis %2 (%3)")
-                                             .arg(run_time_text(run.first), run_time_text(run.last),
-                                                  run_duration_text(run.last - run.first))});
-        out.push_back({QStringLiteral("Datum gelesen als"),
-                       QStringLiteral("%1 (%2)").arg(run.date_order, run.date_reason)});
-    }
-    if (sensor && run.rows > 0) {
-        out.push_back(
-            {QStringLiteral("Intervall"), QStringLiteral("%1 s").arg(run.interval_seconds)});
-        const QString names[SensorSeries::kLines] = {
-            QStringLiteral("Wind [km/h]"), QStringLiteral("Sonne N [klx]"),
-            QStringLiteral("Sonne O [klx]"), QStringLiteral("Sonne S [klx]"),
-            QStringLiteral("Sonne W [klx]")};
-        for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
-            const RunValueFigures& v = run.values[l];
-            out.push_back({names[l], v.count == 0 ? QStringLiteral("keine Werte")
-                                                  : QStringLiteral("min %1, max %2, Mittel %3")
-                                                        .arg(v.min)
-                                                        .arg(v.max)
-                                                        .arg(value_text(v.mean))});
-        }
-        QStringList seen;
-        for (int c = 0; c < 10; ++c)
-            if (run.directions[static_cast<std::size_t>(c)] > 0)
-                seen << QStringLiteral("%1 %2")
-                            .arg(c < 9 ? wind_direction_name(c) : QStringLiteral("ohne Angabe"))
-                            .arg(run.directions[static_cast<std::size_t>(c)]);
-        out.push_back({QStringLiteral("Windrichtungen"), seen.join(QStringLiteral(", "))});
-        const QString reports[SensorSeries::kMarks] = {
-            QStringLiteral("Regen"), QStringLiteral("Service Nord"), QStringLiteral("Service Ost"),
-            QStringLiteral("Service Süd"), QStringLiteral("Service West")};
-        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m)
-            out.push_back({reports[m], periods_text(run.reports[m])});
-        out.push_back({QStringLiteral("Lücken über 3 Intervalle"),
-                       gaps_text(run.gaps, QStringLiteral("keine"))});
-    }
-    if (!sensor) {
-        for (int line = 0; line < XcodeCounts::kKinds + XcodeCounts::kRows; ++line) {
-            const std::int64_t n = run.counts[static_cast<std::size_t>(line)];
-            if (n == 0) continue;
-            out.push_back(
-                {(line < XcodeCounts::kKinds ? QStringLiteral("Befehlsart ")
-                                             : QStringLiteral("Zeile ")) +
-                     XcodeCounts::line_name(line),
-                 QStringLiteral("%1, zuletzt %2")
-                     .arg(n)
-                     .arg(run_time_text(run.counts_last[static_cast<std::size_t>(line)]))});
-        }
-    }
+    if (run.rows > 0) add_span_lines(run, out);
+    if (sensor && run.rows > 0) add_sensor_lines(run, out);
+    if (!sensor) add_reception_lines(run, out);
     if (!run.backsteps.empty())
         out.push_back({QStringLiteral("Zeit zurückgesprungen"), gaps_text(run.backsteps, {})});
-    QString problems = QString::number(run.malformed);
-    for (const RunProblem& p : run.problems)
-        problems += QStringLiteral("\nZeile %1: %2").arg(p.line).arg(p.why);
-    if (run.malformed > static_cast<std::int64_t>(run.problems.size()))
-        problems += QStringLiteral("\n… und %1 weitere")
-                        .arg(run.malformed - static_cast<std::int64_t>(run.problems.size()));
-    out.push_back({QStringLiteral("Fehlerhafte Zeilen"), problems});
+    out.push_back({QStringLiteral("Fehlerhafte Zeilen"), problems_text(run)});
     return out;
 }
 
@@ -865,73 +1016,20 @@ QJsonObject run_figures_json(const RunFile& run) {
     o[QStringLiteral("kind")] =
         sensor ? QStringLiteral("sensor-test") : QStringLiteral("reception-test");
     o[QStringLiteral("rows")] = static_cast<qint64>(run.rows);
-    if (run.rows > 0) {
-        o[QStringLiteral("first")] = iso(run.first);
-        o[QStringLiteral("last")] = iso(run.last);
-        o[QStringLiteral("span_seconds")] = static_cast<qint64>(run.last - run.first);
-        o[QStringLiteral("date_order")] = run.date_order;
-        o[QStringLiteral("date_reason")] = run.date_reason;
-    }
-    const auto gap_list = [](const std::vector<RunGap>& gaps) {
-        QJsonArray a;
-        for (const RunGap& g : gaps)
-            a.append(QJsonObject{{QStringLiteral("start"), iso(g.start)},
-                                 {QStringLiteral("seconds"), static_cast<qint64>(g.seconds)}});
-        return a;
-    };
-    if (sensor) {
-        o[QStringLiteral("interval_seconds")] = static_cast<qint64>(run.interval_seconds);
-        const char* keys[SensorSeries::kLines] = {"wind", "sun_n", "sun_o", "sun_s", "sun_w"};
-        for (std::size_t l = 0; l < SensorSeries::kLines; ++l) {
-            const RunValueFigures& v = run.values[l];
-            QJsonObject vo{{QStringLiteral("count"), static_cast<qint64>(v.count)}};
-            if (v.count > 0) {
-                vo[QStringLiteral("min")] = v.min;
-                vo[QStringLiteral("max")] = v.max;
-                vo[QStringLiteral("mean")] = v.mean;
-            }
-            o[QLatin1String(keys[l])] = vo;
-        }
-        QJsonObject dirs;
-        for (int c = 0; c < 10; ++c)
-            if (run.directions[static_cast<std::size_t>(c)] > 0)
-                dirs[c < 9 ? wind_direction_name(c) : QString()] =
-                    static_cast<qint64>(run.directions[static_cast<std::size_t>(c)]);
-        o[QStringLiteral("directions")] = dirs;
-        const char* report_keys[SensorSeries::kMarks] = {"rain", "service_n", "service_o",
-                                                         "service_s", "service_w"};
-        for (std::size_t m = 0; m < SensorSeries::kMarks; ++m) {
-            QJsonArray a;
-            for (const RunPeriod& p : run.reports[m])
-                a.append(
-                    QJsonObject{{QStringLiteral("start"), iso(p.start)},
-                                {QStringLiteral("end"), iso(p.end)},
-                                {QStringLiteral("seconds"), static_cast<qint64>(p.end - p.start)}});
-            o[QLatin1String(report_keys[m])] = a;
-        }
-        o[QStringLiteral("gaps")] = gap_list(run.gaps);
-    } else {
-        QJsonObject kinds, rows;
-        for (int line = 0; line < XcodeCounts::kKinds + XcodeCounts::kRows; ++line) {
-            const auto n = static_cast<qint64>(run.counts[static_cast<std::size_t>(line)]);
-            (line < XcodeCounts::kKinds ? kinds : rows)[XcodeCounts::line_name(line)] = n;
-        }
-        o[QStringLiteral("kinds")] = kinds;
-        o[QStringLiteral("row_names")] = rows;
-    }
-    o[QStringLiteral("backsteps")] = gap_list(run.backsteps);
+    if (run.rows > 0) add_span_json(run, o);
+    if (sensor)
+        add_sensor_json(run, o);
+    else
+        add_reception_json(run, o);
+    o[QStringLiteral("backsteps")] = gaps_json(run.backsteps);
     o[QStringLiteral("malformed")] = static_cast<qint64>(run.malformed);
-    QJsonArray problems;
-    for (const RunProblem& p : run.problems)
-        problems.append(QJsonObject{{QStringLiteral("line"), static_cast<qint64>(p.line)},
-                                    {QStringLiteral("why"), p.why}});
-    o[QStringLiteral("problems")] = problems;
+    o[QStringLiteral("problems")] = problems_json(run);
     return o;
 }
 
 void fill_counts(const RunFile& run, XcodeCounts& counts) {
     counts.clear();
-    for (int line = 0; line < XcodeCounts::kKinds + XcodeCounts::kRows; ++line) {
+    for (int line = 0; line < kCountLines; ++line) {
         const auto i = static_cast<std::size_t>(line);
         if (run.counts[i] == 0) continue;
         const QString when = run_time_text(run.counts_last[i]);
