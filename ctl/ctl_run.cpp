@@ -448,17 +448,13 @@ void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
 
 // --- What the controller said, to the command while it runs ---
 
-// A conversion error ends the hook and is said; one in the sensor codes of a
-// configuration is the command's. A test's file that fails ends the test.
+// A conversion error ends the hook and is said; a test's file that fails
+// ends the test.
 void CtlRun::guard(const std::function<void()>& hook) {
-    konfig_in_hook_ = false;
     try {
         hook();
     } catch (const EConvertError& e) {
-        if (konfig_in_hook_)
-            command_->konfig_unreadable(e.message() + u'.');
-        else
-            io_.err(e.message() + u'.');
+        io_.err(e.message() + u'.');
     } catch (const EInOutError& e) {
         test_failed(file_failure_text(options_.file, e));
     }
@@ -516,7 +512,6 @@ bool CtlRun::konfig_claimed(const std::array<QString, 96>& texts) {
 }
 
 void CtlRun::konfig_loaded(const std::array<QString, 96>& texts, bool /*testing*/) {
-    konfig_in_hook_ = false;
     if (live()) command_->konfig_received(texts);
 }
 

@@ -94,7 +94,6 @@ class CtlRun : public CommandHost, private SessionListener {
     void sensor_reading(const SensorAnswer& reading) override;
     void sensor_answered(const SensorAnswer& reading) override;
     bool konfig_claimed(const std::array<QString, 96>& texts) override;
-    void konfig_received(const std::array<QString, 96>&) override { konfig_in_hook_ = true; }
     void konfig_loaded(const std::array<QString, 96>& texts, bool testing) override;
     void check_result(const KonfigCheck::Outcome& outcome) override;
     void check_late(KonfigCheck::Purpose purpose) override;
@@ -150,7 +149,6 @@ class CtlRun : public CommandHost, private SessionListener {
     std::optional<int> result_;
     bool connected_ = false;
     bool stop_requested_ = false;
-    bool konfig_in_hook_ = false;            // a configuration's hook is running
     bool sensor_row_written_ = false;        // the sensor test wrote the answer's row
     std::optional<XcodeShown> xcode_shown_;  // named, its row yet to be written
     // The single answer a short command waits for.

@@ -83,8 +83,6 @@ class Command {
     // True when the configuration was the command's own.
     virtual bool konfig_offered(const std::array<QString, 96>&) { return false; }
     virtual void konfig_received(const std::array<QString, 96>&) {}
-    // Also when the run has ended or not yet begun.
-    virtual void konfig_unreadable(const QString& message) { host_.err(message); }
     virtual void short_reply(const QString&, bool) {}
     // A check after sending or a compare that was answered.
     virtual void check_result(const KonfigCheck::Outcome&) {}

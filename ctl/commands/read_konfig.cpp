@@ -30,10 +30,6 @@ void ReadKonfigCommand::frame(FrameEvent event, std::span<const std::uint8_t> by
     if (auto fault = konfig_frame_fault(event, bytes)) fault_ = std::move(fault);
 }
 
-void ReadKonfigCommand::konfig_unreadable(const QString& message) {
-    host_.finish(ctl_exit::kNoController, message);
-}
-
 void ReadKonfigCommand::konfig_received(const std::array<QString, 96>& texts) {
     if (host_.answer_came()) save(texts);
 }

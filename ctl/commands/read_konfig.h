@@ -11,7 +11,6 @@ class ReadKonfigCommand : public Command {
     void begin() override;
     QString no_answer() const override;
     void konfig_received(const std::array<QString, 96>& texts) override;
-    void konfig_unreadable(const QString& message) override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
 
   private:
