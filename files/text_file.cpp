@@ -72,6 +72,10 @@ QString csv_date(const QString& shown, const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString stamped(const QString& text, const Timestamp& when) {
+    return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
+}
+
 bool file_exists(const QString& path) {
     return file_io::is_file(path);
 }

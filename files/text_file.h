@@ -4,6 +4,7 @@
 // raises EInOutError, and nothing half-written is left behind.
 
 #include "files/file_errors.h"
+#include "link/konvert.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -22,6 +23,8 @@ bool windows1252_holds(const QString& text);
 // separators (direction marks left out); otherwise, when the separators cannot be held either, as
 // yyyy-MM-dd.
 QString csv_date(const QString& shown, const QDate& day);
+// A log line that ends in its date and time: "<text><date>: Uhrzeit = <time>".
+QString stamped(const QString& text, const Timestamp& when);
 
 bool file_exists(const QString& path);
 // "<path>: <why>." for a failure of that file; a text that names the file

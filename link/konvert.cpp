@@ -12,7 +12,3 @@ Timestamp system_now() {
     return {QLocale::system().toString(now.date(), QLocale::ShortFormat),
             now.time().toString(QStringLiteral("hh:mm:ss")), now.date()};
 }
-
-QString stamped(const QString& text, const Timestamp& when) {
-    return text + when.date + QStringLiteral(": Uhrzeit = ") + when.time;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// Small conversions: a byte in hex, and the date and time of a log line.
+// Small conversions: a byte in hex, and the date and time of the program's clock.
 
 #include <QDate>
 #include <QString>
@@ -17,5 +17,3 @@ struct Timestamp {
 };
 using Clock = std::function<Timestamp()>;
 Timestamp system_now();
-// A log line that ends in its date and time: "<text><date>: Uhrzeit = <time>".
-QString stamped(const QString& text, const Timestamp& when);

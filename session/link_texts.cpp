@@ -1,4 +1,5 @@
 #include "session/link_texts.h"
+#include "files/text_file.h"
 
 #include <QStringList>
 
