@@ -130,7 +130,7 @@ void TFormMain::connect_controls() {
         .port =
             [this] {
                 return link_.connected() ? com_name(link_.port_nr()) + QStringLiteral("  ") +
-                                               link_.port_name(link_.port_nr())
+                                               port_name(link_, link_.port_nr())
                                          : QStringLiteral("nicht verbunden");
             },
         .ask_sensor_status = [this] { sensor_->ask_quietly(); },

@@ -81,7 +81,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
     if (!step.ports_in_use.empty()) {
         QStringList in_use;
         for (const std::int32_t port : step.ports_in_use)
-            in_use << port_in_use_text(link_.port_name(port));
+            in_use << port_in_use_text(port_name(link_, port));
         show_ports_in_use(in_use.join(u' '));
     }
     switch (step.kind) {

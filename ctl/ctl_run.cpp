@@ -379,7 +379,7 @@ bool CtlRun::awaiting_answer() const {
 void CtlRun::connection_step(const ConnectionStep& step) {
     if (step.failed_port) io_.err(connection_failed_text(link_, *step.failed_port));
     for (const std::int32_t port : step.ports_in_use)
-        io_.err(port_in_use_text(link_.port_name(port)));
+        io_.err(port_in_use_text(port_name(link_, port)));
     switch (step.kind) {
         case ConnectionStep::Kind::Connected:
             connected_ = true;
@@ -411,18 +411,18 @@ void CtlRun::line_lost() {
         return;
     }
     io_.err(text);
-    emit_event("line_lost", text, {{QStringLiteral("port"), link_.port_name(link_.port_nr())}});
+    emit_event("line_lost", text, {{QStringLiteral("port"), port_name(link_, link_.port_nr())}});
 }
 
 void CtlRun::line_back() {
     const QString text = port_text(QStringLiteral("Verbindung wiederhergestellt: "));
     io_.err(text);
-    emit_event("line_back", text, {{QStringLiteral("port"), link_.port_name(link_.port_nr())}});
+    emit_event("line_back", text, {{QStringLiteral("port"), port_name(link_, link_.port_nr())}});
 }
 
 // Said on standard error; with --json also an event on standard output.
 void CtlRun::silence_began(const QString& since) {
-    const QString port = link_.port_name(link_.port_nr());
+    const QString port = port_name(link_, link_.port_nr());
     io_.err(port_text(QStringLiteral("Keine Antwort seit ") + since + QStringLiteral(": ")));
     if (options_.json)
         emit_json({{QStringLiteral("event"), QStringLiteral("silent")},
@@ -432,7 +432,7 @@ void CtlRun::silence_began(const QString& since) {
 }
 
 void CtlRun::silence_ended() {
-    const QString port = link_.port_name(link_.port_nr());
+    const QString port = port_name(link_, link_.port_nr());
     io_.err(port_text(QStringLiteral("ZK3 antwortet wieder: ")));
     if (options_.json)
         emit_json({{QStringLiteral("event"), QStringLiteral("answering")},

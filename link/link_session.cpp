@@ -113,12 +113,6 @@ bool LinkSession::connected() const {
     return line_guard_.watching() && !line_guard_.interrupted();
 }
 
-QString LinkSession::port_name(std::int32_t port) const {
-    const QString com = com_name(port);
-    const QString path = sio_.port_path(port);
-    return path.isEmpty() || path == com ? com : com + QStringLiteral(" (") + path + u')';
-}
-
 void LinkSession::frame_seen(FrameEvent event, std::span<const std::uint8_t> frame) {
     figures_.see(event, frame);
     if (event == FrameEvent::Sent)

@@ -101,8 +101,8 @@ class LinkSession {
     void set_answer_ticks(int ticks) { connection_.set_answer_ticks(ticks); }
     const LineGuard& line_guard() const { return line_guard_; }
     const LinkFigures& figures() const { return figures_; }
-    // The port's name for people: COMn, and its device path where it has one.
-    QString port_name(std::int32_t port) const;
+    // The device path of port n, empty where it has none.
+    QString port_path(std::int32_t port) const { return sio_.port_path(port); }
 
   private:
     friend class LinkSessionTestPeer;

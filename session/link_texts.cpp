@@ -17,6 +17,12 @@ QString link_status_text(const LinkCounts& c) {
         .arg(c.late);
 }
 
+QString port_name(const LinkSession& link, std::int32_t port) {
+    const QString com = com_name(port);
+    const QString path = link.port_path(port);
+    return path.isEmpty() || path == com ? com : com + QStringLiteral(" (") + path + u')';
+}
+
 QString port_entry_text(const PortInfo& port) {
     QStringList known;
     for (const QString& s : {port.description, port.manufacturer})
@@ -35,7 +41,7 @@ QString port_in_use_text(const QString& port_name) {
 namespace {
 
 QString connection_port_name(const LinkSession& link, std::int32_t port) {
-    return link.connection().only_port() ? link.port_name(port) : com_name(port);
+    return link.connection().only_port() ? port_name(link, port) : com_name(port);
 }
 
 }  // namespace
@@ -60,5 +66,5 @@ QString port_not_opened_text() {
 }
 
 QString port_event_text(const LinkSession& link, const QString& what, const Timestamp& when) {
-    return stamped(what + link.port_name(link.port_nr()) + QStringLiteral(": "), when);
+    return stamped(what + port_name(link, link.port_nr()) + QStringLiteral(": "), when);
 }

@@ -54,7 +54,7 @@ void ReportCommand::write() {
     in.made = host_.stamp();
     in.fields = fields_;
     in.tool_version = QStringLiteral(ZK3_VERSION);
-    in.port = com_name(link.port_nr()) + QStringLiteral("  ") + link.port_name(link.port_nr());
+    in.port = com_name(link.port_nr()) + QStringLiteral("  ") + port_name(link, link.port_nr());
     in.readings = reader_.readings();
     in.link = link.figures().counts();
     try {
