@@ -511,8 +511,8 @@ bool CtlRun::konfig_claimed(const std::array<QString, 96>& texts) {
     return live() && command_->konfig_offered(texts);
 }
 
-void CtlRun::konfig_loaded(const std::array<QString, 96>& texts, bool /*testing*/) {
-    if (live()) command_->konfig_received(texts);
+void CtlRun::konfig_loaded(const konfig_block_t& block, bool /*testing*/) {
+    if (live()) command_->konfig_received(block);
 }
 
 void CtlRun::check_result(const KonfigCheck::Outcome& outcome) {

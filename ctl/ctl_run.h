@@ -94,7 +94,7 @@ class CtlRun : public CommandHost, private SessionListener {
     void sensor_reading(const SensorAnswer& reading) override;
     void sensor_answered(const SensorAnswer& reading) override;
     bool konfig_claimed(const std::array<QString, 96>& texts) override;
-    void konfig_loaded(const std::array<QString, 96>& texts, bool testing) override;
+    void konfig_loaded(const konfig_block_t& block, bool testing) override;
     void check_result(const KonfigCheck::Outcome& outcome) override;
     void check_late(KonfigCheck::Purpose purpose) override;
     void history_failed(const QString& text) override { io_.err(text); }

@@ -240,7 +240,7 @@ void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     sensor_codes_ = build_sensor_codes(block);
     const bool testing = reception_test_.running();
     if (!spread_received_) {
-        listener_->konfig_loaded(texts, testing);
+        listener_->konfig_loaded(block, testing);
         return;
     }
     const KonfigSpread spread{texts, testing, model_.snapshot()};

@@ -94,9 +94,9 @@ class SessionListener : public LinkListener {
     // It answered no check: sensor_codes are named from it now. Then one of
     // two: where the owner asks for it (spread_received_konfig), it went
     // onto the model (konfig_spread, with the model as it was before);
-    // otherwise konfig_loaded.
+    // otherwise konfig_loaded, with the block as it came.
     virtual void konfig_spread(const KonfigSpread&) {}
-    virtual void konfig_loaded(const std::array<QString, 96>& /*texts*/, bool /*testing*/) {}
+    virtual void konfig_loaded(const konfig_block_t& /*block*/, bool /*testing*/) {}
     // The outcome of a check after sending or a compare (its answer, or its
     // wait ran out), and an answer that came after its check gave up.
     virtual void check_result(const KonfigCheck::Outcome&) {}

@@ -82,7 +82,7 @@ class Command {
     virtual void xcode_named(const XcodeShown&, const Timestamp&) {}
     // True when the configuration was the command's own.
     virtual bool konfig_offered(const std::array<QString, 96>&) { return false; }
-    virtual void konfig_received(const std::array<QString, 96>&) {}
+    virtual void konfig_received(const konfig_block_t&) {}
     virtual void short_reply(const QString&, bool) {}
     // A check after sending or a compare that was answered.
     virtual void check_result(const KonfigCheck::Outcome&) {}

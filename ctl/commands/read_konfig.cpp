@@ -1,6 +1,6 @@
 #include "ctl/commands/read_konfig.h"
 
-#include "config/konfig_compare.h"
+#include "config/konfig_check.h"
 #include "files/file_errors.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"
@@ -30,13 +30,12 @@ void ReadKonfigCommand::frame(FrameEvent event, std::span<const std::uint8_t> by
     if (auto fault = konfig_frame_fault(event, bytes)) fault_ = std::move(fault);
 }
 
-void ReadKonfigCommand::konfig_received(const std::array<QString, 96>& texts) {
-    if (host_.answer_came()) save(texts);
+void ReadKonfigCommand::konfig_received(const konfig_block_t& block) {
+    if (host_.answer_came()) save(block);
 }
 
-void ReadKonfigCommand::save(const std::array<QString, 96>& texts) {
+void ReadKonfigCommand::save(const konfig_block_t& block) {
     const QString& file = host_.file();
-    const konfig_block_t block = konfig_block_from_texts(texts);
     try {
         if (host_.options().force)
             replace_konfig_file(file, block);

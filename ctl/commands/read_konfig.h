@@ -10,11 +10,11 @@ class ReadKonfigCommand : public Command {
     std::optional<int> prepare() override;
     void begin() override;
     QString no_answer() const override;
-    void konfig_received(const std::array<QString, 96>& texts) override;
+    void konfig_received(const konfig_block_t& block) override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
 
   private:
-    void save(const std::array<QString, 96>& texts);
+    void save(const konfig_block_t& block);
 
     std::optional<QString> fault_;  // how the configuration came broken
 };

@@ -73,12 +73,13 @@ struct EventLog : SessionListener {
     void konfig_received(const std::array<QString, 96>& texts) override {
         events << QStringLiteral("konfig received ") + texts[0];
     }
-    void konfig_loaded(const std::array<QString, 96>&, bool testing) override {
+    void konfig_loaded(const konfig_block_t&, bool testing) override {
         events << QStringLiteral("konfig loaded") + (testing ? QStringLiteral(" testing") : "");
     }
     void konfig_spread(const KonfigSpread& spread) override {
-        konfig_loaded(spread.texts, spread.testing);
-        events.last() += QStringLiteral(" onto the model");
+        events << QStringLiteral("konfig loaded") +
+                      (spread.testing ? QStringLiteral(" testing") : "") +
+                      QStringLiteral(" onto the model");
     }
     void check_result(const KonfigCheck::Outcome& o) override {
         events << QStringLiteral("%1 %2, %3 differences")
