@@ -507,10 +507,6 @@ void TFormMain::show_ports_in_use(const QString& text) {
     if (!text.isEmpty()) notice(text);
 }
 
-void TFormMain::log_port_event(const QString& what) {
-    log_empfang(port_event_text(link_, what, clock_()));
-}
-
 void TFormMain::restart_connection() {
     if (statusBar()->currentMessage() == kSlowControllerHint) statusBar()->clearMessage();
     MemoEmpfang->clear();

@@ -130,8 +130,6 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     void show_port(const QString& text);
     // The ports that another program has open, or none.
     void show_ports_in_use(const QString& text);
-    // A line of the received pane that names the port and the time.
-    void log_port_event(const QString& what);
     void save_settings();
     // The check boxes whose state is remembered.
     std::array<std::pair<QCheckBox*, Option>, 3> remembered_options() const;

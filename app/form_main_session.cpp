@@ -37,14 +37,14 @@ void TFormMain::line_lost() {
     show_outage();
     paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
                            palette().color(QPalette::Window), Qt::red);
-    log_port_event(QStringLiteral("Verbindung unterbrochen: "));
+    log_empfang(line_lost_text(link_, clock_()));
 }
 
 void TFormMain::line_back() {
     quality_.outage_ended();
     show_outage();
     set_connection_label(QStringLiteral("  Connected"), true);
-    log_port_event(QStringLiteral("Verbindung wiederhergestellt: "));
+    log_empfang(line_back_text(link_, clock_()));
 }
 
 // The documented connection texts stay; the lamp, the line's state, the

@@ -405,7 +405,7 @@ QString CtlRun::port_text(const QString& text) const {
 }
 
 void CtlRun::line_lost() {
-    const QString text = port_text(QStringLiteral("Verbindung unterbrochen: "));
+    const QString text = line_lost_text(link_, io_.clock());
     if (!long_run()) {
         finish(ctl_exit::kNoController, text);
         return;
@@ -415,7 +415,7 @@ void CtlRun::line_lost() {
 }
 
 void CtlRun::line_back() {
-    const QString text = port_text(QStringLiteral("Verbindung wiederhergestellt: "));
+    const QString text = line_back_text(link_, io_.clock());
     io_.err(text);
     emit_event("line_back", text, {{QStringLiteral("port"), port_name(link_, link_.port_nr())}});
 }

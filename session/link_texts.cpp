@@ -68,3 +68,11 @@ QString port_not_opened_text() {
 QString port_event_text(const LinkSession& link, const QString& what, const Timestamp& when) {
     return stamped(what + port_name(link, link.port_nr()) + QStringLiteral(": "), when);
 }
+
+QString line_lost_text(const LinkSession& link, const Timestamp& when) {
+    return port_event_text(link, QStringLiteral("Verbindung unterbrochen: "), when);
+}
+
+QString line_back_text(const LinkSession& link, const Timestamp& when) {
+    return port_event_text(link, QStringLiteral("Verbindung wiederhergestellt: "), when);
+}

@@ -30,3 +30,7 @@ QString no_controller_text();
 QString port_not_opened_text();
 // "<what><port>: <date>: Uhrzeit = <time>": news of the line on the port in use.
 QString port_event_text(const LinkSession& link, const QString& what, const Timestamp& when);
+// The line guard's news: "Verbindung unterbrochen: <port>: ..." and
+// "Verbindung wiederhergestellt: <port>: ...".
+QString line_lost_text(const LinkSession& link, const Timestamp& when);
+QString line_back_text(const LinkSession& link, const Timestamp& when);

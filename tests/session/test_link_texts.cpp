@@ -63,8 +63,14 @@ TEST(LinkTexts, ConnectionTextsNameThePortAsTheSearchChoseIt) {
     EXPECT_EQ(connected_text(link, 1), QStringLiteral("ZK3 Connected via COM2 (memory/1)"));
     const Timestamp when{QStringLiteral("16.12.2026"), QStringLiteral("08:09:10"),
                          QDate(2026, 12, 16)};
-    EXPECT_EQ(port_event_text(link, QStringLiteral("Verbindung unterbrochen: "), when),
+    EXPECT_EQ(line_lost_text(link, when),
               QStringLiteral("Verbindung unterbrochen: COM2 (memory/1): 16.12.2026: Uhrzeit = "
+                             "08:09:10"));
+    EXPECT_EQ(line_back_text(link, when),
+              QStringLiteral("Verbindung wiederhergestellt: COM2 (memory/1): 16.12.2026: "
+                             "Uhrzeit = 08:09:10"));
+    EXPECT_EQ(port_event_text(link, QStringLiteral("ZK3 antwortet wieder: "), when),
+              QStringLiteral("ZK3 antwortet wieder: COM2 (memory/1): 16.12.2026: Uhrzeit = "
                              "08:09:10"));
     link.close_port();
 }
