@@ -133,7 +133,6 @@ void TFormMain::connect_controls() {
                                                port_name(link_, link_.port_nr())
                                          : QStringLiteral("nicht verbunden");
             },
-        .ask_sensor_status = [this] { sensor_->ask_quietly(); },
     };
     report_ = std::make_unique<ServiceReportControl>(report_button, session_, host, clock_,
                                                      std::move(sources));

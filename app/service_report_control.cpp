@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <array>
+
 const QString ServiceReportControl::kSaved =
     QStringLiteral("Der Servicebericht wurde gespeichert: %1");
 
@@ -54,23 +56,12 @@ void ServiceReportControl::start() {
 }
 
 void ServiceReportControl::send(ReportReader::Ask ask) {
-    switch (ask) {
-        case ReportReader::Ask::Version:
-            session_.request_version();
-            host_.log_senden(QStringLiteral("Sende Get Programmversion"));
-            return;
-        case ReportReader::Ask::ErrorMemory:
-            session_.request_error_memory();
-            host_.log_senden(QStringLiteral("Sende Get Fehlerspeicher"));
-            return;
-        case ReportReader::Ask::Konfig:
-            session_.request_konfig();
-            host_.log_senden(QStringLiteral("Sende Get Konfig ZK3"));
-            return;
-        case ReportReader::Ask::SensorStatus:
-            sources_.ask_sensor_status();
-            return;
-    }
+    // In the order of ReportReader::Ask.
+    static const std::array<QString, 4> sent{
+        QStringLiteral("Sende Get Programmversion"), QStringLiteral("Sende Get Fehlerspeicher"),
+        QStringLiteral("Sende Get Konfig ZK3"), QStringLiteral("Sende Get Sensorstatus")};
+    session_.request_for_report(ask);
+    host_.log_senden(sent[static_cast<std::size_t>(ask)]);
 }
 
 void ServiceReportControl::tick() {

@@ -26,7 +26,6 @@ class ServiceReportControl {
         std::function<std::vector<RunSummary>()> runs;
         std::function<std::optional<ReportKonfigFile>()> file;
         std::function<QString()> port;
-        std::function<void()> ask_sensor_status;  // quietly: no box for its answer
     };
 
     ServiceReportControl(QPushButton* button, Zk3Session& session, PageHost& host, Clock clock,

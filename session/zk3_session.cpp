@@ -154,6 +154,23 @@ void Zk3Session::request_konfig() {
     link_.sender().tele_get_konfig_ZK3();
 }
 
+void Zk3Session::request_for_report(ReportReader::Ask ask) {
+    switch (ask) {
+        case ReportReader::Ask::Version:
+            request_version();
+            return;
+        case ReportReader::Ask::ErrorMemory:
+            request_error_memory();
+            return;
+        case ReportReader::Ask::Konfig:
+            request_konfig();
+            return;
+        case ReportReader::Ask::SensorStatus:
+            request_sensor_status(SensorAsker::Quiet);
+            return;
+    }
+}
+
 void Zk3Session::send_konfig(const konfig_block_t& block) {
     link_.sender().tele_set_konfig_ZK3(block);
     keep(block, true);

@@ -16,6 +16,7 @@
 #include "files/konfig_history.h"
 #include "link/link_session.h"
 #include "link/monotonic.h"
+#include "report/report_reader.h"
 
 #include <QDateTime>
 #include <QString>
@@ -148,6 +149,9 @@ class Zk3Session : private LinkListener {
     // test runs is counted with the test's, so its answer is one of the rows.
     void request_sensor_status(SensorAsker asker = SensorAsker::Button);
     void request_konfig();
+    // A request of the service report's reader; a sensor status it asks for
+    // is answered quietly.
+    void request_for_report(ReportReader::Ask ask);
     // Sends the block and keeps it in the history.
     void send_konfig(const konfig_block_t& block);
     // Asks for the controller's configuration and compares it with what was

@@ -12,7 +12,8 @@ ReportCommand::ReportCommand(CommandHost& host, QString pdf_path, ReportFields f
     : Command(host),
       path_(std::move(pdf_path)),
       fields_(std::move(fields)),
-      reader_([this](ReportReader::Ask ask) { send(ask); }, [this] { return host_.stamp(); }) {
+      reader_([this](ReportReader::Ask ask) { host_.session().request_for_report(ask); },
+              [this] { return host_.stamp(); }) {
     reader_.on_done = [this] { write(); };
 }
 
@@ -28,24 +29,6 @@ void ReportCommand::begin() {
 
 void ReportCommand::tick() {
     reader_.tick();
-}
-
-void ReportCommand::send(ReportReader::Ask ask) {
-    Zk3Session& s = host_.session();
-    switch (ask) {
-        case ReportReader::Ask::Version:
-            s.request_version();
-            return;
-        case ReportReader::Ask::ErrorMemory:
-            s.request_error_memory();
-            return;
-        case ReportReader::Ask::Konfig:
-            s.request_konfig();
-            return;
-        case ReportReader::Ask::SensorStatus:
-            s.request_sensor_status(SensorAsker::Quiet);
-            return;
-    }
 }
 
 void ReportCommand::write() {

@@ -25,7 +25,6 @@ class ReportCommand : public Command {
     }
 
   private:
-    void send(ReportReader::Ask ask);
     void write();
 
     QString path_;
