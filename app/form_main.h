@@ -186,7 +186,7 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     void sensor_status(const T_tele_get_sensorstatus& record) override;
     void sensor_reading(const SensorAnswer& reading) override;
     void sensor_answered(const SensorAnswer& reading) override;
-    bool konfig_claimed(const std::array<QString, 96>& texts) override;
+    bool konfig_claimed(const konfig_block_t& block) override;
     void konfig_received(const std::array<QString, 96>& texts) override;
     void konfig_spread(const KonfigSpread& spread) override;
     void check_result(const KonfigCheck::Outcome& outcome) override;

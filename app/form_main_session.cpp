@@ -141,8 +141,8 @@ void TFormMain::sensor_answered(const SensorAnswer& reading) {
 }
 
 // The service report's own read leaves the page as it is.
-bool TFormMain::konfig_claimed(const std::array<QString, 96>& texts) {
-    return report_->konfig(texts);
+bool TFormMain::konfig_claimed(const konfig_block_t& block) {
+    return report_->konfig(block);
 }
 
 void TFormMain::konfig_received(const std::array<QString, 96>&) {

@@ -68,8 +68,8 @@ void ServiceReportControl::tick() {
     reader_.tick();
 }
 
-bool ServiceReportControl::konfig(const std::array<QString, 96>& texts) {
-    if (!reader_.konfig(texts)) return false;
+bool ServiceReportControl::konfig(const konfig_block_t& block) {
+    if (!reader_.konfig(block)) return false;
     host_.log_empfang(QStringLiteral("tele_send_konfig_ZK3 empfangen "));
     return true;
 }

@@ -42,7 +42,7 @@ class ServiceReportControl {
     void version(const QString& name) { reader_.version(name); }
     void error_memory(int code) { reader_.error_memory(code); }
     // True when the configuration was the report's: it is not spread.
-    bool konfig(const std::array<QString, 96>& texts);
+    bool konfig(const konfig_block_t& block);
     void sensor_status(const T_tele_get_sensorstatus& record) { reader_.sensor_status(record); }
 
     bool running() const { return reader_.running(); }

@@ -507,8 +507,8 @@ void CtlRun::test_failed(const QString& message) {
     result_ = ctl_exit::kFile;
 }
 
-bool CtlRun::konfig_claimed(const std::array<QString, 96>& texts) {
-    return live() && command_->konfig_offered(texts);
+bool CtlRun::konfig_claimed(const konfig_block_t& block) {
+    return live() && command_->konfig_offered(block);
 }
 
 void CtlRun::konfig_loaded(const konfig_block_t& block, bool /*testing*/) {

@@ -93,7 +93,7 @@ class CtlRun : public CommandHost, private SessionListener {
     void sensor_status(const T_tele_get_sensorstatus& record) override;
     void sensor_reading(const SensorAnswer& reading) override;
     void sensor_answered(const SensorAnswer& reading) override;
-    bool konfig_claimed(const std::array<QString, 96>& texts) override;
+    bool konfig_claimed(const konfig_block_t& block) override;
     void konfig_loaded(const konfig_block_t& block, bool testing) override;
     void check_result(const KonfigCheck::Outcome& outcome) override;
     void check_late(KonfigCheck::Purpose purpose) override;

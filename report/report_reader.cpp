@@ -50,9 +50,9 @@ bool ReportReader::error_memory(int code) {
     return true;
 }
 
-bool ReportReader::konfig(const std::array<QString, 96>& texts) {
+bool ReportReader::konfig(const konfig_block_t& block) {
     if (!awaiting(Ask::Konfig)) return false;
-    readings_.konfig = texts;
+    readings_.konfig = block;
     next();
     return true;
 }

@@ -16,7 +16,7 @@
 struct ReportReadings {
     std::optional<QString> version;
     std::optional<int> error_code;
-    std::optional<std::array<QString, 96>> konfig;
+    std::optional<konfig_block_t> konfig;
     std::optional<T_tele_get_sensorstatus> sensor;
     Timestamp sensor_time;
 };
@@ -36,7 +36,7 @@ class ReportReader {
     // does not show it as its own (a configuration claimed is not spread).
     bool version(const QString& name);
     bool error_memory(int code);
-    bool konfig(const std::array<QString, 96>& texts);
+    bool konfig(const konfig_block_t& block);
     bool sensor_status(const T_tele_get_sensorstatus& record);
 
     bool running() const { return at_.has_value(); }

@@ -75,7 +75,7 @@ KonfigTable konfig_table(const konfig_block_t& b) {
 
 std::optional<konfig_block_t> read_block(const ReportInput& in) {
     if (!in.readings.konfig) return std::nullopt;
-    return konfig_block_from_texts(*in.readings.konfig);
+    return *in.readings.konfig;
 }
 
 QString error_memory_text(const ReportInput& in) {

@@ -244,7 +244,7 @@ void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const konfig_block_t block = received_block(record);
     const std::array<QString, 96> texts = konfig_texts(block);
     if (keep_claimed_) keep(block, false);
-    if (listener_->konfig_claimed(texts)) return;
+    if (listener_->konfig_claimed(block)) return;
     listener_->konfig_received(texts);
     if (!keep_claimed_) keep(block, false);
     // An answer to a comparison or a check leaves page and sensor_codes alone.

@@ -89,7 +89,7 @@ class SessionListener : public LinkListener {
 
     // A configuration that a request of the owner's own waits for (the
     // service report's): the session does nothing more with it.
-    virtual bool konfig_claimed(const std::array<QString, 96>& /*texts*/) { return false; }
+    virtual bool konfig_claimed(const konfig_block_t& /*block*/) { return false; }
     // Any other configuration, before anything is done with it.
     virtual void konfig_received(const std::array<QString, 96>& /*texts*/) {}
     // It answered no check: sensor_codes are named from it now. Then one of

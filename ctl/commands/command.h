@@ -81,7 +81,7 @@ class Command {
     virtual void test_row(const SensorView&, const Timestamp&) {}
     virtual void xcode_named(const XcodeShown&, const Timestamp&) {}
     // True when the configuration was the command's own.
-    virtual bool konfig_offered(const std::array<QString, 96>&) { return false; }
+    virtual bool konfig_offered(const konfig_block_t&) { return false; }
     virtual void konfig_received(const konfig_block_t&) {}
     virtual void short_reply(const QString&, bool) {}
     // A check after sending or a compare that was answered.

@@ -2,7 +2,6 @@
 // beside it, for a controller that answered and for one that stayed silent.
 
 #include "config/konfig_block.h"
-#include "config/str_to_int.h"
 #include "files/text_file.h"
 #include "report/report_pdf.h"
 #include "sim/controller_model.h"
@@ -46,11 +45,11 @@ class ServiceReportTest : public ::testing::Test {
         sim_konfig_t k = ControllerModel::default_konfig();
         k[41 + 4] = 77;  // OM's sun threshold
         k[95] = 0x80;    // Ethernet
-        std::array<QString, 96> texts;
-        for (std::size_t i = 0; i < 96; ++i) texts[i] = QString::number(k[i]);
+        konfig_block_t block{};
+        for (std::size_t i = 0; i < 96; ++i) block[i] = k[i];
         input.readings.version = QStringLiteral("ZK3 V1.07");
         input.readings.error_code = 2;
-        input.readings.konfig = texts;
+        input.readings.konfig = block;
         input.readings.sensor = sensor_record({5, 12, 40, 3, 0, 17, 0x90});
         input.readings.sensor_time = kFixedTime;
     }
@@ -81,8 +80,7 @@ TEST_F(ServiceReportTest, ThePdfHoldsWhatTheControllerSaidAndTheCheck) {
     run.counts = {{QStringLiteral("Nord Oben"), 50}, {QStringLiteral("unbekannt"), 1}};
     input.runs = {run};
     input.file = ReportKonfigFile{QStringLiteral("/daten/schule.txt"), false, {}};
-    for (std::size_t i = 0; i < 96; ++i)
-        input.file->block[i] = StrToInt((*input.readings.konfig)[i]);
+    input.file->block = *input.readings.konfig;
     input.file->block[94] = 11;
 
     const std::optional<QString> text_read = text();
@@ -202,8 +200,7 @@ TEST_F(ServiceReportTest, TheSessionsFileIsComparedWithWhatTheControllerHolds) {
         input = {};
         if (c.answer) answered();
         ReportKonfigFile file{QStringLiteral("/daten/a.txt"), c.saved, {}};
-        for (std::size_t i = 0; i < 96; ++i)
-            file.block[i] = c.answer ? (*input.readings.konfig)[i].toInt() : 0;
+        if (c.answer) file.block = *input.readings.konfig;
         for (std::size_t i : c.changed) ++file.block[i];
         input.file = file;
 

@@ -66,7 +66,7 @@ struct EventLog : SessionListener {
     void sensor_answered(const SensorAnswer& a) override {
         events << QStringLiteral("answered") + (a.test_row ? QStringLiteral(" row") : QString());
     }
-    bool konfig_claimed(const std::array<QString, 96>&) override {
+    bool konfig_claimed(const konfig_block_t&) override {
         if (claim) events << QStringLiteral("claimed");
         return claim;
     }
