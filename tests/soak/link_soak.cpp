@@ -6,6 +6,7 @@
 #include "support/model_line.h"
 
 #include <deque>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -73,6 +74,112 @@ class Ledger {
     std::deque<Sent> queue_;
 };
 
+// Every frame a hook sees goes to the ledger, with its type and payload.
+void install_ledger_hooks(LinkSession& link, Ledger& ledger) {
+    auto flag = [&ledger](std::uint8_t type) {
+        return [&ledger, type](bool) { ledger.decoded(type, {}); };
+    };
+    link.install_hooks({
+        .hook_nak = flag(1),
+        .hook_ack = flag(2),
+        .hook_busy = flag(3),
+        .hook_programmversion =
+            [&ledger](T_tele_programmversion& r) {
+                const QByteArray text = r.name.toLatin1();
+                ledger.decoded(5, Bytes(text.begin(), text.end()));
+            },
+        .hook_send_ready = flag(16),
+        .hook_send_konfig =
+            [&ledger](T_tele_get_konfig_ZK3& r) {
+                ledger.decoded(18, Bytes(r.Data.begin(), r.Data.end()));
+            },
+        .hook_send_sensorstatus =
+            [&ledger](T_tele_get_sensorstatus& r) {
+                ledger.decoded(19, Bytes(r.Data.begin(), r.Data.end()));
+            },
+        .hook_xcode =
+            [&ledger](T_tele_xcode& r) {
+                Bytes payload{r.telegr_nr};
+                payload.insert(payload.end(), r.Data.begin(), r.Data.end());
+                ledger.decoded(12, payload);
+            },
+        .hook_fehlermeldung = [&ledger](T_tele_fehlermeldung r) { ledger.decoded(6, {r.code}); },
+        .hook_typ17 = [&ledger](T_tele_typ17&) { ledger.decoded(17, {}); },
+    });
+}
+
+// The model on the line, every frame it sends recorded in the ledger.
+void attach_recording_model(ControllerModel& model, const std::shared_ptr<MemoryDevice>& device,
+                            const LinkSoakOptions& options, Ledger& ledger,
+                            LinkSoakResult& result) {
+    attach_model(model, device);
+    model.sink = [&result, device](const Bytes& bytes) {
+        result.bytes_to_pc += bytes.size();
+        device->send_to_pc(bytes);
+    };
+    model.on_send = [&ledger](const Bytes& frame, bool corrupted) {
+        ledger.sent(frame, corrupted);
+    };
+    model.faults = options.faults;
+    model.error_code = 2;
+    model.set_xcode_interval_ms(options.xcode_interval_ms);
+}
+
+// A different request every tick, each with its own answer type; the
+// unknown request 0x99 is answered with NAK.
+class RequestCycle {
+  public:
+    explicit RequestCycle(Telegramme& tele) : tele_(tele) {}
+
+    void send_next() {
+        switch (turn_++ % 6) {
+            case 0:
+                tele_.sender.tele_get_programmversion();
+                break;
+            case 1:
+                tele_.sender.tele_get_fehlerspeicher();
+                break;
+            case 2:
+                tele_.sender.tele_get_konfig_ZK3();
+                break;
+            case 3:
+                tele_.sender.tele_get_sensorstatus();
+                break;
+            case 4:
+                block_[94] = static_cast<std::uint8_t>(turn_);  // a new block each time
+                for (std::size_t i = 0; i < block_.size(); ++i) konfig_[i] = block_[i];
+                tele_.sender.tele_set_konfig_ZK3(konfig_);
+                break;
+            default:
+                tele_.sender.send_telegram(0x99, {});
+                break;
+        }
+    }
+
+  private:
+    Telegramme& tele_;
+    sim_konfig_t block_ = ControllerModel::default_konfig();
+    konfig_block_t konfig_{};
+    std::uint64_t turn_ = 0;
+};
+
+void receive(LinkSession& link, LinkSoakResult& result) {
+    link.receive();
+    ++result.ticks;
+}
+
+// Lets everything on its way arrive and be taken.
+void drain(LinkSession& link, ControllerModel& model, const MemoryDevice& device,
+           const LinkSoakOptions& options, LinkSoakResult& result) {
+    model.set_xcode_interval_ms(0);
+    int quiet = 0;
+    for (int round = 0; quiet < 20 && round < 10000; ++round) {
+        receive(link, result);
+        model.advance(options.tick_ms);
+        quiet = model.output_pending() || !device.to_pc.empty() ? 0 : quiet + 1;
+    }
+}
+
 }  // namespace
 
 bool LinkSoakResult::consistent() const {
@@ -129,104 +236,19 @@ LinkSoakResult run_link_soak(const LinkSoakOptions& options) {
     MemoryWsc32 sio;
     const auto device = sio.add_port();
     LinkSession link(sio);
-    Uart& uart = LinkSessionTestPeer(link).uart();
-    Telegramme& tele = LinkSessionTestPeer(link).tele();
-
-    auto flag = [&ledger](std::uint8_t type) {
-        return [&ledger, type](bool) { ledger.decoded(type, {}); };
-    };
-    link.install_hooks({
-        .hook_nak = flag(1),
-        .hook_ack = flag(2),
-        .hook_busy = flag(3),
-        .hook_programmversion =
-            [&ledger](T_tele_programmversion& r) {
-                const QByteArray text = r.name.toLatin1();
-                ledger.decoded(5, Bytes(text.begin(), text.end()));
-            },
-        .hook_send_ready = flag(16),
-        .hook_send_konfig =
-            [&ledger](T_tele_get_konfig_ZK3& r) {
-                ledger.decoded(18, Bytes(r.Data.begin(), r.Data.end()));
-            },
-        .hook_send_sensorstatus =
-            [&ledger](T_tele_get_sensorstatus& r) {
-                ledger.decoded(19, Bytes(r.Data.begin(), r.Data.end()));
-            },
-        .hook_xcode =
-            [&ledger](T_tele_xcode& r) {
-                Bytes payload{r.telegr_nr};
-                payload.insert(payload.end(), r.Data.begin(), r.Data.end());
-                ledger.decoded(12, payload);
-            },
-        .hook_fehlermeldung = [&ledger](T_tele_fehlermeldung r) { ledger.decoded(6, {r.code}); },
-        .hook_typ17 = [&ledger](T_tele_typ17&) { ledger.decoded(17, {}); },
-    });
-
+    install_ledger_hooks(link, ledger);
     ControllerModel model(options.seed);
-    attach_model(model, device);
-    model.sink = [&result, device](const Bytes& bytes) {
-        result.bytes_to_pc += bytes.size();
-        device->send_to_pc(bytes);
-    };
-    model.on_send = [&ledger](const Bytes& frame, bool corrupted) {
-        ledger.sent(frame, corrupted);
-    };
-    model.faults = options.faults;
-    model.error_code = 2;
-    model.set_xcode_interval_ms(options.xcode_interval_ms);
+    attach_recording_model(model, device, options, ledger, result);
+    LinkSessionTestPeer(link).uart().uart_open(0);
 
-    uart.uart_open(0);
-
-    // A different request every tick, each with its own answer type; the
-    // unknown request 0x99 is answered with NAK.
-    sim_konfig_t block = ControllerModel::default_konfig();
-    konfig_block_t konfig{};
-    std::uint64_t turn = 0;
-    auto send_request = [&] {
-        switch (turn++ % 6) {
-            case 0:
-                tele.sender.tele_get_programmversion();
-                break;
-            case 1:
-                tele.sender.tele_get_fehlerspeicher();
-                break;
-            case 2:
-                tele.sender.tele_get_konfig_ZK3();
-                break;
-            case 3:
-                tele.sender.tele_get_sensorstatus();
-                break;
-            case 4:
-                block[94] = static_cast<std::uint8_t>(turn);  // a new block each time
-                for (std::size_t i = 0; i < block.size(); ++i) konfig[i] = block[i];
-                tele.sender.tele_set_konfig_ZK3(konfig);
-                break;
-            default:
-                tele.sender.send_telegram(0x99, {});
-                break;
-        }
-        ++result.requests_sent;
-    };
-
-    auto tick = [&] {
-        link.receive();
-        ++result.ticks;
-    };
-
+    RequestCycle requests(LinkSessionTestPeer(link).tele());
     while (model.counters().frames_sent < options.frames) {
-        tick();
-        send_request();
+        receive(link, result);
+        requests.send_next();
+        ++result.requests_sent;
         model.advance(options.tick_ms);
     }
-    // Let everything on its way arrive and be taken.
-    model.set_xcode_interval_ms(0);
-    int quiet = 0;
-    for (int drain = 0; quiet < 20 && drain < 10000; ++drain) {
-        tick();
-        model.advance(options.tick_ms);
-        quiet = model.output_pending() || !device->to_pc.empty() ? 0 : quiet + 1;
-    }
+    drain(link, model, *device, options, result);
     result.bytes_left = device->to_pc.size();
     detach_model(model, device);
     ledger.finish();
