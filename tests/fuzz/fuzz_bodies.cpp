@@ -266,32 +266,39 @@ void check_grid_matches(const TCSVReader& reader, const StringGrid& grid, bool n
     }
 }
 
-void run_csv(const QString& text, const CsvCase& c) {
-    TCSVReader reader(nullptr);
-    StringGrid grid;
+// Every value kept, by source line, as the handler saw it.
+struct KeptValues {
+    std::map<int, QStringList> rows;
+    std::optional<int> first_row;
+
+    void offer(const CsvCase& c, int row, int col, const QString& name, QString& value, bool& add) {
+        if (!first_row) first_row = row;
+        QStringList& list = rows[row];
+        FUZZ_CHECK(col == list.size() + 1);
+        QString expected_name;
+        if (row >= 1 && row != *first_row && col - 1 < rows[*first_row].size())
+            expected_name = rows[*first_row][col - 1];
+        FUZZ_CHECK(name == expected_name);
+        if (c.append_names && !name.isEmpty()) value += QStringLiteral("/") + name;
+        if (c.drop_second && col == 2) add = false;
+        if (add) list.append(value);
+    }
+};
+
+void set_up_reader(TCSVReader& reader, StringGrid& grid, const CsvCase& c, KeptValues& kept) {
     reader.setCommaSeparator(c.separator);
     reader.setQuoteDelimiter(c.quote);
     reader.setTrimBlanks(c.trim);
     reader.setAddNumbersColumn(c.numbers);
     reader.setGrid(&grid);
+    reader.setOnAddValue([&kept, &c](int row, int col, const QString& name, QString& value,
+                                     bool& add) { kept.offer(c, row, col, name, value, add); });
+}
 
-    // Every value kept, by source line, as the handler saw it.
-    std::map<int, QStringList> kept;
-    std::optional<int> first_row;
-    reader.setOnAddValue([&](int row, int col, const QString& name, QString& value, bool& add) {
-        if (!first_row) first_row = row;
-        QStringList& list = kept[row];
-        FUZZ_CHECK(col == list.size() + 1);
-        QString expected_name;
-        if (row >= 1 && row != *first_row && col - 1 < kept[*first_row].size())
-            expected_name = kept[*first_row][col - 1];
-        FUZZ_CHECK(name == expected_name);
-        if (c.append_names && !name.isEmpty()) value += QStringLiteral("/") + name;
-        if (c.drop_second && col == 2) add = false;
-        if (add) list.append(value);
-    });
-    reader.LoadFromString(text);
-
+// Each line read holds the values the handler kept for its source line;
+// returns the source lines read, the blank ones being errors.
+std::vector<int> check_lines(const TCSVReader& reader, const QString& text, const CsvCase& c,
+                             KeptValues& kept) {
     const QStringList source = source_lines(text);
     int blank = 0;
     std::vector<int> parsed_rows;
@@ -307,7 +314,7 @@ void run_csv(const QString& text, const CsvCase& c) {
     for (std::size_t j = 0; j < parsed_rows.size(); ++j) {
         const int row = parsed_rows[j];
         const int line = static_cast<int>(j);
-        const QStringList& values = kept[row];
+        const QStringList& values = kept.rows[row];
         FUZZ_CHECK(!values.isEmpty());
         for (qsizetype f = 0; f < values.size(); ++f)
             FUZZ_CHECK(reader.GetValue(static_cast<int>(f), line) == values[f]);
@@ -319,13 +326,18 @@ void run_csv(const QString& text, const CsvCase& c) {
             FUZZ_CHECK(joined == src || joined + c.separator == src);
         }
     }
-    FUZZ_CHECK(kept.size() == parsed_rows.size());
+    FUZZ_CHECK(kept.rows.size() == parsed_rows.size());
+    return parsed_rows;
+}
 
+// The first line read names the fields; a name given twice finds its first
+// field.
+void check_names(const TCSVReader& reader, const std::vector<int>& parsed_rows, KeptValues& kept) {
     const std::optional<QStringList> names = reader.Fieldnames();
     if (parsed_rows.empty()) {
         FUZZ_CHECK(reader.Fieldscount() == -1 && !names);
     } else {
-        FUZZ_CHECK(names && *names == kept[parsed_rows.front()]);
+        FUZZ_CHECK(names && *names == kept.rows[parsed_rows.front()]);
         FUZZ_CHECK(reader.Fieldscount() == names->size());
         for (qsizetype i = 0; i < names->size(); ++i) {
             qsizetype first = 0;
@@ -337,7 +349,9 @@ void run_csv(const QString& text, const CsvCase& c) {
     }
     FUZZ_CHECK(reader.GetValue(-1, 0).isEmpty() && reader.GetValue(0, -1).isEmpty());
     FUZZ_CHECK(reader.GetValue(0, reader.Linescount()).isEmpty());
+}
 
+void check_grids(TCSVReader& reader, const StringGrid& grid, const CsvCase& c) {
     check_grid_matches(reader, grid, c.numbers);
     StringGrid copy;
     reader.CopytoGrid(copy);
@@ -356,8 +370,11 @@ void run_csv(const QString& text, const CsvCase& c) {
         for (int row = 0; row < used.RowCount(); ++row)
             if (!(c.numbers && col == 0 && row == 0 && reader.Linescount() > 0))
                 FUZZ_CHECK(used.Cells(col, row) != QStringLiteral("stale"));
+}
 
-    // A second load of the same text gives the same table.
+// A second load of the same text gives the same table; Clear empties it.
+void check_reload_and_clear(TCSVReader& reader, const StringGrid& grid, const QString& text,
+                            const CsvCase& c) {
     const int lines = reader.Linescount();
     const int fields = reader.Fieldscount();
     reader.setOnAddValue({});
@@ -370,6 +387,18 @@ void run_csv(const QString& text, const CsvCase& c) {
     reader.Clear();
     FUZZ_CHECK(reader.Linescount() == 0 && reader.Errorcount() == 0);
     FUZZ_CHECK(reader.Fieldscount() == -1 && !reader.Fieldnames());
+}
+
+void run_csv(const QString& text, const CsvCase& c) {
+    TCSVReader reader(nullptr);
+    StringGrid grid;
+    KeptValues kept;
+    set_up_reader(reader, grid, c, kept);
+    reader.LoadFromString(text);
+    const std::vector<int> parsed_rows = check_lines(reader, text, c, kept);
+    check_names(reader, parsed_rows, kept);
+    check_grids(reader, grid, c);
+    check_reload_and_clear(reader, grid, text, c);
 }
 
 // ---------------------------------------------------------------------------
