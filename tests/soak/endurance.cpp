@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 
 long resident_kib() {
@@ -69,120 +70,176 @@ std::array<std::uint64_t, 256> queued_frames(const MemoryDevice& device) {
     return by_type;
 }
 
-}  // namespace
+using steady = std::chrono::steady_clock;
 
-EnduranceResult run_endurance(const EnduranceOptions& options,
-                              const std::function<void(const EndurancePeriod&, int)>& progress) {
-    using clock = std::chrono::steady_clock;
-    EnduranceResult result;
+// The in-memory port with the model on its far end.
+struct ModelLine {
+    explicit ModelLine(std::uint64_t seed) : model(seed) { attach_model(model, device); }
+    ModelLine(const ModelLine&) = delete;
+    ModelLine& operator=(const ModelLine&) = delete;
 
     MemoryWsc32 sio;
-    const auto device = sio.add_port();
-    ControllerModel model(options.seed);
-    attach_model(model, device);
+    std::shared_ptr<MemoryDevice> device = sio.add_port();
+    ControllerModel model;
     ScriptedDialogs dialogs;
+};
 
-    // The logs' date and time follow the model's time.
+// The logs' date and time follow the model's time.
+Clock model_clock(const ControllerModel& model) {
     const QDateTime epoch(QDate(2026, 12, 15), QTime(0, 0));
     const QLocale locale = QLocale::system();
-    Clock sim_clock = [&] {
+    return [&model, epoch, locale] {
         const QDateTime now = epoch.addMSecs(model.now_ms());
         return Timestamp{locale.toString(now.date(), QLocale::ShortFormat),
                          now.time().toString(QStringLiteral("hh:mm:ss"))};
     };
+}
 
-    TFormMain form(sio, dialogs, sim_clock);
+void step(TFormMain& form, ControllerModel& model) {
+    form.tick();
+    model.advance(50);
+}
+
+void open_window(TFormMain& form, ControllerModel& model, bool show) {
     form.use_monotonic_clock([&model] { return static_cast<std::int64_t>(model.now_ms()); });
     form.FormActivate();
     // Ticks are driven here; the window's own timer must not add any.
     peer(form).main_timer()->stop();
-    if (options.show_window) {
+    if (show) {
         peer(form).pages()->setCurrentIndex(0);
         form.show();
     }
-    auto step = [&] {
-        form.tick();
-        model.advance(50);
-    };
-    for (int i = 0; i < 10 && !peer(form).connection().done(); ++i) step();
+    for (int i = 0; i < 10 && !peer(form).connection().done(); ++i) step(form, model);
     if (peer(form).connection_label()->text() != QStringLiteral("  Connected"))
         throw std::runtime_error("the window did not connect to the model");
+}
 
-    const QString empfang_csv = QDir(options.folder).filePath(QStringLiteral("empfang.csv"));
-    const QString sensor_csv = QDir(options.folder).filePath(QStringLiteral("sensor.csv"));
-    dialogs.answers.push_back(empfang_csv);
+struct CsvFiles {
+    explicit CsvFiles(const QString& folder)
+        : empfang(QDir(folder).filePath(QStringLiteral("empfang.csv"))),
+          sensor(QDir(folder).filePath(QStringLiteral("sensor.csv"))) {}
+    QString empfang;
+    QString sensor;
+};
+
+// Starts the reception test and the sensor test; returns the model's counts
+// from before the sensor test's first request.
+SimCounters start_tests(TFormMain& form, ModelLine& line, const EnduranceOptions& options,
+                        const CsvFiles& csv) {
+    line.dialogs.answers.push_back(csv.empfang);
     peer(form).empfang_page()->reception_test_button->click();
-    step();  // the configuration comes back
-    const SimCounters before = model.counters();
+    step(form, line.model);  // the configuration comes back
+    const SimCounters before = line.model.counters();
     peer(form).sensor_page()->Edit_AInt->setText(QString::number(options.sensor_interval_s));
     peer(form).sensor_page()->chart->set_recording(options.chart);
-    dialogs.answers.push_back(sensor_csv);
+    line.dialogs.answers.push_back(csv.sensor);
     peer(form).sensor_page()->bt_ZK3_DT->click();
     if (!peer(form).sensor_test()->running() || !peer(form).empfang_test()->running())
         throw std::runtime_error("the tests did not start");
-    model.set_xcode_interval_ms(options.xcode_interval_ms);
-    model.faults.corrupt_share = options.corrupt_share;
+    line.model.set_xcode_interval_ms(options.xcode_interval_ms);
+    line.model.faults.corrupt_share = options.corrupt_share;
     QCoreApplication::processEvents();
-    result.rss_start_kib = resident_kib();
+    return before;
+}
 
-    std::size_t next_rss = 0;
-    EndurancePeriod period;
-    clock::duration tick_time{};
-    double tick_cpu_us = 0;
-    const auto period_start = [&] { return clock::now(); };
-    auto loop_start = period_start();
-    for (std::int64_t t = 1; t <= options.ticks; ++t) {
-        if (options.each_tick) options.each_tick(t, model, *device);
-        const auto a = clock::now();
+// Times the ticks of one period.
+class PeriodMeter {
+  public:
+    void tick(TFormMain& form) {
+        const auto a = steady::now();
         const double c = thread_cpu_us();
         form.tick();
-        tick_cpu_us += thread_cpu_us() - c;
-        tick_time += clock::now() - a;
-        model.advance(50);
+        tick_cpu_us_ += thread_cpu_us() - c;
+        tick_time_ += steady::now() - a;
+        ++period_.ticks;
+    }
+
+    EndurancePeriod figures(TFormMain& form) const {
+        EndurancePeriod period = period_;
+        const auto n = static_cast<double>(period.ticks);
+        period.mean_tick_us = std::chrono::duration<double, std::micro>(tick_time_).count() / n;
+        period.mean_loop_us =
+            std::chrono::duration<double, std::micro>(steady::now() - loop_start_).count() / n;
+        period.mean_tick_cpu_us = tick_cpu_us_ / n;
+        period.rss_kib = resident_kib();
+        period.log_lines_senden = peer(form).MemoSenden()->model().rowCount();
+        period.log_lines_empfang = peer(form).MemoEmpfang()->model().rowCount();
+        return period;
+    }
+
+    void restart() { *this = {}; }
+
+  private:
+    EndurancePeriod period_;
+    steady::duration tick_time_{};
+    double tick_cpu_us_ = 0;
+    steady::time_point loop_start_ = steady::now();
+};
+
+void run_ticks(TFormMain& form, ModelLine& line, const EnduranceOptions& options,
+               const std::function<void(const EndurancePeriod&, int)>& progress,
+               EnduranceResult& result) {
+    std::size_t next_rss = 0;
+    PeriodMeter meter;
+    for (std::int64_t t = 1; t <= options.ticks; ++t) {
+        if (options.each_tick) options.each_tick(t, line.model, *line.device);
+        meter.tick(form);
+        line.model.advance(50);
         QCoreApplication::processEvents();  // as the window's event loop would between ticks
         // The in-memory port keeps every byte written for tests to inspect;
         // the model has read them, and a real port keeps nothing.
-        device->from_pc.clear();
-        ++period.ticks;
+        line.device->from_pc.clear();
 
         if (next_rss < options.rss_at.size() && t == options.rss_at[next_rss]) {
             result.rss_kib.emplace_back(t, resident_kib());
             ++next_rss;
         }
         if (t % options.ticks_per_period == 0 || t == options.ticks) {
-            const auto n = static_cast<double>(period.ticks);
-            period.mean_tick_us = std::chrono::duration<double, std::micro>(tick_time).count() / n;
-            period.mean_loop_us =
-                std::chrono::duration<double, std::micro>(clock::now() - loop_start).count() / n;
-            period.mean_tick_cpu_us = tick_cpu_us / n;
-            period.rss_kib = resident_kib();
-            period.log_lines_senden = peer(form).MemoSenden()->model().rowCount();
-            period.log_lines_empfang = peer(form).MemoEmpfang()->model().rowCount();
-            result.periods.push_back(period);
-            if (progress) progress(period, static_cast<int>(result.periods.size()));
-            period = {};
-            tick_time = {};
-            tick_cpu_us = 0;
-            loop_start = period_start();
+            result.periods.push_back(meter.figures(form));
+            if (progress) progress(result.periods.back(), static_cast<int>(result.periods.size()));
+            meter.restart();
         }
     }
+}
+
+void finish(TFormMain& form, ModelLine& line, const EnduranceOptions& options,
+            EnduranceResult& result) {
     result.rss_kib.emplace_back(options.ticks, resident_kib());
     result.chart_readings = peer(form).sensor_page()->chart->series().readings().size();
     if (!options.chart_png.isEmpty()) {
-        dialogs.answers.push_back(options.chart_png);
+        line.dialogs.answers.push_back(options.chart_png);
         peer(form).sensor_page()->chart->SaveChart->click();
     }
     if (options.at_end) options.at_end(form);
+}
 
-    const SimCounters& after = model.counters();
-    const auto queued = queued_frames(*device);
+void count_results(const ModelLine& line, const SimCounters& before, const CsvFiles& csv,
+                   EnduranceResult& result) {
+    const SimCounters& after = line.model.counters();
+    const auto queued = queued_frames(*line.device);
     result.sensor_requests = after.requests - before.requests;
     result.sensor_answers = after.intact_by_type[19] - before.intact_by_type[19] - queued[19];
     result.xcodes = after.intact_by_type[12] - before.intact_by_type[12] - queued[12];
-    result.pending_bytes = device->to_pc.size();
-    result.sensor_rows = count_rows(sensor_csv);
-    result.xcode_rows = count_rows(empfang_csv);
-    result.boxes = dialogs.shown.size() - dialogs.asked.size();
-    detach_model(model, device);
+    result.pending_bytes = line.device->to_pc.size();
+    result.sensor_rows = count_rows(csv.sensor);
+    result.xcode_rows = count_rows(csv.empfang);
+    result.boxes = line.dialogs.shown.size() - line.dialogs.asked.size();
+}
+
+}  // namespace
+
+EnduranceResult run_endurance(const EnduranceOptions& options,
+                              const std::function<void(const EndurancePeriod&, int)>& progress) {
+    EnduranceResult result;
+    ModelLine line(options.seed);
+    TFormMain form(line.sio, line.dialogs, model_clock(line.model));
+    open_window(form, line.model, options.show_window);
+    const CsvFiles csv(options.folder);
+    const SimCounters before = start_tests(form, line, options, csv);
+    result.rss_start_kib = resident_kib();
+    run_ticks(form, line, options, progress, result);
+    finish(form, line, options, result);
+    count_results(line, before, csv, result);
+    detach_model(line.model, line.device);
     return result;
 }
