@@ -46,7 +46,6 @@ class ServiceReportControl {
     void sensor_status(const T_tele_get_sensorstatus& record) { reader_.sensor_status(record); }
 
     bool running() const { return reader_.running(); }
-    const QString& last_path() const { return path_; }
 
     static const QString kSaved;
 
