@@ -48,6 +48,34 @@ path_files() {
   find "$@" -type f \( -name '*.cmake' -o -name '*.pc' -o -name '*.prl' -o -name '*.pri' \) -print0
 }
 
+# A built module's stamp holds the fingerprint of the options it was built with, the same
+# wherever the cache is: a module of other options is built again, never taken as it is.
+fingerprint() {
+  printf '%s\n' "$@" | sed "s|$cache/|@CACHE@/|g" | sha256sum | cut -d' ' -f1
+}
+# Caches packed before their stamps held fingerprints, by their SHA-256: the fingerprints
+# of the options they were built with, written into their stamps when they are unpacked.
+declare -A archive_fingerprints=(
+  # zk3konfig-windows-cache-qt6.4.2-net.tar.xz
+  [1b1e6dfca6c2382d16670f92d1a68a2471efd6e1ac0b6cbfca14e93738da95e3]="
+    built-qt6-base-6.4.2+dfsg-10=43b4fe7132c41527c11dea486d9fe4d5436f7ba66f4d778ac9f4a9e09be38c23
+    built-qt6-serialport-6.4.2-2=2ee2b80b8c5ff682f987906efb8baef73e1e3e8ab890f9f9548fa42f31fe7bee
+    built-qt6-charts-6.4.2-3=aeb810943f472d5b149721c11f2ba2c51d08eee51d776f0b8cb646d9a21f885d
+    built-googletest-1.12.1-0.2=3a0394aa160ea87d1c2c5a126b41bc6b5434347733e9401471222813dd2aedc6"
+)
+# Whether a module's stamp says it was built with these options; a stamp of other
+# options goes, and the module is built again.
+built_with() {  # stamp, fingerprint
+  [ -f "$1" ] || return 1
+  local have
+  have=$(cat "$1")
+  [ "$have" = "$2" ] && return 0
+  log "$(basename "$1") in $cache was built with other options (${have:-no fingerprint}," \
+    "these are $2): building it again"
+  rm -f "$1"
+  return 1
+}
+
 # A cache packed by --export: checked against the SHA256SUMS beside it, unpacked, and its
 # absolute paths moved to this cache when it was made elsewhere.
 unpack_archive() {
@@ -71,7 +99,12 @@ unpack_archive() {
     log "moving its paths from $made_in to $cache"
     path_files "$tmp" | xargs -0 -r sed -i "s|$made_in|$cache|g"
   fi
-  local entry
+  local sha entry
+  sha=$(sha256sum "$file" | cut -d' ' -f1)
+  for entry in ${archive_fingerprints[$sha]:-}; do
+    [ -f "$tmp/stamps/${entry%%=*}" ] && [ ! -s "$tmp/stamps/${entry%%=*}" ] &&
+      echo "${entry#*=}" > "$tmp/stamps/${entry%%=*}"
+  done
   for entry in "$tmp"/*; do
     rm -rf "${cache:?}/$(basename "$entry")"
     mv "$entry" "$cache/"
@@ -153,10 +186,14 @@ installed_version() { dpkg-query -W -f='${Version}' "$1"; }
 build_qt_module() {
   local package=$1 version=$2
   shift 2
-  local stamp="$cache/stamps/built-$package-$version"
-  [ -f "$stamp" ] && return 0
+  local stamp="$cache/stamps/built-$package-$version" build="$cache/build/$package" want
+  want=$(fingerprint "$package" "$version" "$@")
+  built_with "$stamp" "$want" && return 0
+  # The other modules are installed into qtbase's prefix: a new qtbase starts it afresh.
+  if [ "$package" = qt6-base ]; then
+    rm -rf "$prefix" "$cache"/stamps/built-qt6-*
+  fi
   fetch_source "$package" "$version"
-  local build="$cache/build/$package"
   log "building $package for Windows (log: $build.log)"
   local start=$SECONDS
   # An interrupted build goes on where it stopped.
@@ -166,7 +203,7 @@ build_qt_module() {
       nice -n 10 cmake --build "$build" -j "$jobs" && cmake --install "$build"
   } > "$build.log" 2>&1 || { tail -n 40 "$build.log"; log "building $package failed"; exit 1; }
   echo "$package $version $((SECONDS - start)) s" >> "$cache/timings"
-  touch "$stamp"
+  echo "$want" > "$stamp"
   # Installed; the objects are not needed again (the log stays).
   rm -rf "$build"
 }
@@ -183,7 +220,7 @@ build_qt() {
   # off, yet the windows platform plugin would still ask for it.
   build_qt_module qt6-base "$base_version" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=ON -DFEATURE_printsupport=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF \
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF -DINPUT_opengl=desktop
@@ -200,16 +237,19 @@ log "Qt for Windows is in $prefix"
 # GoogleTest from Debian's source package of it (libgtest-dev), for the test programs.
 build_gtest() {
   gtest_prefix="$cache/googletest-$(installed_version libgtest-dev)"
-  local stamp="$cache/stamps/built-googletest-$(installed_version libgtest-dev)"
-  [ -f "$stamp" ] && return 0
+  local version stamp options want
+  version=$(installed_version libgtest-dev)
+  stamp="$cache/stamps/built-googletest-$version"
+  options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_GMOCK=OFF)
+  want=$(fingerprint googletest "$version" "${options[@]}")
+  built_with "$stamp" "$want" && return 0
   local build="$cache/build/googletest"
   log "building GoogleTest for Windows"
   {
-    cmake -S /usr/src/googletest -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=OFF &&
+    cmake -S /usr/src/googletest -B "$build" -G Ninja "${options[@]}" -DCMAKE_INSTALL_PREFIX="$gtest_prefix" &&
       nice -n 10 cmake --build "$build" -j "$jobs" && cmake --install "$build"
   } > "$build.log" 2>&1 || { tail -n 40 "$build.log"; log "building GoogleTest failed"; exit 1; }
-  touch "$stamp"
+  echo "$want" > "$stamp"
   rm -rf "$build"
 }
 
