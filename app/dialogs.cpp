@@ -1,6 +1,6 @@
 #include "app/dialogs.h"
 
-#include "config/konfig_diff_dialog.h"
+#include "config/ui/konfig_diff_dialog.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "app/page_host.h"
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
 #include "diag/run_figures.h"
+#include "diag/ui/empfang_page.h"
 #include "session/zk3_session.h"
 
 #include <QPushButton>

@@ -9,11 +9,11 @@
 #include "app/port_choice.h"
 #include "app/sensor_control.h"
 #include "app/status_texts.h"
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
-#include "diag/page_style.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/page_style.h"
+#include "diag/ui/sensor_page.h"
 #include "files/frame_trace.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "app/service_report_control.h"
 #include "app/status_texts.h"
 #include "app/window_texts.h"
-#include "diag/page_style.h"
+#include "diag/ui/page_style.h"
 #include "session/link_texts.h"
 
 #include <QStatusBar>

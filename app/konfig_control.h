@@ -5,8 +5,8 @@
 
 #include "config/konfig_block.h"
 #include "config/konfig_check.h"
-#include "config/konfig_history_dialog.h"
-#include "config/konfig_page.h"
+#include "config/ui/konfig_history_dialog.h"
+#include "config/ui/konfig_page.h"
 #include "files/konfig_history.h"
 #include "link/telegramme.h"
 #include "report/service_report.h"

@@ -1,9 +1,9 @@
 #include "app/run_control.h"
 
 #include "app/page_host.h"
-#include "diag/empfang_page.h"
 #include "diag/run_file.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
 #include "app/sensor_check_control.h"
 
 #include "app/page_host.h"
-#include "diag/sensor_check_dialog.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/sensor_check_dialog.h"
+#include "diag/ui/sensor_page.h"
 
 #include <QLineEdit>
 #include <QPushButton>

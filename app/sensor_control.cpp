@@ -6,8 +6,8 @@
 #include "config/str_to_int.h"
 #include "diag/dauertest.h"
 #include "diag/run_figures.h"
-#include "diag/sensor_page.h"
 #include "diag/sensor_status.h"
+#include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "session/zk3_session.h"
 

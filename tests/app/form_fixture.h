@@ -3,7 +3,7 @@
 
 #include "app/dialogs.h"
 #include "app/form_main.h"
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 #include "link/telegramme.h"
 #include "link/wsc32.h"
 #include "support/fixed_time.h"

@@ -1,7 +1,7 @@
 #include "app/lamp.h"
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
 #include "support/wait_until.h"
 

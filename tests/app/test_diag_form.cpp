@@ -1,9 +1,9 @@
 // The sensor status view and the two endurance tests in the window.
 
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/full_disk.h"

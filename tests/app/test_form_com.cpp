@@ -3,8 +3,8 @@
 // at the other end of the line. tools/windows/test.sh runs it under Wine with
 // zk3sim's pseudo-terminal as the port named by ZK3_TEST_PORT.
 
-#include "config/konfig_page.h"
-#include "diag/sensor_page.h"
+#include "config/ui/konfig_page.h"
+#include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/wait_until.h"

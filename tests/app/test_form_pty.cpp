@@ -2,11 +2,11 @@
 // backend on a pseudo-terminal, and zk3sim at the other end.
 
 #include "app/lamp.h"
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
-#include "diag/sensor_chart.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_chart.h"
+#include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/wait_until.h"

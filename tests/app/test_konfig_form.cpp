@@ -1,8 +1,8 @@
 // The configuration page in the window: sending, reading back, files.
 
 #include "config/konfig_check.h"
-#include "config/konfig_page.h"
-#include "diag/empfang_page.h"
+#include "config/ui/konfig_page.h"
+#include "diag/ui/empfang_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/not_carried.h"

@@ -4,7 +4,7 @@
 
 #include "app/konfig_control.h"
 #include "app/window_texts.h"
-#include "config/konfig_history_dialog.h"
+#include "config/ui/konfig_history_dialog.h"
 #include "files/konfig_file.h"
 #include "files/konfig_history.h"
 #include "files/text_file.h"

@@ -1,7 +1,7 @@
 // The running window against zk3sim when the line fails: unplugged and
 // plugged in again, a stale answer on a silent port, a corrupting line.
 
-#include "diag/sensor_page.h"
+#include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
 #include "link/link_figures.h"
 #include "support/pty_line.h"

@@ -3,9 +3,9 @@
 
 #include "app/lamp.h"
 #include "app/port_choice.h"
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 #include "diag/dauertest.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "link/answer_watch.h"

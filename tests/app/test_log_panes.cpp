@@ -1,9 +1,9 @@
 // The log panes in the window: times, raw frames, filters, saving, and the
 // trace file of a conversation with the controller model.
 
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 #include "diag/dauertest.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/sensor_page.h"
 #include "files/frame_trace.h"
 #include "files/text_file.h"
 #include "form_fixture.h"

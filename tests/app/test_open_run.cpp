@@ -3,10 +3,10 @@
 // into the counts, from either page.
 
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
 #include "diag/run_file.h"
-#include "diag/sensor_page.h"
 #include "diag/sensor_status.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 #include "diag/xcode.h"
 #include "files/text_file.h"
 #include "form_fixture.h"

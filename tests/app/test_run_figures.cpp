@@ -2,8 +2,8 @@
 // against the controller model in driven ticks.
 
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 #include "diag/xcode_counts.h"
 #include "files/text_file.h"
 #include "form_fixture.h"

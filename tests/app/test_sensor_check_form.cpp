@@ -3,8 +3,8 @@
 
 #include "app/sensor_check_control.h"
 #include "diag/dauertest.h"
-#include "diag/sensor_check_dialog.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/sensor_check_dialog.h"
+#include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "sim/sim_control.h"

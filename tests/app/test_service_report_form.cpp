@@ -2,7 +2,7 @@
 // the page as it is, and writes the PDF with the JSON beside it.
 
 #include "app/settings.h"
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/pdf_text.h"

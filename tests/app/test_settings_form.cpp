@@ -1,8 +1,8 @@
 #include "app/port_choice.h"
 #include "app/settings.h"
 #include "diag/dauertest.h"
-#include "diag/empfang_page.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
 
 #include <QCheckBox>

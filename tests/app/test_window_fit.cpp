@@ -2,8 +2,8 @@
 // it opens inside it, and every page shows its controls whole.
 
 #include "app/settings.h"
-#include "config/konfig_page.h"
-#include "diag/sensor_chart.h"
+#include "config/ui/konfig_page.h"
+#include "diag/ui/sensor_chart.h"
 #include "form_fixture.h"
 
 #include <QAbstractButton>

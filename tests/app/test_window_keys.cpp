@@ -1,9 +1,9 @@
 // The keyboard in the window: tab order, shortcuts, and the focus after a
 // refused configuration.
 
-#include "config/konfig_page.h"
-#include "diag/empfang_page.h"
-#include "diag/sensor_page.h"
+#include "config/ui/konfig_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
 
 #include <QCheckBox>

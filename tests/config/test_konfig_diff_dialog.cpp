@@ -1,4 +1,4 @@
-#include "config/konfig_diff_dialog.h"
+#include "config/ui/konfig_diff_dialog.h"
 
 #include <QHeaderView>
 #include <QLabel>

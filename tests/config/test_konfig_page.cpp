@@ -1,5 +1,5 @@
-#include "config/konfig_page.h"
 #include "config/str_to_int.h"
+#include "config/ui/konfig_page.h"
 #include "support/qt_print.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "diag/empfang_page.h"
-#include "diag/sensor_page.h"
+#include "diag/ui/empfang_page.h"
+#include "diag/ui/sensor_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "diag/sensor_chart.h"
+#include "diag/ui/sensor_chart.h"
 #include "support/special_files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "diag/dauertest.h"
-#include "diag/figures_box.h"
 #include "diag/run_figures.h"
+#include "diag/ui/figures_box.h"
 #include "diag/xcode_counts.h"
 
 #include <gtest/gtest.h>

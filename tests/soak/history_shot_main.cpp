@@ -2,7 +2,7 @@
 // back, a changed one sent, the dialog with the read-back chosen.
 // Usage: zk3_history_shot <picture.png>
 
-#include "config/konfig_history_dialog.h"
+#include "config/ui/konfig_history_dialog.h"
 #include "session/qt_translation.h"
 #include "support/form_peer.h"
 #include "support/memory_wsc32.h"

@@ -3,7 +3,7 @@
 // with a second argument, a picture of the page "Sensorstatus" after it.
 // Usage: zk3_open_run <file.csv> [picture.png]
 
-#include "diag/sensor_page.h"
+#include "diag/ui/sensor_page.h"
 #include "support/memory_wsc32.h"
 #include "support/scripted_dialogs.h"
 

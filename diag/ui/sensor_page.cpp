@@ -1,7 +1,7 @@
-#include "diag/sensor_page.h"
+#include "diag/ui/sensor_page.h"
 
-#include "diag/page_style.h"
 #include "diag/run_figures.h"
+#include "diag/ui/page_style.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "config/konfig_page.h"
+#include "config/ui/konfig_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "diag/empfang_page.h"
+#include "diag/ui/empfang_page.h"
 
-#include "diag/page_style.h"
 #include "diag/run_figures.h"
+#include "diag/ui/page_style.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "diag/sensor_check_dialog.h"
+#include "diag/ui/sensor_check_dialog.h"
 
-#include "diag/page_style.h"
+#include "diag/ui/page_style.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

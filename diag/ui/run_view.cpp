@@ -1,6 +1,6 @@
-#include "diag/run_view.h"
+#include "diag/ui/run_view.h"
 
-#include "diag/page_style.h"
+#include "diag/ui/page_style.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "diag/sensor_chart.h"
+#include "diag/ui/sensor_chart.h"
 
-#include "diag/page_style.h"
+#include "diag/ui/page_style.h"
 #include "files/file_errors.h"
 #include "files/text_file.h"
 

@@ -1,7 +1,7 @@
-#include "config/konfig_history_dialog.h"
+#include "config/ui/konfig_history_dialog.h"
 
 #include "config/konfig_check.h"
-#include "config/konfig_diff_dialog.h"
+#include "config/ui/konfig_diff_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

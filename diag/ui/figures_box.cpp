@@ -1,6 +1,6 @@
-#include "diag/figures_box.h"
+#include "diag/ui/figures_box.h"
 
-#include "diag/page_style.h"
+#include "diag/ui/page_style.h"
 
 #include <QDir>
 #include <QFileInfo>

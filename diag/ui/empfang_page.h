@@ -2,8 +2,8 @@
 // The page "Dauertest Empfang": the last X-code received while the
 // reception endurance test runs, and the test's start button.
 
-#include "diag/figures_box.h"
-#include "diag/run_view.h"
+#include "diag/ui/figures_box.h"
+#include "diag/ui/run_view.h"
 #include "diag/xcode.h"
 
 #include <QGroupBox>

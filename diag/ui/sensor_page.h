@@ -3,10 +3,10 @@
 // fields and the controls of the continuous sensor test. The window connects
 // the buttons; the page only shows.
 
-#include "diag/figures_box.h"
-#include "diag/run_view.h"
-#include "diag/sensor_chart.h"
 #include "diag/sensor_status.h"
+#include "diag/ui/figures_box.h"
+#include "diag/ui/run_view.h"
+#include "diag/ui/sensor_chart.h"
 
 #include <QLabel>
 #include <QLineEdit>
