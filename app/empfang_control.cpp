@@ -1,7 +1,7 @@
 #include "app/empfang_control.h"
 
 #include "app/page_host.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/run_figures.h"
 #include "diag/ui/empfang_page.h"
 #include "session/zk3_session.h"

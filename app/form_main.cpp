@@ -13,7 +13,7 @@
 #include "app/window_texts.h"
 #include "config/str_to_int.h"
 #include "config/ui/konfig_page.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/run_figures.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/page_style.h"
@@ -369,7 +369,7 @@ void TFormMain::use_settings(Settings& settings) {
     report_->use_settings(settings);
     sensor_page->Edit_AInt->setText(QString::number(settings.sensor_interval()));
     connect(sensor_page->Edit_AInt, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!SensorDauertest::check_interval(text)) settings_->set_sensor_interval(StrToInt(text));
+        if (!SensorTest::check_interval(text)) settings_->set_sensor_interval(StrToInt(text));
     });
     for (auto [box, option] : remembered_options()) {
         box->setChecked(settings.option(option));

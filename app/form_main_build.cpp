@@ -10,7 +10,7 @@
 #include "app/sensor_control.h"
 #include "app/status_texts.h"
 #include "config/ui/konfig_page.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/page_style.h"
 #include "diag/ui/sensor_page.h"

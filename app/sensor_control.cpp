@@ -4,7 +4,7 @@
 #include "app/sensor_check_control.h"
 #include "app/window_texts.h"
 #include "config/str_to_int.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/run_figures.h"
 #include "diag/sensor_status.h"
 #include "diag/ui/sensor_page.h"
@@ -106,7 +106,7 @@ void SensorControl::toggle_sensor_test() {
     }
     // The interval is checked first, so the test never runs without one.
     const QString interval = page_.Edit_AInt->text();
-    if (const auto refused = SensorDauertest::check_interval(interval)) {
+    if (const auto refused = SensorTest::check_interval(interval)) {
         host_.boxes().message(*refused);
         return;
     }
@@ -173,6 +173,6 @@ bool SensorControl::busy() const {
     return check_->running();
 }
 
-const SensorDauertest& SensorControl::test() const {
+const SensorTest& SensorControl::test() const {
     return session_.sensor_test();
 }

@@ -12,7 +12,7 @@
 
 class PageHost;
 class SensorCheckControl;
-class SensorDauertest;
+class SensorTest;
 class SensorPage;
 class Zk3Session;
 struct SensorAnswer;
@@ -54,7 +54,7 @@ class SensorControl {
     // The guided check needs the tick.
     bool busy() const;
     SensorCheckControl& check() { return *check_; }
-    const SensorDauertest& test() const;
+    const SensorTest& test() const;
 
   private:
     SensorPage& page_;

@@ -2,7 +2,7 @@
 
 #include "files/konfig_history.h"
 
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 
 #include <QSettings>
 
@@ -81,7 +81,7 @@ int Settings::sensor_interval() const {
     bool ok = false;
     const int seconds = v.toString().toInt(&ok);
     if (v.typeId() != QMetaType::QString || !ok || seconds < 0 ||
-        seconds > SensorDauertest::kMaxIntervalSeconds)
+        seconds > SensorTest::kMaxIntervalSeconds)
         return kDefaultSensorInterval;
     return seconds;
 }

@@ -1,6 +1,6 @@
 #include "ctl/ctl_options.h"
 
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "files/arguments.h"
 #include "link/timers.h"
 #include "program_version.h"
@@ -271,7 +271,7 @@ QString require_files(const Reading& r, CtlOptions& out) {
 QString take_interval(const Reading& r, CtlOptions& out) {
     if (!r.parser.isSet(r.o.interval)) return {};
     const QString text = r.parser.value(r.o.interval);
-    if (const auto refused = SensorDauertest::check_interval(text))
+    if (const auto refused = SensorTest::check_interval(text))
         return QStringLiteral("--interval %1: %2").arg(text, *refused);
     out.interval_seconds = text.toInt();
     return {};

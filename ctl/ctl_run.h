@@ -52,7 +52,7 @@ class CtlRun : public CommandHost, private SessionListener {
     // The program may rest: nothing left that counts ticks.
     bool finished() const { return result_.has_value(); }
 
-    const SensorDauertest& sensor_test() const { return session_.sensor_test(); }
+    const SensorTest& sensor_test() const { return session_.sensor_test(); }
     const EmpfangsDauertest& reception_test() const { return session_.reception_test(); }
 
     // CommandHost

@@ -18,7 +18,7 @@ QString running_time_text(std::int64_t ms) {
     return ticks_as_duration(static_cast<std::uint64_t>(std::max<std::int64_t>(0, ms) / kTickMs));
 }
 
-QString running_tests_text(const SensorDauertest& sensor, const EmpfangsDauertest& reception) {
+QString running_tests_text(const SensorTest& sensor, const EmpfangsDauertest& reception) {
     QStringList running;
     if (sensor.running())
         running << QStringLiteral("Dauertest ") + running_time_text(sensor.running_ms());
@@ -27,7 +27,7 @@ QString running_tests_text(const SensorDauertest& sensor, const EmpfangsDauertes
     return running.join(QStringLiteral(" · "));
 }
 
-QStringList sensor_figures(const SensorDauertest& test) {
+QStringList sensor_figures(const SensorTest& test) {
     const auto n = [](std::uint64_t v) { return QString::number(v); };
     return {running_time_text(test.running_ms()),
             n(test.requests_sent()),

@@ -3,7 +3,7 @@
 // what the controller is and holds, whether its sensors work, and what the
 // session's tests and line showed. QtCore only.
 
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/sensor_check.h"
 #include "files/file_errors.h"
 #include "link/konvert.h"

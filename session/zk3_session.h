@@ -9,7 +9,7 @@
 #include "config/konfig_block.h"
 #include "config/konfig_check.h"
 #include "config/konfig_model.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
 #include "files/file_errors.h"
@@ -174,7 +174,7 @@ class Zk3Session : private LinkListener {
     // --- State.
     LinkSession& link() { return link_; }
     const LinkSession& link() const { return link_; }
-    const SensorDauertest& sensor_test() const { return sensor_test_; }
+    const SensorTest& sensor_test() const { return sensor_test_; }
     EmpfangsDauertest& reception_test() { return reception_test_; }
     const EmpfangsDauertest& reception_test() const { return reception_test_; }
     const KonfigCheck& check() const { return check_; }
@@ -221,7 +221,7 @@ class Zk3Session : private LinkListener {
     Clock clock_;
     std::function<QDateTime()> now_;
     LinkSession link_;
-    SensorDauertest sensor_test_;
+    SensorTest sensor_test_;
     EmpfangsDauertest reception_test_;
     KonfigCheck check_;
     KonfigModel model_;

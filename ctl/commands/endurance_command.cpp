@@ -110,7 +110,7 @@ QStringList SensorTestCommand::figures() const {
 }
 
 void SensorTestCommand::insert_counts(QJsonObject& o) const {
-    const SensorDauertest& t = std::as_const(host_.session()).sensor_test();
+    const SensorTest& t = std::as_const(host_.session()).sensor_test();
     o.insert(QStringLiteral("requests"), n(t.requests_sent()));
     o.insert(QStringLiteral("answers_in_time"), n(t.answers_in_time()));
     o.insert(QStringLiteral("answers_late"), n(t.answers_late()));

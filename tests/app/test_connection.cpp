@@ -1,5 +1,5 @@
 #include "app/lamp.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/sensor_page.h"
 #include "form_fixture.h"

@@ -1,7 +1,7 @@
 // The sensor status view and the two endurance tests in the window.
 
 #include "config/ui/konfig_page.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"

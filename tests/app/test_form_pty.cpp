@@ -3,7 +3,7 @@
 
 #include "app/lamp.h"
 #include "config/ui/konfig_page.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/sensor_chart.h"
 #include "diag/ui/sensor_page.h"

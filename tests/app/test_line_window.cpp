@@ -4,7 +4,7 @@
 #include "app/lamp.h"
 #include "app/port_choice.h"
 #include "config/ui/konfig_page.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
@@ -94,7 +94,7 @@ TEST_F(LineFormTest, SensorTestRunsThroughAnOutageWithoutInventingRows) {
 
     // The requests due meanwhile are not written, not logged as sent, and
     // counted as not sent; the figures still add up.
-    const SensorDauertest& test = *peer(form).sensor_test();
+    const SensorTest& test = *peer(form).sensor_test();
     const std::uint64_t sent_before = test.requests_sent();
     const qsizetype lines_before = senden().size();
     run(100);  // five seconds without the controller

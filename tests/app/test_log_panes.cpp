@@ -2,7 +2,7 @@
 // trace file of a conversation with the controller model.
 
 #include "config/ui/konfig_page.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/sensor_page.h"
 #include "files/frame_trace.h"
 #include "files/text_file.h"

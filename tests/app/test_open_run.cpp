@@ -2,7 +2,7 @@
 // test runs on, "Diagramm speichern" on it, "Live" back; a reception run
 // into the counts, from either page.
 
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/run_file.h"
 #include "diag/sensor_status.h"
 #include "diag/ui/empfang_page.h"

@@ -1,7 +1,7 @@
 // The chart and the run figures of both endurance tests in the window,
 // against the controller model in driven ticks.
 
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/sensor_page.h"
 #include "diag/xcode_counts.h"
@@ -87,7 +87,7 @@ TEST_F(RunFiguresTest, FiguresCountRequestsRowsAndMissesAlsoWithCorruptedAnswers
         }
     }
     ASSERT_GT(missed, 5u);
-    const SensorDauertest& test = *peer(form).sensor_test();
+    const SensorTest& test = *peer(form).sensor_test();
     EXPECT_EQ(test.requests_sent(), 61u);
     EXPECT_EQ(test.rows_written(), intact);
     EXPECT_EQ(test.answers_missed(), missed);
@@ -111,7 +111,7 @@ TEST_F(RunFiguresTest, F5DuringATestIsCountedWithItsRequests) {
     }
     run(20 * 5);
     sp().bt_ZK3_DT->click();
-    const SensorDauertest& test = *peer(form).sensor_test();
+    const SensorTest& test = *peer(form).sensor_test();
     EXPECT_LE(test.rows_written(), test.requests_sent());
     EXPECT_EQ(test.rows_written() + test.answers_missed(), test.requests_sent());
     const QList<QByteArray> rows = read_file_bytes(path("sensor.csv")).split('\n');

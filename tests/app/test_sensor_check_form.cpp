@@ -2,7 +2,7 @@
 // weather the test holds through zk3sim's control lines.
 
 #include "app/sensor_check_control.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/sensor_check_dialog.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"

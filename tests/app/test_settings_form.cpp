@@ -1,6 +1,6 @@
 #include "app/port_choice.h"
 #include "app/settings.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/sensor_page.h"
 #include "form_fixture.h"

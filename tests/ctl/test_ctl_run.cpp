@@ -589,7 +589,7 @@ TEST_F(CtlRunTest, ABurstOfLateAnswersAfterAStallAddsUp) {
     stalled = false;
     rig.device->send_to_pc(held);
     ASSERT_EQ(rig.finish(2000), 0);
-    const SensorDauertest& test = rig.run->sensor_test();
+    const SensorTest& test = rig.run->sensor_test();
     EXPECT_GE(test.answers_late(), 39u);
     EXPECT_EQ(test.answers_in_time() + test.answers_late() + test.answers_missed(),
               test.requests_sent());
@@ -681,7 +681,7 @@ TEST_F(CtlRunTest, AnUnpluggedControllerIsRetriedAndItsMissesCounted) {
     EXPECT_TRUE(rig.err.value(0).startsWith("Verbindung unterbrochen: COM1"))
         << rig.err.join(u'\n').toStdString();
     EXPECT_TRUE(rig.err.value(1).startsWith("Verbindung wiederhergestellt: COM1"));
-    const SensorDauertest& test = rig.run->sensor_test();
+    const SensorTest& test = rig.run->sensor_test();
     // The requests due while the line was interrupted were not sent.
     EXPECT_EQ(test.requests_sent() + test.requests_not_sent(), 10u);
     EXPECT_GE(test.requests_not_sent(), 2u);

@@ -1,7 +1,7 @@
 // Writes the configuration file, both endurance test logs and a trace from
 // fixed inputs into a folder, so that the files two builds write (Linux and
 // Windows) can be compared byte for byte.
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "files/file_errors.h"
 #include "files/frame_trace.h"
 #include "files/konfig_file.h"
@@ -30,7 +30,7 @@ void write_samples(const QDir& dir) {
     block[1] = 300;
     save_konfig_file(dir.filePath(QStringLiteral("konfig.txt")), block);
 
-    SensorDauertest sensor([] {}, ignore, ignore, clock);
+    SensorTest sensor([] {}, ignore, ignore, clock);
     sensor.start(dir.filePath(QStringLiteral("sensor.csv")), 30);
     for (int i = 0; i < 16; ++i) {
         T_tele_get_sensorstatus r;

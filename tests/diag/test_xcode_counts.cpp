@@ -1,4 +1,4 @@
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/run_figures.h"
 #include "diag/ui/figures_box.h"
 #include "diag/xcode_counts.h"
@@ -141,8 +141,8 @@ TEST(RunFigureTexts, FiguresOfBothTests) {
     QTemporaryDir dir;
     const Clock clock = [] { return Timestamp{}; };
     std::int64_t now_ms = 0;
-    SensorDauertest sensor([] {}, [](const QString&) {}, [](const QString&) {}, clock,
-                           [&now_ms] { return now_ms; });
+    SensorTest sensor([] {}, [](const QString&) {}, [](const QString&) {}, clock,
+                      [&now_ms] { return now_ms; });
     const QString file = dir.filePath(QStringLiteral("s.csv"));
     sensor.start(file, 0);
     for (int i = 0; i < 25; ++i) {

@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/form_main.h"
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 #include "diag/ui/empfang_page.h"
 #include "diag/ui/sensor_page.h"
 #include "link/wsc32.h"

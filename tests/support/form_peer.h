@@ -46,7 +46,7 @@ class TFormMainTestPeer {
     SensorPage* sensor_page() const { return f_.sensor_page; }
     KonfigPage* konfig_page() const { return f_.konfig_page; }
     EmpfangPage* empfang_page() const { return f_.empfang_page; }
-    const SensorDauertest* sensor_test() const { return &f_.session_.sensor_test(); }
+    const SensorTest* sensor_test() const { return &f_.session_.sensor_test(); }
     EmpfangsDauertest* empfang_test() const { return &f_.session_.reception_test(); }
 
     void main_tick() const { f_.main_tick(); }

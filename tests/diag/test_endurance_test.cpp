@@ -1,4 +1,4 @@
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 
 #include "files/file_errors.h"
 #include "files/text_file.h"
@@ -51,9 +51,9 @@ struct SensorRig {
     int requests = 0;
     std::int64_t now_ms = 0;  // the run times' clock, 50 ms a tick
     std::vector<QString> senden, empfang;
-    SensorDauertest test{[this] { ++requests; }, [this](const QString& s) { senden.push_back(s); },
-                         [this](const QString& s) { empfang.push_back(s); }, kClock,
-                         [this] { return now_ms; }};
+    SensorTest test{[this] { ++requests; }, [this](const QString& s) { senden.push_back(s); },
+                    [this](const QString& s) { empfang.push_back(s); }, kClock,
+                    [this] { return now_ms; }};
 
     // An answer to a request of its own, as the controller gives one.
     bool answer(const SensorView& view) {
@@ -105,12 +105,12 @@ class DauertestFiles : public ::testing::Test {
 
 TEST(SensorDauertestInterval, AcceptsZeroTo3276) {
     for (const char* text : {"0", "1", "30", "3276"})
-        EXPECT_FALSE(SensorDauertest::check_interval(QString::fromLatin1(text))) << text;
+        EXPECT_FALSE(SensorTest::check_interval(QString::fromLatin1(text))) << text;
 }
 
 TEST(SensorDauertestInterval, RefusesWithMessage) {
     for (const char* text : {"", "abc", "3277", "-1", "99999999999", "3.5", "30s"}) {
-        const auto message = SensorDauertest::check_interval(QString::fromLatin1(text));
+        const auto message = SensorTest::check_interval(QString::fromLatin1(text));
         ASSERT_TRUE(message) << text;
         EXPECT_EQ(*message, QStringLiteral("Das Abfrageintervall muss eine ganze Zahl von 0 bis "
                                            "3276 Sekunden sein!!"));

@@ -1,4 +1,4 @@
-#include "diag/dauertest.h"
+#include "diag/endurance_test.h"
 
 #include "config/str_to_int.h"
 #include "files/file_errors.h"
@@ -45,15 +45,15 @@ bool CsvRows::append(const QString& row) {
     return true;
 }
 
-SensorDauertest::SensorDauertest(std::function<void()> send_request, LogLine log_senden,
-                                 LogLine log_empfang, Clock clock, MonotonicClock monotonic)
+SensorTest::SensorTest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
+                       Clock clock, MonotonicClock monotonic)
     : send_request_(std::move(send_request)),
       log_senden_(std::move(log_senden)),
       log_empfang_(std::move(log_empfang)),
       clock_(std::move(clock)),
       run_time_(std::move(monotonic)) {}
 
-std::optional<QString> SensorDauertest::check_interval(const QString& text) {
+std::optional<QString> SensorTest::check_interval(const QString& text) {
     int seconds = -1;
     try {
         seconds = StrToInt(text);
@@ -66,7 +66,7 @@ std::optional<QString> SensorDauertest::check_interval(const QString& text) {
     return std::nullopt;
 }
 
-void SensorDauertest::start(const QString& log_file, int interval_seconds) {
+void SensorTest::start(const QString& log_file, int interval_seconds) {
     if (interval_seconds < 0 || interval_seconds > kMaxIntervalSeconds)
         throw std::invalid_argument("interval outside 0..3276 s");
     rows_.open(log_file, sensor_csv_header());
@@ -79,7 +79,7 @@ void SensorDauertest::start(const QString& log_file, int interval_seconds) {
     send();
 }
 
-void SensorDauertest::stop() {
+void SensorTest::stop() {
     if (running_) {
         run_time_.stop();
         watch_.give_up();
@@ -114,16 +114,16 @@ std::vector<RunSummary> with_current(std::vector<RunSummary> past, bool running,
 
 }  // namespace
 
-RunSummary SensorDauertest::summary() const {
+RunSummary SensorTest::summary() const {
     return run_summary(QStringLiteral("Dauertest"), rows_, started_, running_ms() / kTickMs,
                        watch_);
 }
 
-std::vector<RunSummary> SensorDauertest::runs() const {
+std::vector<RunSummary> SensorTest::runs() const {
     return with_current(past_, running_, summary());
 }
 
-void SensorDauertest::tick_step() {
+void SensorTest::tick_step() {
     if (pace_ticks_ != 0) --pace_ticks_;
     const bool held = std::exchange(hold_due_, false);
     if (!running_) return;
@@ -131,7 +131,7 @@ void SensorDauertest::tick_step() {
     if (pace_ticks_ == 0 && !held) send();
 }
 
-void SensorDauertest::send() {
+void SensorTest::send() {
     pace_ticks_ = static_cast<std::uint16_t>(interval_ticks_);
     if (interrupted_ && interrupted_()) {
         ++requests_not_sent_;
@@ -145,12 +145,12 @@ void SensorDauertest::send() {
     log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), now));
 }
 
-void SensorDauertest::count_request() {
+void SensorTest::count_request() {
     ++requests_sent_;
     watch_.sent();
 }
 
-bool SensorDauertest::log_answer(const SensorView& view) {
+bool SensorTest::log_answer(const SensorView& view) {
     if (!running_ || !watch_.answered()) return false;
     const Timestamp when = clock_();
     if (rows_.append(sensor_csv_row(view, when)))

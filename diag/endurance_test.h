@@ -88,13 +88,13 @@ class RunTimer {
     std::optional<std::int64_t> stopped_;
 };
 
-class SensorDauertest {
+class SensorTest {
   public:
     static constexpr int kMaxIntervalSeconds = 3276;  // 65520 ticks fill the pacing counter
 
     // send_request sends tele_get_sensorstatus.
-    SensorDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
-                    Clock clock, MonotonicClock monotonic = steady_ms);
+    SensorTest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
+               Clock clock, MonotonicClock monotonic = steady_ms);
 
     // The message to show when text is no usable interval, nothing when it is.
     static std::optional<QString> check_interval(const QString& text);
