@@ -44,6 +44,6 @@ bool EmpfangControl::running() const {
     return session_.reception_test().running();
 }
 
-EmpfangsDauertest& EmpfangControl::test() {
+ReceptionTest& EmpfangControl::test() {
     return session_.reception_test();
 }

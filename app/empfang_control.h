@@ -5,7 +5,7 @@
 #include "diag/xcode.h"
 
 class EmpfangPage;
-class EmpfangsDauertest;
+class ReceptionTest;
 class PageHost;
 class Zk3Session;
 
@@ -21,7 +21,7 @@ class EmpfangControl {
     void stop();
 
     bool running() const;
-    EmpfangsDauertest& test();
+    ReceptionTest& test();
 
   private:
     EmpfangPage& page_;

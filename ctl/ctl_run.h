@@ -53,7 +53,7 @@ class CtlRun : public CommandHost, private SessionListener {
     bool finished() const { return result_.has_value(); }
 
     const SensorTest& sensor_test() const { return session_.sensor_test(); }
-    const EmpfangsDauertest& reception_test() const { return session_.reception_test(); }
+    const ReceptionTest& reception_test() const { return session_.reception_test(); }
 
     // CommandHost
     const CtlOptions& options() const override { return options_; }

@@ -158,10 +158,9 @@ bool SensorTest::log_answer(const SensorView& view) {
     return true;
 }
 
-EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden,
-                                     LogLine log_empfang, Clock clock,
-                                     std::function<void(const XcodeShown&)> show,
-                                     MonotonicClock monotonic)
+ReceptionTest::ReceptionTest(std::function<void()> send_request, LogLine log_senden,
+                             LogLine log_empfang, Clock clock,
+                             std::function<void(const XcodeShown&)> show, MonotonicClock monotonic)
     : send_request_(std::move(send_request)),
       log_senden_(std::move(log_senden)),
       log_empfang_(std::move(log_empfang)),
@@ -169,7 +168,7 @@ EmpfangsDauertest::EmpfangsDauertest(std::function<void()> send_request, LogLine
       show_(std::move(show)),
       run_time_(std::move(monotonic)) {}
 
-void EmpfangsDauertest::start(const QString& log_file) {
+void ReceptionTest::start(const QString& log_file) {
     rows_.open(log_file, xcode_csv_header());
     running_ = true;
     started_ = {};
@@ -182,7 +181,7 @@ void EmpfangsDauertest::start(const QString& log_file) {
     log_senden_(QStringLiteral("Sende Get Konfig ZK3"));
 }
 
-void EmpfangsDauertest::stop() {
+void ReceptionTest::stop() {
     if (running_) {
         run_time_.stop();
         past_.push_back(summary());
@@ -190,7 +189,7 @@ void EmpfangsDauertest::stop() {
     running_ = false;
 }
 
-RunSummary EmpfangsDauertest::summary() const {
+RunSummary ReceptionTest::summary() const {
     RunSummary r = run_summary(QStringLiteral("Empfangsdauertest"), rows_, started_,
                                running_ms() / kTickMs, konfig_answer_);
     r.codes = codes_received_;
@@ -200,12 +199,12 @@ RunSummary EmpfangsDauertest::summary() const {
     return r;
 }
 
-std::vector<RunSummary> EmpfangsDauertest::runs() const {
+std::vector<RunSummary> ReceptionTest::runs() const {
     return with_current(past_, running_, summary());
 }
 
-std::optional<XcodeShown> EmpfangsDauertest::hook_xcode(const T_tele_xcode& record,
-                                                        const sensor_codes_t& sensor_codes) {
+std::optional<XcodeShown> ReceptionTest::hook_xcode(const T_tele_xcode& record,
+                                                    const sensor_codes_t& sensor_codes) {
     if (!running_) return std::nullopt;
     const XcodeShown shown = make_xcode_shown(record, sensor_codes);
     const Timestamp when = clock_();

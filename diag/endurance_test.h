@@ -169,14 +169,14 @@ class SensorTest {
     std::vector<RunSummary> past_;
 };
 
-class EmpfangsDauertest {
+class ReceptionTest {
   public:
     // send_request sends tele_get_konfig_ZK3.
     // show puts a code on the page; it runs before the code is logged, so a
     // code whose row cannot be written is still shown.
-    EmpfangsDauertest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
-                      Clock clock, std::function<void(const XcodeShown&)> show = {},
-                      MonotonicClock monotonic = steady_ms);
+    ReceptionTest(std::function<void()> send_request, LogLine log_senden, LogLine log_empfang,
+                  Clock clock, std::function<void(const XcodeShown&)> show = {},
+                  MonotonicClock monotonic = steady_ms);
 
     // Writes the header into a new file first; when that fails the test stays off.
     void start(const QString& log_file);

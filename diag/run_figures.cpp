@@ -18,7 +18,7 @@ QString running_time_text(std::int64_t ms) {
     return ticks_as_duration(static_cast<std::uint64_t>(std::max<std::int64_t>(0, ms) / kTickMs));
 }
 
-QString running_tests_text(const SensorTest& sensor, const EmpfangsDauertest& reception) {
+QString running_tests_text(const SensorTest& sensor, const ReceptionTest& reception) {
     QStringList running;
     if (sensor.running())
         running << QStringLiteral("Dauertest ") + running_time_text(sensor.running_ms());
@@ -52,7 +52,7 @@ QStringList sensor_figure_captions() {
             QStringLiteral("Datei")};
 }
 
-QStringList empfang_figures(const EmpfangsDauertest& test) {
+QStringList empfang_figures(const ReceptionTest& test) {
     return {running_time_text(test.running_ms()),       QString::number(test.codes_received()),
             QString::number(test.rows_written()),       QString::number(test.answers_missed()),
             QString::number(test.rows().not_written()), QDir::toNativeSeparators(test.log_file())};

@@ -14,7 +14,7 @@ QString ticks_as_duration(std::uint64_t ticks);
 QString running_time_text(std::int64_t ms);
 // Each running test with its time, "Dauertest 00:16:02 · Empfangsdauertest
 // 00:16:02"; empty while none runs.
-QString running_tests_text(const SensorTest& sensor, const EmpfangsDauertest& reception);
+QString running_tests_text(const SensorTest& sensor, const ReceptionTest& reception);
 
 // Running time, requests sent, answers in time, late and missed, requests
 // not sent, rows written and not written, file path.
@@ -23,5 +23,5 @@ QStringList sensor_figure_captions();
 
 // Running time, codes received, rows written, answers missed, rows not
 // written, file path.
-QStringList empfang_figures(const EmpfangsDauertest& test);
+QStringList empfang_figures(const ReceptionTest& test);
 QStringList empfang_figure_captions();

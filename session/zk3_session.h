@@ -175,8 +175,8 @@ class Zk3Session : private LinkListener {
     LinkSession& link() { return link_; }
     const LinkSession& link() const { return link_; }
     const SensorTest& sensor_test() const { return sensor_test_; }
-    EmpfangsDauertest& reception_test() { return reception_test_; }
-    const EmpfangsDauertest& reception_test() const { return reception_test_; }
+    ReceptionTest& reception_test() { return reception_test_; }
+    const ReceptionTest& reception_test() const { return reception_test_; }
     const KonfigCheck& check() const { return check_; }
     // The configuration page's state: the window's page shows it.
     KonfigModel& model() { return model_; }
@@ -222,7 +222,7 @@ class Zk3Session : private LinkListener {
     std::function<QDateTime()> now_;
     LinkSession link_;
     SensorTest sensor_test_;
-    EmpfangsDauertest reception_test_;
+    ReceptionTest reception_test_;
     KonfigCheck check_;
     KonfigModel model_;
     sensor_codes_t sensor_codes_{};

@@ -144,7 +144,7 @@ QStringList ReceptionTestCommand::figures() const {
 }
 
 void ReceptionTestCommand::insert_counts(QJsonObject& o) const {
-    const EmpfangsDauertest& t = std::as_const(host_.session()).reception_test();
+    const ReceptionTest& t = std::as_const(host_.session()).reception_test();
     o.insert(QStringLiteral("codes_received"), n(t.codes_received()));
     o.insert(QStringLiteral("answers_missed"), n(t.answers_missed()));
     o.insert(QStringLiteral("rows"), n(t.rows_written()));

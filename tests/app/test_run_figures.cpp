@@ -157,7 +157,7 @@ TEST_F(RunFiguresTest, ReceptionFiguresAndCountsTableAddUp) {
     run(20 * 30 + 1);  // 30 s: 150 reports, the last taken in the extra tick
     ep().reception_test_button->click();
 
-    const EmpfangsDauertest& test = *peer(form).empfang_test();
+    const ReceptionTest& test = *peer(form).empfang_test();
     EXPECT_EQ(test.codes_received(), 150u);
     EXPECT_EQ(test.rows_written(), 150u);
     EXPECT_EQ(figures(ep().figures), (QStringList{"00:00:30", "150", "150", "0", "0",

@@ -39,7 +39,7 @@ void write_samples(const QDir& dir) {
         sensor.log_answer(make_sensor_view(r));
     }
 
-    EmpfangsDauertest empfang([] {}, ignore, ignore, clock);
+    ReceptionTest empfang([] {}, ignore, ignore, clock);
     empfang.start(dir.filePath(QStringLiteral("empfang.csv")));
     sensor_codes_t codes;
     codes[0] = QStringLiteral("01005A");

@@ -81,12 +81,12 @@ struct EmpfangRig {
     int requests = 0;
     std::int64_t now_ms = 0;
     std::vector<QString> senden, empfang;
-    EmpfangsDauertest test{[this] { ++requests; },
-                           [this](const QString& s) { senden.push_back(s); },
-                           [this](const QString& s) { empfang.push_back(s); },
-                           kClock,
-                           {},
-                           [this] { return now_ms; }};
+    ReceptionTest test{[this] { ++requests; },
+                       [this](const QString& s) { senden.push_back(s); },
+                       [this](const QString& s) { empfang.push_back(s); },
+                       kClock,
+                       {},
+                       [this] { return now_ms; }};
     void tick() {
         now_ms += kTickMs;
         test.tick_step();
@@ -554,7 +554,7 @@ TEST(DauertestMisses, TheReceptionTestsConfigurationRequest) {
     QTemporaryDir dir;
     for (const bool answered : {false, true}) {
         SCOPED_TRACE(answered ? "answered" : "not answered");
-        EmpfangsDauertest test([] {}, [](const QString&) {}, [](const QString&) {}, kClock);
+        ReceptionTest test([] {}, [](const QString&) {}, [](const QString&) {}, kClock);
         test.start(dir.filePath(QStringLiteral("e.csv")));
         for (int i = 0; i < 19; ++i) test.tick_step();
         if (answered) test.konfig_received();

@@ -29,7 +29,7 @@ QString cell(const XcodeCounts& model, int line, int column) {
 TEST(XcodeCountsTable, FixedSequenceOfCodes) {
     QTemporaryDir dir;
     int clock_calls = 0;
-    EmpfangsDauertest test(
+    ReceptionTest test(
         [] {}, [](const QString&) {}, [](const QString&) {},
         [&] {
             ++clock_calls;
@@ -160,7 +160,7 @@ TEST(RunFigureTexts, FiguresOfBothTests) {
                      "Antworten verspätet", "Antworten ausgeblieben", "Anfragen nicht gesendet",
                      "Zeilen geschrieben", "Zeilen nicht geschrieben", "Datei"}));
 
-    EmpfangsDauertest empfang([] {}, [](const QString&) {}, [](const QString&) {}, clock);
+    ReceptionTest empfang([] {}, [](const QString&) {}, [](const QString&) {}, clock);
     EXPECT_EQ(empfang_figures(empfang), (QStringList{"00:00:00", "0", "0", "0", "0", ""}));
     EXPECT_EQ(empfang_figure_captions().size(), 6);
 }

@@ -47,7 +47,7 @@ class TFormMainTestPeer {
     KonfigPage* konfig_page() const { return f_.konfig_page; }
     EmpfangPage* empfang_page() const { return f_.empfang_page; }
     const SensorTest* sensor_test() const { return &f_.session_.sensor_test(); }
-    EmpfangsDauertest* empfang_test() const { return &f_.session_.reception_test(); }
+    ReceptionTest* empfang_test() const { return &f_.session_.reception_test(); }
 
     void main_tick() const { f_.main_tick(); }
     std::uint64_t tick_count() const { return f_.ticks_; }
