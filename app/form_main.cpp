@@ -1,10 +1,10 @@
 #include "app/form_main.h"
 
-#include "app/empfang_control.h"
 #include "app/konfig_control.h"
 #include "app/lamp.h"
 #include "app/log_view.h"
 #include "app/port_choice.h"
+#include "app/reception_control.h"
 #include "app/run_control.h"
 #include "app/sensor_check_control.h"
 #include "app/sensor_control.h"
@@ -15,8 +15,8 @@
 #include "config/ui/konfig_page.h"
 #include "diag/endurance_test.h"
 #include "diag/run_figures.h"
-#include "diag/ui/empfang_page.h"
 #include "diag/ui/page_style.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "files/file_errors.h"
 #include "files/frame_trace.h"
@@ -110,10 +110,10 @@ void TFormMain::connect_controls() {
             [this](const QString& text) { MemoEmpfang->model().set_filter(text); });
     PageHost& host = *this;
     sensor_ = std::make_unique<SensorControl>(*sensor_page, session_, host, clock_);
-    empfang_ = std::make_unique<EmpfangControl>(*empfang_page, session_, host);
+    reception_ = std::make_unique<ReceptionControl>(*reception_page, session_, host);
     konfig_ = std::make_unique<KonfigControl>(*konfig_page, session_, host);
     runs_ = std::make_unique<RunControl>(
-        *sensor_page, *empfang_page, host, empfang_->test().counts(), [this](QWidget* page) {
+        *sensor_page, *reception_page, host, reception_->test().counts(), [this](QWidget* page) {
             for (int i = 0; i < pages->count(); ++i)
                 if (pages->widget(i) == page || pages->widget(i)->isAncestorOf(page))
                     pages->setCurrentIndex(i);
@@ -123,7 +123,7 @@ void TFormMain::connect_controls() {
         .runs =
             [this] {
                 std::vector<RunSummary> runs = sensor_->test().runs();
-                for (RunSummary& r : empfang_->test().runs()) runs.push_back(std::move(r));
+                for (RunSummary& r : reception_->test().runs()) runs.push_back(std::move(r));
                 return runs;
             },
         .file = [this] { return konfig_->last_file(); },
@@ -159,7 +159,7 @@ void TFormMain::FormActivate() {
     main_timer->start();
     show_rs232();
     sensor_->stop();
-    empfang_->stop();
+    reception_->stop();
     konfig_->start();
     session_.start(port_choice->chosen_path());
 }
@@ -249,7 +249,7 @@ void TFormMain::tick_ends() {
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     // Hours of testing are not ended by a click that meant something else.
-    if (!ending_now_ && (sensor_->running() || empfang_->running()) &&
+    if (!ending_now_ && (sensor_->running() || reception_->running()) &&
         !boxes_.ask(QStringLiteral("Es laufen noch Tests. Trotzdem beenden?"))) {
         event->ignore();
         return;
@@ -517,7 +517,7 @@ void TFormMain::restart_connection() {
 
 void TFormMain::show_run_figures() {
     sensor_->show_figures();
-    empfang_->show_figures();
+    reception_->show_figures();
 }
 
 // Shown from the first connection on; it says nothing while searching.
@@ -559,7 +559,7 @@ void TFormMain::show_link_quality() {
 }
 
 void TFormMain::show_running_tests() {
-    const QString text = running_tests_text(sensor_->test(), empfang_->test());
+    const QString text = running_tests_text(sensor_->test(), reception_->test());
     if (text == running_tests->text()) return;
     running_tests->setText(text);
     running_tests->setAccessibleName(text.isEmpty() ? QString()

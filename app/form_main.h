@@ -46,10 +46,10 @@ class LogView;
 class PortChoice;
 class KonfigPage;
 class SensorPage;
-class EmpfangPage;
+class ReceptionPage;
 class SensorControl;
 class KonfigControl;
-class EmpfangControl;
+class ReceptionControl;
 class RunControl;
 class ServiceReportControl;
 
@@ -245,11 +245,11 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     QLabel* running_tests = nullptr;               // "RunningTests", in the status bar
     SensorPage* sensor_page = nullptr;
     KonfigPage* konfig_page = nullptr;
-    EmpfangPage* empfang_page = nullptr;
+    ReceptionPage* reception_page = nullptr;
 
     // The pages' logic.
     std::unique_ptr<SensorControl> sensor_;
-    std::unique_ptr<EmpfangControl> empfang_;
+    std::unique_ptr<ReceptionControl> reception_;
     std::unique_ptr<KonfigControl> konfig_;
     std::unique_ptr<RunControl> runs_;
     std::unique_ptr<ServiceReportControl> report_;

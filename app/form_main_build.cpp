@@ -2,17 +2,17 @@
 // tooltips, shortcuts and tab order.
 #include "app/form_main.h"
 
-#include "app/empfang_control.h"
 #include "app/konfig_control.h"
 #include "app/lamp.h"
 #include "app/log_view.h"
 #include "app/port_choice.h"
+#include "app/reception_control.h"
 #include "app/sensor_control.h"
 #include "app/status_texts.h"
 #include "config/ui/konfig_page.h"
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
 #include "diag/ui/page_style.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "files/frame_trace.h"
 
@@ -153,12 +153,12 @@ void TFormMain::build_window() {
     pages->setObjectName(QStringLiteral("PageControl1"));
     sensor_page = new SensorPage;
     konfig_page = new KonfigPage(session_.model());
-    empfang_page = new EmpfangPage;
+    reception_page = new ReceptionPage;
     // The configuration page scrolls its grid itself, its buttons stay below it.
     pages->addTab(scrolling(sensor_page, QStringLiteral("SensorScroll")),
                   QStringLiteral("Sensorstatus"));
     pages->addTab(konfig_page, QStringLiteral("ZK3 Konfiguration"));
-    pages->addTab(scrolling(empfang_page, QStringLiteral("EmpfangScroll")),
+    pages->addTab(scrolling(reception_page, QStringLiteral("EmpfangScroll")),
                   QStringLiteral("Dauertest Empfang"));
     pages->setMinimumHeight(260);
     log_splitter->addWidget(pages);
@@ -348,7 +348,7 @@ void TFormMain::set_tab_order() {
                                    save_received_button, port_choice,       connect_button,
                                    report_button,        quit_button,       pages->tabBar()};
     for (const auto& page_order : {sensor_page->reading_order(), konfig_page->reading_order(),
-                                   empfang_page->reading_order()})
+                                   reception_page->reading_order()})
         order.insert(order.end(), page_order.begin(), page_order.end());
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }

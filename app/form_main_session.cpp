@@ -2,11 +2,11 @@
 // column, the status bar and the received pane; the controller's answers
 // handed to the page controls.
 
-#include "app/empfang_control.h"
 #include "app/form_main.h"
 #include "app/konfig_control.h"
 #include "app/lamp.h"
 #include "app/log_view.h"
+#include "app/reception_control.h"
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
 #include "app/status_texts.h"
@@ -173,5 +173,5 @@ void TFormMain::test_line(SessionTest, LogSide side, const QString& text) {
 }
 
 void TFormMain::xcode_named(const XcodeShown& shown) {
-    empfang_->show_xcode(shown);
+    reception_->show_xcode(shown);
 }

@@ -2,23 +2,23 @@
 
 #include "app/page_host.h"
 #include "diag/run_file.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 
 #include <limits>
 
-RunControl::RunControl(SensorPage& sensor, EmpfangPage& empfang, PageHost& host,
+RunControl::RunControl(SensorPage& sensor, ReceptionPage& empfang, PageHost& host,
                        XcodeCounts& live_counts, std::function<void(QWidget*)> show_page)
     : sensor_(sensor),
-      empfang_(empfang),
+      reception_(empfang),
       host_(host),
       live_counts_(live_counts),
       show_page_(std::move(show_page)) {
     QObject::connect(sensor_.chart, &SensorChart::open_requested, sensor_.chart,
                      [this] { host_.guarded([this] { open_run(); }); });
-    on_click(host_, empfang_.open_run, [this] { open_run(); });
+    on_click(host_, reception_.open_run, [this] { open_run(); });
     on_click(host_, sensor_.run_view->live, [this] { show_live_sensor(); });
-    on_click(host_, empfang_.run_view->live, [this] { show_live_reception(); });
+    on_click(host_, reception_.run_view->live, [this] { show_live_reception(); });
 }
 
 void RunControl::open_run() {
@@ -44,10 +44,10 @@ void RunControl::open_file(const QString& path) {
         return;
     }
     fill_counts(run, opened_counts_);
-    empfang_.show_counts(&opened_counts_);
-    empfang_.figures->hide();
-    empfang_.run_view->show_run(run);
-    show_page_(&empfang_);
+    reception_.show_counts(&opened_counts_);
+    reception_.figures->hide();
+    reception_.run_view->show_run(run);
+    show_page_(&reception_);
 }
 
 void RunControl::show_live_sensor() {
@@ -56,7 +56,7 @@ void RunControl::show_live_sensor() {
 }
 
 void RunControl::show_live_reception() {
-    empfang_.show_counts(&live_counts_);
-    empfang_.run_view->hide();
-    empfang_.figures->show();
+    reception_.show_counts(&live_counts_);
+    reception_.run_view->hide();
+    reception_.figures->show();
 }

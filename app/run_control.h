@@ -11,14 +11,14 @@
 
 #include <functional>
 
-class EmpfangPage;
+class ReceptionPage;
 class PageHost;
 class QWidget;
 class SensorPage;
 
 class RunControl {
   public:
-    RunControl(SensorPage& sensor, EmpfangPage& empfang, PageHost& host, XcodeCounts& live_counts,
+    RunControl(SensorPage& sensor, ReceptionPage& empfang, PageHost& host, XcodeCounts& live_counts,
                std::function<void(QWidget*)> show_page);
 
     // Asks for the file, then open_file.
@@ -31,7 +31,7 @@ class RunControl {
 
   private:
     SensorPage& sensor_;
-    EmpfangPage& empfang_;
+    ReceptionPage& reception_;
     PageHost& host_;
     XcodeCounts& live_counts_;
     std::function<void(QWidget*)> show_page_;

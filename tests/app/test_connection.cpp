@@ -1,6 +1,6 @@
 #include "app/lamp.h"
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
 #include "support/wait_until.h"
@@ -360,7 +360,7 @@ TEST_F(ConnectedFormTest, TheMainTimerRunsWhileASearchATestACheckOrAnOutageIsUnd
     QTemporaryDir dir;
     QTimer& timer = *peer(form).main_timer();
     QPushButton* sensor_test = peer(form).sensor_page()->bt_ZK3_DT;
-    QPushButton* reception_test = peer(form).empfang_page()->reception_test_button;
+    QPushButton* reception_test = peer(form).reception_page()->reception_test_button;
     fill_example_page(*peer(form).konfig_page());
     form->rest_when_idle(true);
     struct Case {

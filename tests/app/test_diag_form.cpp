@@ -2,7 +2,7 @@
 
 #include "config/ui/konfig_page.h"
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
@@ -40,7 +40,7 @@ class DiagFormTest : public FormTest {
         device = open_line();
     }
     SensorPage& sp() { return *peer(form).sensor_page(); }
-    EmpfangPage& ep() { return *peer(form).empfang_page(); }
+    ReceptionPage& ep() { return *peer(form).reception_page(); }
     void start_sensor_test(const char* interval, const char* file) {
         sp().Edit_AInt->setText(QString::fromLatin1(interval));
         dialogs.answers.push_back(path(file));
@@ -249,10 +249,10 @@ TEST_F(ConnectedFormTest, BothTestsRunAtOnceAgainstTheControllerEachIntoItsOwnFi
     dialogs.answers.push_back(dir.filePath("sensor.csv"));
     peer(form).sensor_page()->bt_ZK3_DT->click();
     dialogs.answers.push_back(dir.filePath("empfang.csv"));
-    peer(form).empfang_page()->reception_test_button->click();
+    peer(form).reception_page()->reception_test_button->click();
     run(200);  // ten seconds
     peer(form).sensor_page()->bt_ZK3_DT->click();
-    peer(form).empfang_page()->reception_test_button->click();
+    peer(form).reception_page()->reception_test_button->click();
     run(10);
 
     // The two file dialogs only: the answer to the test's last request comes

@@ -4,7 +4,7 @@
 #include "app/lamp.h"
 #include "config/ui/konfig_page.h"
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_chart.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
@@ -87,16 +87,16 @@ TEST_F(FormOnPtyTest, BothTestsWriteRowsAsTheSimulatorAnswers) {
     dialogs.answers.push_back(dir.filePath("sensor.csv"));
     peer(form).sensor_page()->bt_ZK3_DT->click();
     dialogs.answers.push_back(dir.filePath("empfang.csv"));
-    peer(form).empfang_page()->reception_test_button->click();
+    peer(form).reception_page()->reception_test_button->click();
     auto rows = [&](const char* name) {
         return read_file_bytes(dir.filePath(QString::fromLatin1(name))).count('\n') - 1;
     };
     EXPECT_TRUE(wait_until([&] { return rows("sensor.csv") >= 10 && rows("empfang.csv") >= 3; }))
         << rows("sensor.csv") << " " << rows("empfang.csv");
     peer(form).sensor_page()->bt_ZK3_DT->click();
-    peer(form).empfang_page()->reception_test_button->click();
-    EXPECT_FALSE(peer(form).empfang_page()->Edit_empfangX->text().isEmpty());
-    EXPECT_NE(peer(form).empfang_page()->Edit_Sensor->text(), "unbekannt");
+    peer(form).reception_page()->reception_test_button->click();
+    EXPECT_FALSE(peer(form).reception_page()->Edit_empfangX->text().isEmpty());
+    EXPECT_NE(peer(form).reception_page()->Edit_Sensor->text(), "unbekannt");
     EXPECT_TRUE(dialogs.errors().empty());
 }
 

@@ -2,7 +2,7 @@
 
 #include "config/konfig_check.h"
 #include "config/ui/konfig_page.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/not_carried.h"
@@ -152,7 +152,7 @@ TEST_F(ConnectedFormTest, APageSentAndReadBackComesBackAsItWas) {
 TEST_F(ConnectedFormTest, ReadBackWhileTheReceptionTestRunsShowsNoBox) {
     QTemporaryDir dir;
     dialogs.answers.push_back(dir.filePath("empfang.csv"));
-    peer(form).empfang_page()->reception_test_button->click();
+    peer(form).reception_page()->reception_test_button->click();
     run(2);
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(empfang(), QStringList({"tele_send_konfig_ZK3 empfangen "}));

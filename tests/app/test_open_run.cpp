@@ -5,7 +5,7 @@
 #include "diag/endurance_test.h"
 #include "diag/run_file.h"
 #include "diag/sensor_status.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "diag/xcode.h"
 #include "files/text_file.h"
@@ -21,7 +21,7 @@ class OpenRunTest : public ConnectedFormTest {
   protected:
     QTemporaryDir dir;
     SensorPage& sp() { return *peer(form).sensor_page(); }
-    EmpfangPage& ep() { return *peer(form).empfang_page(); }
+    ReceptionPage& ep() { return *peer(form).reception_page(); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     QString write(const char* name, const QStringList& lines) {
         QByteArray bytes;

@@ -2,7 +2,7 @@
 // against the controller model in driven ticks.
 
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "diag/xcode_counts.h"
 #include "files/text_file.h"
@@ -30,7 +30,7 @@ class RunFiguresTest : public ConnectedFormTest {
         };
     }
     SensorPage& sp() { return *peer(form).sensor_page(); }
-    EmpfangPage& ep() { return *peer(form).empfang_page(); }
+    ReceptionPage& ep() { return *peer(form).reception_page(); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     void start_sensor_test(const char* interval, const char* file) {
         sp().Edit_AInt->setText(QString::fromLatin1(interval));

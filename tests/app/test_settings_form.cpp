@@ -1,7 +1,7 @@
 #include "app/port_choice.h"
 #include "app/settings.h"
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
 
@@ -81,7 +81,7 @@ TEST_F(SettingsFormTest, WhatOneWindowChangesTheNextShows) {
     EXPECT_EQ(options(), std::vector<bool>({true, true, false, true, false}));
     dialogs.answers = {std::nullopt, std::nullopt};
     peer(form).konfig_page()->Button_LADE_KONFIG->click();
-    peer(form).empfang_page()->reception_test_button->click();
+    peer(form).reception_page()->reception_test_button->click();
     ASSERT_EQ(dialogs.asked.size(), 2u);
     EXPECT_EQ(dialogs.asked[0].initial_dir, konfig);
     EXPECT_EQ(dialogs.asked[1].initial_dir, csv);
@@ -113,7 +113,7 @@ TEST_F(SettingsFormTest, WithNothingRememberedTheWindowIsAsBuilt) {
         dialogs.asked.clear();
         dialogs.answers = {std::nullopt, std::nullopt};
         peer(form).konfig_page()->Button_LADE_KONFIG->click();
-        peer(form).empfang_page()->reception_test_button->click();
+        peer(form).reception_page()->reception_test_button->click();
         ASSERT_EQ(dialogs.asked.size(), 2u);
         EXPECT_EQ(dialogs.asked[0].initial_dir, "C:");
         EXPECT_EQ(dialogs.asked[1].initial_dir, "C:");

@@ -2,7 +2,7 @@
 // refused configuration.
 
 #include "config/ui/konfig_page.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
 

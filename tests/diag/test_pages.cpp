@@ -1,4 +1,4 @@
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ TEST_F(PageTest, SensorPageDauertestState) {
 }
 
 TEST_F(PageTest, EmpfangPageControlsAndState) {
-    EmpfangPage page;
+    ReceptionPage page;
     for (const char* name : {"Edit_empfangX", "Edit_befehl", "Edit_Sensor"}) {
         QLineEdit* e = child<QLineEdit>(page, QString::fromLatin1(name));
         ASSERT_NE(e, nullptr);

@@ -3,7 +3,7 @@
 #include "app/dialogs.h"
 #include "app/form_main.h"
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "link/wsc32.h"
 #include "sim/controller_model.h"
@@ -127,7 +127,7 @@ struct CsvFiles {
 SimCounters start_tests(TFormMain& form, ModelLine& line, const EnduranceOptions& options,
                         const CsvFiles& csv) {
     line.dialogs.answers.push_back(csv.empfang);
-    peer(form).empfang_page()->reception_test_button->click();
+    peer(form).reception_page()->reception_test_button->click();
     step(form, line.model);  // the configuration comes back
     const SimCounters before = line.model.counters();
     peer(form).sensor_page()->Edit_AInt->setText(QString::number(options.sensor_interval_s));

@@ -6,7 +6,7 @@
 #include "app/dialogs.h"
 #include "app/form_main.h"
 #include "diag/endurance_test.h"
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "link/wsc32.h"
@@ -73,7 +73,7 @@ class FileFaultTest : public ::testing::Test {
     }
     void start_tests(const QString& sensor_file, const QString& empfang_file) {
         dialogs.answers.push_back(empfang_file);
-        peer(form).empfang_page()->reception_test_button->click();
+        peer(form).reception_page()->reception_test_button->click();
         run(1);
         peer(form).sensor_page()->Edit_AInt->setText(QStringLiteral("0"));
         dialogs.answers.push_back(sensor_file);
@@ -189,7 +189,7 @@ TEST_P(FileFaultCases, EachFilesFailureIsReportedOnceEveryLostRowCountedLaterRow
     EXPECT_TRUE(peer(form).sensor_test()->running());
     EXPECT_TRUE(peer(form).empfang_test()->running());
     EXPECT_EQ(peer(form).sensor_page()->L_aktiv->text(), "aktiv");
-    EXPECT_EQ(peer(form).empfang_page()->reception_state_label->text(), "aktiv");
+    EXPECT_EQ(peer(form).reception_page()->reception_state_label->text(), "aktiv");
 
     fault.heal(paths);
     expect_rows_in_new_files(40);

@@ -1,10 +1,10 @@
 #pragma once
 // Tests reach the window's private parts through this peer.
 
-#include "app/empfang_control.h"
 #include "app/form_main.h"
 #include "app/konfig_control.h"
 #include "app/log_view.h"
+#include "app/reception_control.h"
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
 #include "support/link_peer.h"
@@ -23,7 +23,7 @@ class TFormMainTestPeer {
     ConnectionSequence& connection() const { return LinkSessionTestPeer(f_.link_).connection(); }
     SensorControl& sensor() const { return *f_.sensor_; }
     KonfigControl& konfig() const { return *f_.konfig_; }
-    EmpfangControl& empfang() const { return *f_.empfang_; }
+    ReceptionControl& empfang() const { return *f_.reception_; }
     ServiceReportControl& report() const { return *f_.report_; }
     konfig_block_t& konfig_block() const { return f_.konfig_->block(); }
     sensor_codes_t& sensor_codes() const { return Zk3SessionTestPeer(f_.session_).sensor_codes(); }
@@ -45,7 +45,7 @@ class TFormMainTestPeer {
     QTimer* main_timer() const { return f_.main_timer; }
     SensorPage* sensor_page() const { return f_.sensor_page; }
     KonfigPage* konfig_page() const { return f_.konfig_page; }
-    EmpfangPage* empfang_page() const { return f_.empfang_page; }
+    ReceptionPage* reception_page() const { return f_.reception_page; }
     const SensorTest* sensor_test() const { return &f_.session_.sensor_test(); }
     ReceptionTest* empfang_test() const { return &f_.session_.reception_test(); }
 

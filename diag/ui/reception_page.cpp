@@ -1,4 +1,4 @@
-#include "diag/ui/empfang_page.h"
+#include "diag/ui/reception_page.h"
 
 #include "diag/run_figures.h"
 #include "diag/ui/page_style.h"
@@ -29,7 +29,7 @@ QLabel* label(const QString& object_name, const QString& text, QWidget* buddy = 
 
 }  // namespace
 
-EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
+ReceptionPage::ReceptionPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabDauertestEmpfang"));
     setAccessibleName(QStringLiteral("Dauertest Empfang"));
     auto* page = new QVBoxLayout(this);
@@ -110,24 +110,24 @@ EmpfangPage::EmpfangPage(QWidget* parent) : QWidget(parent) {
         "Schreibt jeden X-Code, den die ZK3 meldet, mit Befehl und Zeile in eine CSV-Datei"));
 }
 
-std::vector<QWidget*> EmpfangPage::reading_order() const {
+std::vector<QWidget*> ReceptionPage::reading_order() const {
     return {Edit_empfangX,  Edit_befehl,    Edit_Sensor, reception_test_button,
             run_view->text, run_view->live, open_run,    counts_view};
 }
 
-void EmpfangPage::show_xcode(const XcodeShown& shown) {
+void ReceptionPage::show_xcode(const XcodeShown& shown) {
     Edit_empfangX->setText(shown.letters);
     Edit_befehl->setText(shown.kind);
     Edit_Sensor->setText(shown.row_name);
 }
 
-void EmpfangPage::show_running(bool running) {
+void ReceptionPage::show_running(bool running) {
     diag_style::show_test_state(running, reception_state_label, reception_test_progress,
                                 reception_test_button, QStringLiteral("Empfangsdauertest starten"),
                                 QStringLiteral("Empfangsdauertest beenden"));
 }
 
-void EmpfangPage::show_counts(QAbstractItemModel* counts) {
+void ReceptionPage::show_counts(QAbstractItemModel* counts) {
     counts_view->setModel(counts);
     counts_view->resizeColumnsToContents();
 }

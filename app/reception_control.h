@@ -4,14 +4,14 @@
 
 #include "diag/xcode.h"
 
-class EmpfangPage;
+class ReceptionPage;
 class ReceptionTest;
 class PageHost;
 class Zk3Session;
 
-class EmpfangControl {
+class ReceptionControl {
   public:
-    EmpfangControl(EmpfangPage& page, Zk3Session& session, PageHost& host);
+    ReceptionControl(ReceptionPage& page, Zk3Session& session, PageHost& host);
 
     // "Empfangsdauertest starten" / "… beenden".
     void toggle_reception_test();
@@ -24,7 +24,7 @@ class EmpfangControl {
     ReceptionTest& test();
 
   private:
-    EmpfangPage& page_;
+    ReceptionPage& page_;
     Zk3Session& session_;
     PageHost& host_;
 };

@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <vector>
 
-class EmpfangPage : public QWidget {
+class ReceptionPage : public QWidget {
     Q_OBJECT
   public:
-    explicit EmpfangPage(QWidget* parent = nullptr);
+    explicit ReceptionPage(QWidget* parent = nullptr);
 
     void show_xcode(const XcodeShown& shown);
     void show_running(bool running);
