@@ -14,7 +14,7 @@
 #include "config/str_to_int.h"
 #include "config/ui/konfig_page.h"
 #include "diag/endurance_test.h"
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "diag/ui/page_style.h"
 #include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"

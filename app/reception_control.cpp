@@ -2,7 +2,7 @@
 
 #include "app/page_host.h"
 #include "diag/endurance_test.h"
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "diag/ui/reception_page.h"
 #include "session/zk3_session.h"
 

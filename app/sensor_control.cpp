@@ -5,7 +5,7 @@
 #include "app/window_texts.h"
 #include "config/str_to_int.h"
 #include "diag/endurance_test.h"
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "diag/sensor_status.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"

@@ -1,6 +1,6 @@
 #include "app/status_texts.h"
 
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 
 QString link_quality_text(LinkQuality::State state) {
     switch (state) {

@@ -2,7 +2,7 @@
 
 #include "config/konfig_block.h"
 #include "config/konfig_compare.h"
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "diag/sensor_status.h"
 #include "files/text_file.h"
 

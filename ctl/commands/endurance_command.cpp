@@ -1,7 +1,7 @@
 #include "ctl/commands/endurance_command.h"
 
 #include "ctl/ctl_json.h"
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "diag/xcode.h"
 #include "files/file_errors.h"
 #include "files/file_io.h"

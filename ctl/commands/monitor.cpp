@@ -1,7 +1,7 @@
 #include "ctl/commands/monitor.h"
 
 #include "ctl/ctl_json.h"
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "files/frame_trace.h"
 #include "session/link_texts.h"
 

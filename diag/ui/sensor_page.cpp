@@ -1,6 +1,6 @@
 #include "diag/ui/sensor_page.h"
 
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "diag/ui/page_style.h"
 
 #include <QGridLayout>

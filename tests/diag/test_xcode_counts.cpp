@@ -1,5 +1,5 @@
 #include "diag/endurance_test.h"
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 #include "diag/ui/figures_box.h"
 #include "diag/xcode_counts.h"
 

@@ -1,4 +1,4 @@
-#include "diag/run_figures.h"
+#include "diag/live_figures.h"
 
 #include "link/timers.h"
 
