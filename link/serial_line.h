@@ -1,6 +1,6 @@
 #pragma once
 // One open serial device, as the serial layer drives it: Qt Serial Port on
-// Unix (serial_line_qt.cpp), Win32 itself on Windows (serial_line_win.cpp).
+// Unix (serial_line_unix.cpp), Win32 itself on Windows (serial_line_win.cpp).
 // Wine's serial emulation completes reads only through the event of an
 // OVERLAPPED, never through the completion port Qt Serial Port waits on, so
 // the Windows line reads with events, as every Windows serial program can.
