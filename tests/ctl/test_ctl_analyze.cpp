@@ -1,7 +1,7 @@
 // zk3ctl analyze: the figures of a past run's file in text and JSON, and the
 // exit status of a file that cannot be read or is no test's.
 
-#include "ctl/commands/analyze.h"
+#include "ctl/commands/analyze_command.h"
 #include "ctl/ctl_options.h"
 #include "diag/sensor_status.h"
 #include "files/text_file.h"

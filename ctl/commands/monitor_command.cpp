@@ -1,4 +1,4 @@
-#include "ctl/commands/monitor.h"
+#include "ctl/commands/monitor_command.h"
 
 #include "ctl/ctl_json.h"
 #include "diag/live_figures.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/sensor_check.h"
+#include "ctl/commands/sensor_check_command.h"
 
 #include "ctl/ctl_options.h"
 

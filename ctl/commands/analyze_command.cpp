@@ -1,4 +1,4 @@
-#include "ctl/commands/analyze.h"
+#include "ctl/commands/analyze_command.h"
 
 #include "ctl/ctl_options.h"
 #include "diag/run_file.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/status.h"
+#include "ctl/commands/status_command.h"
 
 #include "ctl/ctl_json.h"
 #include "diag/sensor_status.h"

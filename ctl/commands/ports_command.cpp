@@ -1,4 +1,4 @@
-#include "ctl/commands/ports.h"
+#include "ctl/commands/ports_command.h"
 
 #include "link/wsc32.h"
 #include "session/link_texts.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/error_memory.h"
+#include "ctl/commands/error_memory_command.h"
 
 #include "diag/sensor_status.h"
 #include "link/answer_watch.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/history.h"
+#include "ctl/commands/history_command.h"
 
 #include "ctl/ctl_options.h"
 #include "files/konfig_history.h"

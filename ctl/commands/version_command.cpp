@@ -1,4 +1,4 @@
-#include "ctl/commands/version.h"
+#include "ctl/commands/version_command.h"
 
 void VersionCommand::begin() {
     const QString& version = host_.session().version();

@@ -1,4 +1,4 @@
-#include "ctl/commands/report.h"
+#include "ctl/commands/report_command.h"
 
 #include "ctl/ctl_options.h"
 #include "files/file_errors.h"

@@ -1,4 +1,4 @@
-#include "ctl/commands/read_konfig.h"
+#include "ctl/commands/read_konfig_command.h"
 
 #include "config/konfig_check.h"
 #include "files/file_errors.h"
