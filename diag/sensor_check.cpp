@@ -81,22 +81,43 @@ QString check_step_instruction(CheckStep step) {
         .arg(check_step_name(step).mid(6));
 }
 
-QString verdict_text(Verdict verdict) {
+namespace {
+
+struct VerdictNames {
+    QString text;
+    const char* code;
+};
+
+VerdictNames verdict_names(StepVerdict verdict) {
     switch (verdict) {
-        case Verdict::Open:
-            return QStringLiteral("nicht geprüft");
-        case Verdict::Running:
-            return QStringLiteral("läuft");
-        case Verdict::Passed:
-            return QStringLiteral("bestanden");
-        case Verdict::Failed:
-            return QStringLiteral("nicht bestanden");
-        case Verdict::Skipped:
-            return QStringLiteral("übersprungen");
-        case Verdict::Stopped:
+        case StepVerdict::NotChecked:
+            return {QStringLiteral("nicht geprüft"), "not_checked"};
+        case StepVerdict::Running:
+            return {QStringLiteral("läuft"), "running"};
+        case StepVerdict::Passed:
+            return {QStringLiteral("bestanden"), "passed"};
+        case StepVerdict::Failed:
+            return {QStringLiteral("nicht bestanden"), "failed"};
+        case StepVerdict::NotTestable:
+            return {QStringLiteral("nicht prüfbar"), "not_testable"};
+        case StepVerdict::Skipped:
+            return {QStringLiteral("übersprungen"), "skipped"};
+        case StepVerdict::Interrupted:
+            return {QStringLiteral("unterbrochen"), "interrupted"};
+        case StepVerdict::Stopped:
             break;
     }
-    return QStringLiteral("abgebrochen");
+    return {QStringLiteral("abgebrochen"), "stopped"};
+}
+
+}  // namespace
+
+QString verdict_text(StepVerdict verdict) {
+    return verdict_names(verdict).text;
+}
+
+QString verdict_code(StepVerdict verdict) {
+    return QLatin1String(verdict_names(verdict).code);
 }
 
 // --- One step's readings ---
@@ -192,29 +213,29 @@ void SensorCheck::start(const CheckSettings& settings) {
 }
 
 void SensorCheck::stop() {
-    if (running()) end_step(Verdict::Stopped);
+    if (running()) end_step(StepVerdict::Stopped);
 }
 
 void SensorCheck::skip(const QString& note) {
     if (!running()) return;
     results_[static_cast<std::size_t>(*current_)].note = note.trimmed();
-    end_step(Verdict::Skipped);
+    end_step(StepVerdict::Skipped);
 }
 
 void SensorCheck::begin_step(int step) {
     current_ = step;
     CheckStepResult& r = results_[static_cast<std::size_t>(step)];
-    r.verdict = Verdict::Running;
+    r.verdict = StepVerdict::Running;
     r.started = clock_();
     if (on_step_begun) on_step_begun(step);
     ask_();
 }
 
-void SensorCheck::end_step(Verdict verdict) {
+void SensorCheck::end_step(StepVerdict verdict) {
     const int step = *current_;
     CheckStepResult& r = results_[static_cast<std::size_t>(step)];
     r.verdict = verdict;
-    const bool go_on = verdict != Verdict::Stopped && step + 1 < kCheckSteps;
+    const bool go_on = verdict != StepVerdict::Stopped && step + 1 < kCheckSteps;
     current_.reset();
     if (on_step_ended) on_step_ended(r);
     if (go_on) {
@@ -229,7 +250,7 @@ void SensorCheck::tick() {
     CheckStepResult& r = results_[static_cast<std::size_t>(*current_)];
     ++r.ticks;
     if (r.ticks >= static_cast<std::uint32_t>(settings_.step_seconds * kTicksPerSecond)) {
-        end_step(Verdict::Failed);
+        end_step(StepVerdict::Failed);
         return;
     }
     if (r.ticks % kTicksPerSecond == 0) ask_();
@@ -269,9 +290,9 @@ void SensorCheck::reading(const T_tele_get_sensorstatus& record) {
     r.best = !r.best ? v : is_sun(r.step) ? std::min(*r.best, v) : std::max(*r.best, v);
     // The vane's fault cannot be passed any more: no need to wait the time out.
     if (r.vane_fault) {
-        end_step(Verdict::Failed);
+        end_step(StepVerdict::Failed);
     } else if (passes(r)) {
-        end_step(Verdict::Passed);
+        end_step(StepVerdict::Passed);
     }
 }
 
@@ -291,7 +312,7 @@ bool SensorCheck::passes(const CheckStepResult& r) const {
 
 bool SensorCheck::all_passed() const {
     return std::all_of(results_.begin(), results_.end(),
-                       [](const CheckStepResult& r) { return r.verdict == Verdict::Passed; });
+                       [](const CheckStepResult& r) { return r.verdict == StepVerdict::Passed; });
 }
 
 // --- CSV ---

@@ -20,21 +20,26 @@
 enum class CheckStep { Windrad, Windfahne, Regen, SonneNord, SonneOst, SonneSued, SonneWest };
 inline constexpr int kCheckSteps = 7;
 
-enum class Verdict {
-    Open,     // not reached
-    Running,  // the step under way
-    Passed,
-    Failed,  // its time ran out
+enum class StepVerdict {
+    NotChecked,   // not reached
+    Running,      // the step under way
+    Passed,       // the only verdict that counts as passed
+    Failed,       // its time ran out, or the vane reported its fault
+    NotTestable,  // the reading could not show the change; the reason says why
     Skipped,
-    Stopped,  // the check ended during the step
+    Interrupted,  // the line was lost or the controller went silent during it
+    Stopped,      // the check ended during the step
 };
+using Verdict = StepVerdict;
 
 // "Windrad", ... "Sonne Süd", ...
 QString check_step_name(CheckStep step);
 // What the technician does: "Windrad drehen", ...
 QString check_step_instruction(CheckStep step);
-// "bestanden", "nicht bestanden", "übersprungen", ...
-QString verdict_text(Verdict verdict);
+// "bestanden", "nicht bestanden", "nicht prüfbar", "übersprungen", ...
+QString verdict_text(StepVerdict verdict);
+// The verdict's stable name in JSON: "passed", "failed", "not_testable", ...
+QString verdict_code(StepVerdict verdict);
 
 struct CheckSettings {
     int wind_kmh = 10;      // the Windrad's target
@@ -44,7 +49,7 @@ struct CheckSettings {
 // One step: what was read during it and how it ended.
 struct CheckStepResult {
     CheckStep step = CheckStep::Windrad;
-    Verdict verdict = Verdict::Open;
+    StepVerdict verdict = StepVerdict::NotChecked;
     Timestamp started;         // when the step began
     std::uint32_t ticks = 0;   // how long it ran
     int readings = 0;          // sensor states that came during it
@@ -53,6 +58,7 @@ struct CheckStepResult {
     std::optional<int> best;      // the highest wind, the lowest sun
     std::uint8_t directions = 0;  // bit n-1 for direction code n seen
     bool vane_fault = false;      // "Fehler WF" seen
+    QString reason;               // why "nicht prüfbar" or "unterbrochen"
     QString note;                 // the skip's note
 
     int directions_seen() const;
@@ -105,7 +111,7 @@ class SensorCheck {
   private:
     void reset_results();
     void begin_step(int step);
-    void end_step(Verdict verdict);
+    void end_step(StepVerdict verdict);
     bool passes(const CheckStepResult& r) const;
 
     std::function<void()> ask_;

@@ -52,7 +52,8 @@ void SensorCheckCommand::step_ended(const CheckStepResult& r) {
     if (host_.json()) {
         host_.emit_json({{QStringLiteral("step"), check_step_name(r.step)},
                          {QStringLiteral("verdict"), verdict_text(r.verdict)},
-                         {QStringLiteral("passed"), r.verdict == Verdict::Passed},
+                         {QStringLiteral("verdict_code"), verdict_code(r.verdict)},
+                         {QStringLiteral("passed"), r.verdict == StepVerdict::Passed},
                          {QStringLiteral("target"), r.target_text(check_.settings())},
                          {QStringLiteral("start_value"), r.first_text()},
                          {QStringLiteral("reached"), r.reached_text()},
@@ -72,7 +73,7 @@ void SensorCheckCommand::step_ended(const CheckStepResult& r) {
 
 void SensorCheckCommand::finished() {
     const auto& results = check_.results();
-    const auto count = [&results](Verdict v) {
+    const auto count = [&results](StepVerdict v) {
         return static_cast<int>(
             std::count_if(results.begin(), results.end(),
                           [v](const CheckStepResult& r) { return r.verdict == v; }));
@@ -81,13 +82,13 @@ void SensorCheckCommand::finished() {
     if (host_.json())
         host_.emit_json({{QStringLiteral("summary"), true},
                          {QStringLiteral("steps"), kCheckSteps},
-                         {QStringLiteral("passed"), count(Verdict::Passed)},
-                         {QStringLiteral("failed"), count(Verdict::Failed)},
-                         {QStringLiteral("skipped"), count(Verdict::Skipped)},
+                         {QStringLiteral("passed"), count(StepVerdict::Passed)},
+                         {QStringLiteral("failed"), count(StepVerdict::Failed)},
+                         {QStringLiteral("skipped"), count(StepVerdict::Skipped)},
                          {QStringLiteral("all_passed"), all}});
     else
         host_.out(QStringLiteral("Sensorprüfung: %1 von %2 bestanden")
-                      .arg(count(Verdict::Passed))
+                      .arg(count(StepVerdict::Passed))
                       .arg(kCheckSteps));
     host_.finish(all ? ctl_exit::kDone : ctl_exit::kDisagreed, QString());
 }

@@ -209,9 +209,9 @@ void SensorCheckDialog::show_check(const SensorCheck& check) {
                                    r.note};
         for (int col = 0; col < results->columnCount(); ++col)
             results->item(row, col)->setText(cells[col]);
-        const QColor colour = r.verdict == Verdict::Passed   ? QColor(0, 110, 0)
-                              : r.verdict == Verdict::Failed ? QColor(180, 0, 0)
-                                                             : palette().color(QPalette::Text);
+        const QColor colour = r.verdict == StepVerdict::Passed   ? QColor(0, 110, 0)
+                              : r.verdict == StepVerdict::Failed ? QColor(180, 0, 0)
+                                                                 : palette().color(QPalette::Text);
         results->item(row, 1)->setForeground(colour);
     }
     results->resizeColumnsToContents();

@@ -58,6 +58,7 @@ TEST(CtlSensorCheck, EveryStepPassedIsStatusZeroWithAnObjectPerStep) {
     const QJsonObject windrad = CtlRig::json(rig.out[0]);
     EXPECT_EQ(windrad["step"].toString(), "Windrad");
     EXPECT_EQ(windrad["verdict"].toString(), "bestanden");
+    EXPECT_EQ(windrad["verdict_code"].toString(), "passed");
     EXPECT_TRUE(windrad["passed"].toBool());
     EXPECT_EQ(windrad["start_value"].toString(), "2 km/h");
     EXPECT_EQ(windrad["reached"].toString(), "11 km/h");

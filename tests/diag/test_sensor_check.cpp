@@ -117,23 +117,47 @@ TEST_F(SensorCheckTest, AStepTimesOutAndOneIsSkippedWithItsNote) {
     EXPECT_EQ(asked, 30);  // once a second
     ticks(1);
     ASSERT_EQ(step(), CheckStep::Windfahne);
-    EXPECT_EQ(check.results()[0].verdict, Verdict::Failed);
+    EXPECT_EQ(check.results()[0].verdict, StepVerdict::Failed);
     EXPECT_EQ(check.results()[0].seconds(), 30);
     EXPECT_EQ(check.results()[0].reached_text(), "14 km/h");
     EXPECT_EQ(check.seconds_left(), 30);
 
     check.skip(QStringLiteral("  Fahne klemmt  "));
     ASSERT_EQ(step(), CheckStep::Regen);
-    EXPECT_EQ(check.results()[1].verdict, Verdict::Skipped);
+    EXPECT_EQ(check.results()[1].verdict, StepVerdict::Skipped);
     EXPECT_EQ(check.results()[1].note, "Fahne klemmt");
-    EXPECT_EQ(verdict_text(Verdict::Skipped), "übersprungen");
-    EXPECT_EQ(verdict_text(Verdict::Failed), "nicht bestanden");
+    EXPECT_EQ(verdict_text(StepVerdict::Skipped), "übersprungen");
+    EXPECT_EQ(verdict_text(StepVerdict::Failed), "nicht bestanden");
 
     check.stop();  // the dialog closed
     EXPECT_FALSE(check.running());
-    EXPECT_EQ(check.results()[2].verdict, Verdict::Stopped);
-    EXPECT_EQ(check.results()[3].verdict, Verdict::Open);
+    EXPECT_EQ(check.results()[2].verdict, StepVerdict::Stopped);
+    EXPECT_EQ(check.results()[3].verdict, StepVerdict::NotChecked);
     EXPECT_FALSE(check.all_passed());
+}
+
+// The texts stand in the window, the files and the report; the codes are the
+// JSON's, which other programs read.
+TEST(SensorCheckVerdict, EachVerdictHasItsTextAndItsStableCode) {
+    struct Case {
+        StepVerdict verdict;
+        const char* text;
+        const char* code;
+    };
+    const Case cases[] = {
+        {StepVerdict::NotChecked, "nicht geprüft", "not_checked"},
+        {StepVerdict::Running, "läuft", "running"},
+        {StepVerdict::Passed, "bestanden", "passed"},
+        {StepVerdict::Failed, "nicht bestanden", "failed"},
+        {StepVerdict::NotTestable, "nicht prüfbar", "not_testable"},
+        {StepVerdict::Skipped, "übersprungen", "skipped"},
+        {StepVerdict::Interrupted, "unterbrochen", "interrupted"},
+        {StepVerdict::Stopped, "abgebrochen", "stopped"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(verdict_text(c.verdict), QString::fromUtf8(c.text));
+        EXPECT_EQ(verdict_code(c.verdict), QLatin1String(c.code));
+    }
 }
 
 TEST_F(SensorCheckTest, TheVaneFaultFailsTheStepAtOnce) {
@@ -144,7 +168,7 @@ TEST_F(SensorCheckTest, TheVaneFaultFailsTheStepAtOnce) {
     control("direction 0");
     ticks(20);
     EXPECT_EQ(step(), CheckStep::Regen);
-    EXPECT_EQ(check.results()[1].verdict, Verdict::Failed);
+    EXPECT_EQ(check.results()[1].verdict, StepVerdict::Failed);
     EXPECT_EQ(check.results()[1].reached_text(), "Fehler WF");
 }
 
@@ -155,7 +179,7 @@ TEST_F(SensorCheckTest, ASilentControllerFailsEveryStepOnTime) {
     for (int i = 0; i < 7 * 5 * 20; ++i) check.tick();
     EXPECT_FALSE(check.running());
     for (const CheckStepResult& r : check.results()) {
-        EXPECT_EQ(r.verdict, Verdict::Failed);
+        EXPECT_EQ(r.verdict, StepVerdict::Failed);
         EXPECT_EQ(r.readings, 0);
         EXPECT_EQ(r.first_text(), "");
         EXPECT_EQ(r.live_text(), "noch kein Wert");
