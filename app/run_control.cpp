@@ -1,7 +1,7 @@
 #include "app/run_control.h"
 
 #include "app/page_host.h"
-#include "diag/run_file.h"
+#include "diag/run_output.h"
 #include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 

@@ -2,15 +2,14 @@
 // A past test run read back from its CSV file: the figures of a sensor test
 // (21 fields) or of a reception test (5 fields), with every row that could
 // not be taken named by its line and why. The window's "Lauf öffnen…" and
-// `zk3ctl analyze` show the same figures.
+// `zk3ctl analyze` show the same figures (diag/run_output.h).
 
 #include "diag/sensor_series.h"
 #include "diag/xcode_counts.h"
 #include "files/file_errors.h"
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -80,23 +79,3 @@ RunFile analyze_run_file(const QString& path, SensorSeries* chart = nullptr);
 // The same from bytes, for tests; path only names them.
 RunFile analyze_run_bytes(const QByteArray& bytes, const QString& path,
                           SensorSeries* chart = nullptr);
-
-// "02.01.2027 10:00:00".
-QString run_time_text(RunTime t);
-// "hh:mm:ss", the hours going on past 24.
-QString run_duration_text(std::int64_t seconds);
-
-// The figures as captioned lines, in the window's German words.
-struct RunFigureLine {
-    QString caption;
-    QString value;
-};
-std::vector<RunFigureLine> run_figure_lines(const RunFile& run);
-// "Caption: value" per line.
-QStringList run_figure_texts(const RunFile& run);
-// All of them, one per line, a figure of several lines indented under its caption.
-QString run_figures_text(const RunFile& run);
-// English keys, numbers as numbers, ISO times.
-QJsonObject run_figures_json(const RunFile& run);
-// The counts of a reception run into the table the page shows.
-void fill_counts(const RunFile& run, XcodeCounts& counts);

@@ -1,7 +1,7 @@
 #include "ctl/commands/analyze_command.h"
 
 #include "ctl/ctl_options.h"
-#include "diag/run_file.h"
+#include "diag/run_output.h"
 #include "files/file_errors.h"
 
 #include <QJsonDocument>

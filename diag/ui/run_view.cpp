@@ -1,5 +1,6 @@
 #include "diag/ui/run_view.h"
 
+#include "diag/run_output.h"
 #include "diag/ui/page_style.h"
 
 #include <QDir>

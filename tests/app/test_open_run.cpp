@@ -3,7 +3,7 @@
 // into the counts, from either page.
 
 #include "diag/endurance_test.h"
-#include "diag/run_file.h"
+#include "diag/run_output.h"
 #include "diag/sensor_status.h"
 #include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"

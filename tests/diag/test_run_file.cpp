@@ -2,6 +2,7 @@
 // every row that could not be taken, named.
 
 #include "diag/run_file.h"
+#include "diag/run_output.h"
 #include "diag/sensor_status.h"
 #include "diag/xcode.h"
 #include "files/text_file.h"
