@@ -152,6 +152,7 @@ void KonfigControl::save_konfig_to_file() {
     save_konfig_file(*target, konfig_block_);
     typed_ = false;
     last_file_ = ReportKonfigFile{*target, true, konfig_block_};
+    session_.set_konfig_file(*target);
     host_.boxes().message(konfig_saved_text(*target));
 }
 
@@ -174,6 +175,7 @@ void KonfigControl::load_konfig_path(const QString& path) {
     }
     const KonfigFileLoaded& loaded = std::get<KonfigFileLoaded>(result);
     remember_page(before);
+    session_.set_konfig_file(path);
     // As the file holds it; an empty field counts as 0 (the checks let it pass).
     last_file_ = ReportKonfigFile{path, false, {}};
     for (std::size_t i = 0; i < loaded.line.fields.size(); ++i)
@@ -222,28 +224,29 @@ void KonfigControl::open_history() {
         history_dialog_->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(history_dialog_, &KonfigHistoryDialog::chosen, history_dialog_,
                          [this](int row) { host_.guarded([&] { show_history_entry(row); }); });
-        QObject::connect(
-            history_dialog_, &KonfigHistoryDialog::load_requested, history_dialog_,
-            [this](int row) {
-                host_.guarded([&] {
-                    load_konfig_path(shown_entries_.at(static_cast<std::size_t>(row)).path);
-                });
-            });
+        QObject::connect(history_dialog_, &KonfigHistoryDialog::load_requested, history_dialog_,
+                         [this](int row) { host_.guarded([&] { load_history_entry(row); }); });
         QObject::connect(history_dialog_->limit, &QSpinBox::valueChanged, history_dialog_,
                          [this](int files) { set_history_limit(files); });
     }
-    shown_entries_ = history().list();
-    QStringList captions;
-    for (const KonfigHistoryEntry& e : shown_entries_)
-        captions << QStringLiteral("%1  %2  %3")
-                        .arg(e.when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
-                             e.sent ? QStringLiteral("gesendet") : QStringLiteral("empfangen"),
-                             e.version);
+    shown_entries_.clear();
+    std::vector<KonfigHistoryDialog::Row> rows;
+    std::size_t unreadable = 0;
+    for (KonfigHistoryEntry& e : history().list()) {
+        auto content = read_konfig_history_entry(e.path);
+        ShownEntry shown{std::move(e), std::move(content)};
+        const QString* why = std::get_if<QString>(&shown.content);
+        if (why) ++unreadable;
+        rows.push_back(
+            {konfig_history_caption(shown.entry, why ? std::optional(*why) : std::nullopt),
+             konfig_history_details(shown.entry), why == nullptr});
+        shown_entries_.push_back(std::move(shown));
+    }
     {
         const QSignalBlocker quiet(history_dialog_->limit);
         history_dialog_->limit->setValue(history().limit());
     }
-    history_dialog_->show_entries(captions);
+    history_dialog_->show_entries(rows, konfig_history_count_text(rows.size(), unreadable));
     history_dialog_->show();
     history_dialog_->raise();
 }
@@ -251,13 +254,12 @@ void KonfigControl::open_history() {
 // The differences in the compare's words: the page as sending would build
 // it against the file's block.
 void KonfigControl::show_history_entry(int row) {
-    const KonfigHistoryEntry& e = shown_entries_.at(static_cast<std::size_t>(row));
-    const konfig_block_t file = konfig_block_from_texts([&] {
-        reader_->setCommaSeparator(u';');
-        reader_->setGrid(grid_.get());
-        load_konfig_file(*reader_, e.path);
-        return konfig_file_line(*reader_, *grid_).fields;
-    }());
+    const ShownEntry& shown = shown_entries_.at(static_cast<std::size_t>(row));
+    if (const auto* why = std::get_if<QString>(&shown.content)) {
+        history_dialog_->show_unreadable(QStringLiteral("Nicht lesbar: ") + *why);
+        return;
+    }
+    const konfig_block_t& file = std::get<konfig_block_t>(shown.content);
     const KonfigPageValues values = model_.values();
     konfig_block_t page{};
     std::optional<QString> refused;
@@ -272,6 +274,12 @@ void KonfigControl::show_history_entry(int row) {
         return;
     }
     history_dialog_->show_differences(::compare_konfig(page, file, &values));
+}
+
+// The page has changed: its differences to the entry are shown anew.
+void KonfigControl::load_history_entry(int row) {
+    load_konfig_path(shown_entries_.at(static_cast<std::size_t>(row)).entry.path);
+    if (history_dialog_) show_history_entry(row);
 }
 
 void KonfigControl::set_history_limit(int files) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class PageHost;
@@ -85,7 +86,12 @@ class KonfigControl {
     std::unique_ptr<StringGrid> grid_;
     std::unique_ptr<TCSVReader> reader_;
     QPointer<KonfigHistoryDialog> history_dialog_;
-    std::vector<KonfigHistoryEntry> shown_entries_;
+    // The entries "Verlauf…" lists, each with its block or why it cannot be read.
+    struct ShownEntry {
+        KonfigHistoryEntry entry;
+        std::variant<konfig_block_t, QString> content;
+    };
+    std::vector<ShownEntry> shown_entries_;
     // The page before the last load, and whether it held typed values.
     std::optional<KonfigModel::Snapshot> undo_;
     bool undo_typed_ = false;
@@ -94,6 +100,7 @@ class KonfigControl {
 
     void remember_page(const KonfigModel::Snapshot& before);
     void show_history_entry(int row);
+    void load_history_entry(int row);
     void set_history_limit(int files);
     std::optional<ReportKonfigFile> last_file_;
 };

@@ -95,7 +95,10 @@ struct Options {
                            QStringLiteral("DATEI.pdf")};
     QCommandLineOption technician{QStringLiteral("technician"),
                                   QStringLiteral("report: der Techniker."), QStringLiteral("T")};
-    QCommandLineOption site{QStringLiteral("site"), QStringLiteral("report: die Anlage."),
+    QCommandLineOption site{QStringLiteral("site"),
+                            QStringLiteral("Die Anlage: steht bei jedem Eintrag im Verlauf "
+                                           "(read-konfig, send-konfig, compare, batch) und im "
+                                           "Servicebericht (report)."),
                             QStringLiteral("S")};
     QCommandLineOption note{QStringLiteral("note"), QStringLiteral("report: eine Notiz."),
                             QStringLiteral("N")};
@@ -166,6 +169,12 @@ bool fits_batch(CtlCommand c) {
            c == CtlCommand::ReadKonfig || c == CtlCommand::SendKonfig || c == CtlCommand::Compare;
 }
 
+// The commands whose configurations go into the history (batch: its lines').
+bool writes_history(CtlCommand c) {
+    return c == CtlCommand::ReadKonfig || c == CtlCommand::SendKonfig || c == CtlCommand::Compare ||
+           c == CtlCommand::Report || c == CtlCommand::Batch;
+}
+
 bool is_test(CtlCommand c) {
     return c == CtlCommand::SensorTest || c == CtlCommand::ReceptionTest;
 }
@@ -202,7 +211,7 @@ QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand
         {&o.retries, asks_once(c)},
         {&o.out, c == CtlCommand::Report},
         {&o.technician, c == CtlCommand::Report},
-        {&o.site, c == CtlCommand::Report},
+        {&o.site, writes_history(c)},
         {&o.note, c == CtlCommand::Report},
     };
     for (const Rule& r : rules)

@@ -51,6 +51,7 @@ CtlRun::CtlRun(Wsc32& sio, CtlOptions options, Io io)
       link_(session_.link()),
       retries_left_(options_.retries) {
     if (!options_.history.isEmpty()) session_.use_history(KonfigHistory(options_.history));
+    session_.set_site(options_.site);
     session_.keep_claimed_konfig(true);
     session_.set_listener(this);
 }
@@ -321,6 +322,8 @@ void CtlRun::take_line(std::size_t at) {
     options_.file = line.file;
     options_.verify = line.verify;
     options_.force = line.force;
+    // A line's own site, or the batch's.
+    session_.set_site(line.site.isEmpty() ? options_.site : line.site);
     retired_ = std::move(command_);
     command_ = make_command(options_.command, *this);
 }

@@ -72,6 +72,11 @@ bool is_special(const QString& path);
 // Anything by this name, a dangling link included.
 bool name_taken(const QString& path);
 void remove_file(const QString& path);
+// Creates PATH with the bytes only while no file of that name exists, in one
+// step with the test: EEXIST when something has the name, however new (a
+// link to nothing included). A write that fails takes the file away again.
+// 0 or the failure.
+int create_new_file(const QString& path, const QByteArray& bytes);
 
 // Why the last failed call of a QFileDevice failed; 0 when it was not told.
 int last_error();

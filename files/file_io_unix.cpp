@@ -122,6 +122,16 @@ void remove_file(const QString& path) {
     ::unlink(QFile::encodeName(path).constData());
 }
 
+int create_new_file(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int f = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (f < 0) return errno == EEXIST ? EEXIST : open_failure(errno, path);
+    int err = write_fd(f, bytes);
+    if (::close(f) != 0 && err == 0) err = errno;
+    if (err != 0) ::unlink(name.constData());
+    return err;
+}
+
 int last_error() {
     return errno;
 }

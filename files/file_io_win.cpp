@@ -131,6 +131,30 @@ void remove_file(const QString& path) {
     ::DeleteFileW(native(path).c_str());
 }
 
+// CREATE_NEW fails when anything has the name, as O_EXCL does.
+int create_new_file(const QString& path, const QByteArray& bytes) {
+    const HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const int err = last_error();
+        return err == EEXIST ? EEXIST : open_failure(err, path);
+    }
+    int err = write_failure();
+    qsizetype done = 0;
+    while (err == 0 && done < bytes.size()) {
+        const auto chunk = static_cast<DWORD>(std::min<qsizetype>(bytes.size() - done, 1 << 30));
+        DWORD written = 0;
+        if (!::WriteFile(h, bytes.constData() + done, chunk, &written, nullptr))
+            err = last_error();
+        else if (written == 0)
+            err = ENOSPC;
+        done += written;
+    }
+    if (!::CloseHandle(h) && err == 0) err = last_error();
+    if (err != 0) ::DeleteFileW(native(path).c_str());
+    return err;
+}
+
 // Qt reaches files through Win32 here, which tells its failures by
 // GetLastError, not errno.
 int last_error() {

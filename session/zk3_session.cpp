@@ -2,6 +2,8 @@
 
 #include "link/answer_watch.h"
 
+#include <QFileInfo>
+
 namespace {
 
 SessionListener nobody;
@@ -246,9 +248,11 @@ void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     if (keep_claimed_) keep(block, false);
     if (listener_->konfig_claimed(block)) return;
     listener_->konfig_received(texts);
-    if (!keep_claimed_) keep(block, false);
+    const KonfigCheck::Taken answer = check_.take(block);
+    // A read-back that goes onto the model came from the controller alone.
+    if (!keep_claimed_) keep(block, false, answer.taken || !spread_received_);
     // An answer to a comparison or a check leaves page and sensor_codes alone.
-    if (const KonfigCheck::Taken answer = check_.take(block); answer.taken) {
+    if (answer.taken) {
         if (answer.outcome) listener_->check_result(*answer.outcome);
         if (answer.late) listener_->check_late(*answer.late);
         return;
@@ -262,6 +266,7 @@ void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     }
     const KonfigSpread spread{texts, testing, model_.snapshot()};
     model_.load_fields(texts);
+    note_.konfig_file.clear();
     listener_->konfig_spread(spread);
 }
 
@@ -272,9 +277,15 @@ void Zk3Session::on_xcode(const T_tele_xcode& record) {
         listener_->test_row(SessionTest::Reception, reception_test_.rows_written() != rows);
 }
 
-void Zk3Session::keep(const konfig_block_t& block, bool sent) {
-    if (const auto failure = history_.keep_and_tell(block, sent, version_, now_()))
+void Zk3Session::keep(const konfig_block_t& block, bool sent, bool with_file) {
+    KonfigHistoryNote note = note_;
+    if (!with_file) note.konfig_file.clear();
+    if (const auto failure = history_.keep_and_tell(block, sent, version_, now_(), note))
         listener_->history_failed(*failure);
+}
+
+void Zk3Session::set_konfig_file(const QString& path) {
+    note_.konfig_file = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
 }
 
 // --- The link's news ---

@@ -187,6 +187,16 @@ class Zk3Session : private LinkListener {
     // Every block sent or received goes into the history; off without a folder.
     void use_history(KonfigHistory history) { history_ = std::move(history); }
     KonfigHistory& history() { return history_; }
+    // What the history's next entries are noted with. The site and the unit
+    // are this session's own (the window's starts without); the file is the
+    // one the configuration was loaded from or saved to, until a
+    // configuration read from the controller replaces the model.
+    void set_site(const QString& site) { note_.site = site.trimmed(); }
+    const QString& site() const { return note_.site; }
+    void set_unit(const QString& unit) { note_.unit = unit.trimmed(); }
+    const QString& unit() const { return note_.unit; }
+    void set_konfig_file(const QString& path);
+    const QString& konfig_file() const { return note_.konfig_file; }
     // zk3ctl keeps a configuration its own request claimed, too; the window
     // does not.
     void keep_claimed_konfig(bool on) { keep_claimed_ = on; }
@@ -202,7 +212,9 @@ class Zk3Session : private LinkListener {
     void on_sensor_status(const T_tele_get_sensorstatus& record);
     void on_konfig(const T_tele_get_konfig_ZK3& record);
     void on_xcode(const T_tele_xcode& record);
-    void keep(const konfig_block_t& block, bool sent);
+    // with_file: the block is the configuration file's (sent from it,
+    // compared with it, or saved to it), not only the controller's.
+    void keep(const konfig_block_t& block, bool sent, bool with_file = true);
     void step_sensor_test();
     SensorAsker sensor_asker() const;
 
@@ -227,6 +239,7 @@ class Zk3Session : private LinkListener {
     KonfigModel model_;
     sensor_codes_t sensor_codes_{};
     KonfigHistory history_;
+    KonfigHistoryNote note_;  // its sequence is the history's to give
     bool keep_claimed_ = false;
     bool spread_received_ = false;
     QString version_;

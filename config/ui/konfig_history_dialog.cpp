@@ -2,6 +2,7 @@
 
 #include "config/konfig_check.h"
 #include "config/ui/konfig_diff_dialog.h"
+#include "files/konfig_history.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -30,9 +31,15 @@ KonfigHistoryDialog::KonfigHistoryDialog(QWidget* parent) : QDialog(parent) {
     setAccessibleName(QStringLiteral("Verlauf der Konfigurationen"));
     auto* layout = new QHBoxLayout(this);
 
+    auto* left = new QVBoxLayout;
+    count = named(new QLabel, "HistoryCount", QString());
+    count->setTextFormat(Qt::PlainText);
+    left->addWidget(count);
     list = named(new QListWidget, "HistoryList", QStringLiteral("Konfigurationen im Verlauf"));
     list->setMinimumWidth(380);
-    layout->addWidget(list, 2);
+    list->setAlternatingRowColors(true);
+    left->addWidget(list, 1);
+    layout->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
     summary = named(new QLabel, "HistorySummary", QString());
@@ -76,15 +83,21 @@ KonfigHistoryDialog::KonfigHistoryDialog(QWidget* parent) : QDialog(parent) {
         if (list->currentRow() >= 0) emit load_requested(list->currentRow());
     });
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::close);
-    show_entries({});
+    show_entries({}, konfig_history_count_text(0, 0));
 }
 
-void KonfigHistoryDialog::show_entries(const QStringList& captions) {
+void KonfigHistoryDialog::show_entries(const std::vector<Row>& rows, const QString& count_text) {
+    count->setText(count_text);
+    count->setAccessibleName(count_text);
     list->clear();
-    list->addItems(captions);
+    for (const Row& row : rows) {
+        auto* item = new QListWidgetItem(row.caption, list);
+        item->setToolTip(row.details);
+        if (!row.readable) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    }
     load->setEnabled(false);
-    if (captions.isEmpty()) {
-        show_refusal(QStringLiteral("Der Verlauf ist leer."));
+    if (rows.empty()) {
+        show_refusal(count_text);
         return;
     }
     list->setCurrentRow(0);
@@ -97,6 +110,11 @@ void KonfigHistoryDialog::show_differences(const std::vector<KonfigDifference>& 
                          : QStringLiteral("%1 Unterschiede zur Seite:").arg(differences.size()));
     summary->setAccessibleName(summary->text());
     show_difference_rows(table, differences);
+}
+
+void KonfigHistoryDialog::show_unreadable(const QString& why) {
+    show_refusal(why);
+    load->setEnabled(false);
 }
 
 void KonfigHistoryDialog::show_refusal(const QString& why) {

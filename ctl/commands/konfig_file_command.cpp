@@ -9,6 +9,7 @@ std::optional<int> KonfigFileCommand::prepare() {
     if (const auto* failure = std::get_if<CtlFailure>(&loaded))
         return host_.refuse(failure->exit_code, failure->message);
     source_ = std::get<KonfigSource>(loaded);
+    host_.session().set_konfig_file(host_.file());
     if (!host_.json())
         for (const QString& line : konfig_not_carried_lines(source_.not_carried)) host_.out(line);
     return std::nullopt;

@@ -10,6 +10,7 @@
 std::optional<int> ReadKonfigCommand::prepare() {
     if (const auto refused = refused_target(host_.file(), host_.options().force, force_replaces()))
         return host_.refuse(ctl_exit::kFile, *refused);
+    host_.session().set_konfig_file(host_.file());
     return std::nullopt;
 }
 

@@ -969,10 +969,11 @@ TEST_F(CtlRunTest, HistoryKeepsTheBlocksOnTheLineAndListsThem) {
 
     CtlRig list;
     ASSERT_EQ(list.start({"--history", folder, "history"}), 0);
+    const QString from = QStringLiteral("  Datei: ") + QDir::toNativeSeparators(file);
     EXPECT_EQ(list.out, (QStringList{"16.12.2026 08:09:10  empfangen  ZK3 V1.07  " +
-                                         QDir::toNativeSeparators(kept[0].path),
+                                         QDir::toNativeSeparators(kept[0].path) + from,
                                      "16.12.2026 08:09:10  gesendet   ZK3 V1.07  " +
-                                         QDir::toNativeSeparators(kept[1].path)}));
+                                         QDir::toNativeSeparators(kept[1].path) + from}));
     EXPECT_TRUE(list.device->from_pc.empty());
     CtlRig json;
     ASSERT_EQ(json.start({"--history", folder, "--json", "history"}), 0);
