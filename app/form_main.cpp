@@ -78,6 +78,8 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     link_.on_line_event([this] { wake(); });
     session_.set_listener(this);
     session_.spread_received_konfig(true);
+    // The service report's own read is part of the visit's history too.
+    session_.keep_claimed_konfig(true);
 }
 
 TFormMain::~TFormMain() {
@@ -129,8 +131,7 @@ void TFormMain::connect_controls() {
         .file = [this] { return konfig_->last_file(); },
         .port =
             [this] {
-                return link_.connected() ? com_name(link_.port_nr()) + QStringLiteral("  ") +
-                                               port_name(link_, link_.port_nr())
+                return link_.connected() ? port_short_name(link_, link_.port_nr())
                                          : QStringLiteral("nicht verbunden");
             },
     };

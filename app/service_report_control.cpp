@@ -6,9 +6,11 @@
 #include "report/report_pdf.h"
 #include "session/zk3_session.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,8 +29,8 @@ ServiceReportControl::ServiceReportControl(QPushButton* button, Zk3Session& sess
       clock_(clock),
       sources_(std::move(sources)),
       reader_([this](ReportReader::Ask ask) { send(ask); }, clock) {
-    ask_fields = [this](const ReportFields& remembered) {
-        return ask_report_fields(button_->window(), remembered);
+    ask_fields = [this](const ReportFields& start, const QStringList& recent_sites) {
+        return ask_report_fields(button_->window(), start, recent_sites);
     };
     reader_.on_done = [this] { write(); };
     on_send_click(host_, session_.link(), button_, [this] { start(); });
@@ -36,23 +38,64 @@ ServiceReportControl::ServiceReportControl(QPushButton* button, Zk3Session& sess
 
 void ServiceReportControl::start() {
     if (reader_.running()) return;
-    ReportFields remembered;
-    if (settings_) remembered = {settings_->report_technician(), settings_->report_site(), {}};
-    const std::optional<ReportFields> fields = ask_fields(remembered);
+    const std::optional<ReportFields> fields = ask_until_complete();
     if (!fields) return;
-    static const FileDialogOptions pdf_dialog{QStringLiteral("pdf"), QString(),
-                                              QStringLiteral("PDF - Dateien (*.pdf)"), 1, true};
-    const std::optional<QString> chosen =
-        host_.ask_file(DialogFolder::Csv, pdf_dialog, BoxQueue::FileDialog::Save);
-    if (!chosen) return;
+    const std::optional<QString> path = ask_path(*fields);
+    if (!path || !may_write(*path)) return;
     fields_ = *fields;
-    if (settings_) {
-        settings_->set_report_technician(fields_.technician);
-        settings_->set_report_site(fields_.site);
-    }
-    path_ = *chosen;
+    path_ = *path;
+    remember(path_);
     button_->setEnabled(false);
     reader_.start();
+}
+
+// Asked again, with what was typed, until an empty Techniker or Anlage is
+// meant so.
+std::optional<ReportFields> ServiceReportControl::ask_until_complete() {
+    // Customer, order and unit stay for another report of this run; the note does not.
+    ReportFields start = fields_;
+    start.note.clear();
+    QStringList sites;
+    if (settings_) {
+        start.technician = settings_->report_technician();
+        start.site = settings_->report_site();
+        sites = settings_->report_sites();
+    }
+    for (;;) {
+        std::optional<ReportFields> fields = ask_fields(start, sites);
+        if (!fields) return std::nullopt;
+        const QString question = report_empty_fields_question(*fields);
+        if (question.isEmpty() || host_.boxes().ask(question)) return fields;
+        start = *fields;
+    }
+}
+
+std::optional<QString> ServiceReportControl::ask_path(const ReportFields& fields) {
+    // The question about replacing is the report's own: it names both files.
+    const FileDialogOptions pdf_dialog{QStringLiteral("pdf"),
+                                       QString(),
+                                       QStringLiteral("PDF - Dateien (*.pdf)"),
+                                       1,
+                                       false,
+                                       suggested_report_name(fields.site, clock_().day)};
+    return host_.ask_file(DialogFolder::Report, pdf_dialog, BoxQueue::FileDialog::Save);
+}
+
+// Both files are checked before the controller is asked anything.
+bool ServiceReportControl::may_write(const QString& pdf_path) {
+    if (const auto refused = refused_report_files(pdf_path, true, QString())) {
+        host_.boxes().error(*refused);
+        return false;
+    }
+    const QStringList existing = existing_report_files(pdf_path);
+    return existing.isEmpty() || host_.boxes().ask(report_replace_question(pdf_path, existing));
+}
+
+void ServiceReportControl::remember(const QString& pdf_path) {
+    if (!settings_) return;
+    settings_->set_report_technician(fields_.technician);
+    if (!fields_.site.isEmpty()) settings_->remember_report_site(fields_.site);
+    settings_->set_folder(DialogFolder::Report, QFileInfo(pdf_path).absolutePath());
 }
 
 void ServiceReportControl::send(ReportReader::Ask ask) {
@@ -86,33 +129,78 @@ void ServiceReportControl::write() {
     in.check = sources_.check();
     in.runs = sources_.runs();
     in.link = session_.link().figures().counts();
-    save_service_report(path_, in);
+    in.changes = visit_changes(session_.visit().konfigs());
+    if (const auto failed = save_service_report(path_, in)) {
+        host_.boxes().error(*failed);
+        return;
+    }
     host_.boxes().message(kSaved.arg(QDir::toNativeSeparators(path_)));
 }
 
-std::optional<ReportFields> ask_report_fields(QWidget* parent, const ReportFields& remembered) {
+QString report_empty_fields_question(const ReportFields& fields) {
+    const bool no_technician = fields.technician.trimmed().isEmpty();
+    const bool no_site = fields.site.trimmed().isEmpty();
+    if (no_technician && no_site) return QStringLiteral("Ohne Techniker und Anlage speichern?");
+    if (no_technician) return QStringLiteral("Ohne Techniker speichern?");
+    if (no_site) return QStringLiteral("Ohne Anlage speichern?");
+    return {};
+}
+
+QString report_replace_question(const QString& pdf_path, const QStringList& existing) {
+    QStringList names;
+    for (const QString& path : existing) names << QDir::toNativeSeparators(path);
+    return QStringLiteral(
+               "Der Servicebericht besteht aus %1 und %2 daneben. %3 gibt es schon. Ersetzen?")
+        .arg(QDir::toNativeSeparators(pdf_path), QFileInfo(report_json_path(pdf_path)).fileName(),
+             names.join(QStringLiteral(" und ")));
+}
+
+std::optional<ReportFields> ask_report_fields(QWidget* parent, const ReportFields& start,
+                                              const QStringList& recent_sites) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("Servicebericht"));
     dialog.setWindowTitle(QStringLiteral("Servicebericht"));
     auto* form = new QFormLayout(&dialog);
-    auto* technician = new QLineEdit(remembered.technician);
-    technician->setObjectName(QStringLiteral("SB_Techniker"));
-    technician->setAccessibleName(QStringLiteral("Techniker"));
-    auto* site = new QLineEdit(remembered.site);
-    site->setObjectName(QStringLiteral("SB_Anlage"));
-    site->setAccessibleName(QStringLiteral("Anlage"));
-    auto* note = new QPlainTextEdit;
-    note->setObjectName(QStringLiteral("SB_Notiz"));
-    note->setAccessibleName(QStringLiteral("Notiz"));
-    note->setTabChangesFocus(true);
-    form->addRow(QStringLiteral("Techniker"), technician);
-    form->addRow(QStringLiteral("Anlage"), site);
-    form->addRow(QStringLiteral("Notiz"), note);
+    const auto line = [form](const char* name, const QString& label, const QString& text) {
+        auto* edit = new QLineEdit(text);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(label);
+        form->addRow(label, edit);
+        return edit;
+    };
+    const auto lines = [form](const char* name, const QString& label, const QString& text) {
+        auto* edit = new QPlainTextEdit(text);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(label);
+        edit->setTabChangesFocus(true);
+        // An address of a few lines in sight.
+        edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 4 + 12);
+        form->addRow(label, edit);
+        return edit;
+    };
+    QLineEdit* technician = line("SB_Techniker", QStringLiteral("Techniker"), start.technician);
+    auto* recent = new QComboBox;
+    recent->setObjectName(QStringLiteral("SB_Anlage_zuletzt"));
+    recent->setAccessibleName(QStringLiteral("Letzte Anlagen"));
+    recent->addItem(QString());
+    for (const QString& site : recent_sites) recent->addItem(site.section(u'\n', 0, 0), site);
+    recent->setEnabled(!recent_sites.isEmpty());
+    form->addRow(QStringLiteral("Letzte Anlagen"), recent);
+    QPlainTextEdit* site = lines("SB_Anlage", QStringLiteral("Anlage"), start.site);
+    QObject::connect(recent, &QComboBox::activated, site, [recent, site](int index) {
+        if (index > 0) site->setPlainText(recent->itemData(index).toString());
+    });
+    QLineEdit* customer = line("SB_Kunde", QStringLiteral("Kunde"), start.customer);
+    QLineEdit* order = line("SB_Auftrag", QStringLiteral("Auftrag"), start.order);
+    QLineEdit* unit = line("SB_Seriennr", QStringLiteral("Seriennr./Inventarnr."), start.unit);
+    QPlainTextEdit* note = lines("SB_Notiz", QStringLiteral("Notiz"), start.note);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(480, 0)));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return ReportFields{technician->text().trimmed(), site->text().trimmed(),
-                        note->toPlainText().trimmed()};
+    return ReportFields{technician->text().trimmed(),  site->toPlainText().trimmed(),
+                        note->toPlainText().trimmed(), customer->text().trimmed(),
+                        order->text().trimmed(),       unit->text().trimmed()};
 }

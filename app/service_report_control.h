@@ -1,12 +1,13 @@
 #pragma once
 // The window's face of the service report: "Servicebericht…" asks for the
-// technician, the site and a note, reads the controller afresh and writes
-// the PDF with its JSON beside it.
+// visit's fields and where the report goes, checks both files, reads the
+// controller afresh and writes the PDF with its JSON beside it.
 
 #include "report/report_reader.h"
 #include "report/service_report.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -31,11 +32,14 @@ class ServiceReportControl {
     ServiceReportControl(QPushButton* button, Zk3Session& session, PageHost& host, Clock clock,
                          Sources sources);
 
-    // Technician and site are remembered here; without, only for the run.
+    // Technician, the last sites and the folder are remembered here;
+    // without, only for the run.
     void use_settings(Settings& settings) { settings_ = &settings; }
-    // Asks for the fields; nothing when cancelled. A dialog of the window
-    // unless a test puts its own.
-    std::function<std::optional<ReportFields>(const ReportFields& remembered)> ask_fields;
+    // Asks for the fields, starting from those given; nothing when
+    // cancelled. A dialog of the window unless a test puts its own.
+    std::function<std::optional<ReportFields>(const ReportFields& start,
+                                              const QStringList& recent_sites)>
+        ask_fields;
 
     void start();
     void tick();
@@ -50,6 +54,10 @@ class ServiceReportControl {
     static const QString kSaved;
 
   private:
+    std::optional<ReportFields> ask_until_complete();
+    std::optional<QString> ask_path(const ReportFields& fields);
+    bool may_write(const QString& pdf_path);
+    void remember(const QString& pdf_path);
     void send(ReportReader::Ask ask);
     void write();
 
@@ -64,5 +72,12 @@ class ServiceReportControl {
     QString path_;
 };
 
-// The window's dialog for the three fields.
-std::optional<ReportFields> ask_report_fields(QWidget* parent, const ReportFields& remembered);
+// "Ohne Techniker speichern?" and its kin for the fields left empty; empty
+// when both are given.
+QString report_empty_fields_question(const ReportFields& fields);
+// The question before replacing: it names both files, and which exist.
+QString report_replace_question(const QString& pdf_path, const QStringList& existing);
+
+// The window's dialog for the fields.
+std::optional<ReportFields> ask_report_fields(QWidget* parent, const ReportFields& start,
+                                              const QStringList& recent_sites);

@@ -15,8 +15,15 @@ const QString kPort = QStringLiteral("connection/port");
 const QString kAutomatisch = QStringLiteral("Automatisch");
 
 QString folder_key(DialogFolder dialog) {
-    return dialog == DialogFolder::Konfig ? QStringLiteral("folders/konfig")
-                                          : QStringLiteral("folders/csv");
+    switch (dialog) {
+        case DialogFolder::Konfig:
+            return QStringLiteral("folders/konfig");
+        case DialogFolder::Csv:
+            break;
+        case DialogFolder::Report:
+            return QStringLiteral("folders/report");
+    }
+    return QStringLiteral("folders/csv");
 }
 
 QString option_key(Option option) {
@@ -117,6 +124,22 @@ QString Settings::report_site() const {
 void Settings::set_report_site(const QString& site) {
     settings_->setValue(QStringLiteral("report/site"), site);
     sync();
+}
+
+QStringList Settings::report_sites() const {
+    const QVariant v = settings_->value(QStringLiteral("report/sites"));
+    // An INI file gives a list of one back as its text.
+    if (v.typeId() == QMetaType::QString) return {v.toString()};
+    return v.typeId() == QMetaType::QStringList ? v.toStringList() : QStringList();
+}
+
+void Settings::remember_report_site(const QString& site) {
+    QStringList sites = report_sites();
+    sites.removeAll(site);
+    sites.prepend(site);
+    while (sites.size() > kReportSites) sites.removeLast();
+    settings_->setValue(QStringLiteral("report/sites"), sites);
+    set_report_site(site);
 }
 
 QString Settings::port() const {

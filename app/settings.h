@@ -5,12 +5,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class QSettings;
 
-enum class DialogFolder { Konfig, Csv };
+enum class DialogFolder { Konfig, Csv, Report };
 
 // Check boxes whose state is kept: "Nach dem Senden prüfen", the log panes'
 // times and hex.
@@ -48,6 +49,11 @@ class Settings {
     void set_report_technician(const QString& name);
     QString report_site() const;
     void set_report_site(const QString& site);
+    // The sites of the last service reports, the latest first, each once.
+    static constexpr int kReportSites = 10;
+    QStringList report_sites() const;
+    // Puts the site first among them (and as report_site).
+    void remember_report_site(const QString& site);
 
     // As QWidget::saveGeometry gives it; empty when none.
     QByteArray window_geometry() const;

@@ -15,18 +15,9 @@ QString iso_date(const Timestamp& when) {
 }
 
 QJsonObject sensor_json(const SensorView& view, const Timestamp& when) {
-    QJsonObject o{{QStringLiteral("date"), iso_date(when)},
-                  {QStringLiteral("time"), when.time},
-                  {QStringLiteral("wind_direction"), view.WR},
-                  {QStringLiteral("wind_speed"), view.values.wind_speed}};
-    // Each facade's brightness at its three levels.
-    for (int z = 0; z < kKonfigZones; ++z)
-        o.insert(QStringLiteral("sun_") + row_abbreviation(z).toLower(),
-                 view.values.sun[static_cast<std::size_t>(z / 3)]);
-    static const std::array<const char*, 5> reports = {"rain", "service_north", "service_east",
-                                                       "service_south", "service_west"};
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        o.insert(QLatin1String(reports[i]), view.values.reported(i));
+    QJsonObject o = sensor_values_json(view);
+    o.insert(QStringLiteral("date"), iso_date(when));
+    o.insert(QStringLiteral("time"), when.time);
     return o;
 }
 

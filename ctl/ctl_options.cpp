@@ -43,10 +43,18 @@ const QString kDescription = QStringLiteral(
     "Schritt;\n"
     "                              Exit-Status 0, wenn jeder Schritt bestanden ist, "
     "sonst 1\n"
-    "  report --out DATEI.pdf [--technician T --site S --note N]\n"
+    "  report --out DATEI.pdf [--technician T --site S --customer K --order A --note N]\n"
     "                              der Servicebericht als PDF, daneben als JSON; "
     "Exit-Status 3,\n"
-    "                              wenn eine Abfrage ohne Antwort blieb\n\n"
+    "                              wenn eine Abfrage ohne Antwort blieb. Die Änderungen "
+    "nennt er\n"
+    "                              nur mit --history: der Besuch sind die Einträge dort mit "
+    "derselben\n"
+    "                              --site vom selben Tag, in ihrer Reihenfolge; geben Sie "
+    "--site\n"
+    "                              bei jedem read-konfig und send-konfig des Besuchs an. "
+    "Ohne --history:\n"
+    "                              \"Änderungen: nicht erfasst\"\n\n"
     "Exit-Status:\n"
     "  0  erledigt\n"
     "  1  das ZK3 ist anderer Meinung: Unterschiede, NAK oder BUSY\n"
@@ -102,6 +110,11 @@ struct Options {
                             QStringLiteral("S")};
     QCommandLineOption note{QStringLiteral("note"), QStringLiteral("report: eine Notiz."),
                             QStringLiteral("N")};
+    QCommandLineOption customer{QStringLiteral("customer"), QStringLiteral("report: der Kunde."),
+                                QStringLiteral("K")};
+    QCommandLineOption order{QStringLiteral("order"),
+                             QStringLiteral("report: der Auftrag (Auftrags- oder Jobnummer)."),
+                             QStringLiteral("A")};
     QCommandLineOption duration{
         QStringLiteral("duration"),
         QStringLiteral("Laufzeit der Tests und von monitor, z. B. 90s, 15m, 8h, 1h30m; "
@@ -124,15 +137,16 @@ struct Options {
 
     // Every option but --history, which may stand more than once.
     QList<const QCommandLineOption*> once() const {
-        return {&help,    &version, &port,       &json,     &trace,    &force,
-                &append,  &verify,  &csv,        &interval, &duration, &timeout,
-                &retries, &out,     &technician, &site,     &note};
+        return {&help,       &version, &port,     &json,     &trace,   &force,   &append,
+                &verify,     &csv,     &interval, &duration, &timeout, &retries, &out,
+                &technician, &site,    &note,     &customer, &order};
     }
 
     void add_to(QCommandLineParser& parser) const {
         parser.setApplicationDescription(kDescription);
-        parser.addOptions({help, version, port, json, trace, history, timeout, retries, force,
-                           append, verify, csv, interval, duration, out, technician, site, note});
+        parser.addOptions({help,    version,    port,   json,   trace,    history,  timeout,
+                           retries, force,      append, verify, csv,      interval, duration,
+                           out,     technician, site,   note,   customer, order});
         parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
         parser.addPositionalArgument(QStringLiteral("DATEI"),
                                      QStringLiteral("Die Konfigurationsdatei."),
@@ -213,6 +227,8 @@ QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand
         {&o.technician, c == CtlCommand::Report},
         {&o.site, writes_history(c)},
         {&o.note, c == CtlCommand::Report},
+        {&o.customer, c == CtlCommand::Report},
+        {&o.order, c == CtlCommand::Report},
     };
     for (const Rule& r : rules)
         if (parser.isSet(*r.option) && !r.allowed)
@@ -336,6 +352,8 @@ void take_values(const Reading& r, CtlOptions& out) {
     out.technician = parser.value(r.o.technician);
     out.site = parser.value(r.o.site);
     out.note = parser.value(r.o.note);
+    out.customer = parser.value(r.o.customer);
+    out.order = parser.value(r.o.order);
 }
 
 }  // namespace

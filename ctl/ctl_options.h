@@ -52,10 +52,12 @@ struct CtlOptions {
     std::optional<int> timeout_ms;  // the wait for each answer; none: as the window waits
     int retries = 0;                // requests asked again after a lost or broken answer
     QString error;                  // why the line cannot be used; empty when it can
-    // report: --technician, --site, --note
+    // report: --technician, --site, --note, --customer, --order
     QString technician;
     QString site;
     QString note;
+    QString customer;
+    QString order;
 
     bool runs() const { return error.isEmpty() && !help && !version; }
 };

@@ -5,6 +5,7 @@
 #include "files/file_io.h"
 #include "files/frame_trace.h"
 #include "files/text_file.h"
+#include "report/service_report.h"
 #include "session/link_texts.h"
 
 #include <QDir>
@@ -125,6 +126,8 @@ std::optional<int> CtlRun::open_trace() {
     if (options_.trace.isEmpty()) return std::nullopt;
     QStringList named{batch_.empty() ? options_.file : batch_file_};
     for (const BatchLine& line : batch_) named << line.options.file;
+    // The report's JSON beside its PDF.
+    if (options_.command == CtlCommand::Report) named << report_json_path(options_.file);
     for (const QString& other : named) {
         if (other.isEmpty() || other == u'-' || !file_io::same_file(options_.trace, other))
             continue;

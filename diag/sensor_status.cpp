@@ -62,3 +62,17 @@ QString sensor_csv_row(const SensorView& view, const Timestamp& when) {
     fields << csv_date(when.date, when.day) << when.time;
     return fields.join(u';');
 }
+
+QJsonObject sensor_values_json(const SensorView& view) {
+    QJsonObject o{{QStringLiteral("wind_direction"), view.WR},
+                  {QStringLiteral("wind_speed"), view.values.wind_speed}};
+    // Each facade's brightness at its three levels.
+    for (int z = 0; z < kKonfigZones; ++z)
+        o.insert(QStringLiteral("sun_") + row_abbreviation(z).toLower(),
+                 view.values.sun[static_cast<std::size_t>(z / 3)]);
+    static const std::array<const char*, 5> reports = {"rain", "service_north", "service_east",
+                                                       "service_south", "service_west"};
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        o.insert(QLatin1String(reports[i]), view.values.reported(i));
+    return o;
+}

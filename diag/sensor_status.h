@@ -5,6 +5,7 @@
 #include "link/konvert.h"
 #include "link/telegramme.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <array>
@@ -43,6 +44,9 @@ struct SensorView {
 };
 
 SensorView make_sensor_view(const T_tele_get_sensorstatus& record);
+// The readings as zk3ctl's JSON names them: wind_direction, wind_speed,
+// sun_no ... sun_wu, rain, service_north ... service_west.
+QJsonObject sensor_values_json(const SensorView& view);
 
 // 21 fields joined by ";".
 QString sensor_csv_header();

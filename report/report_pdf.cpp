@@ -1,16 +1,72 @@
 #include "report/report_pdf.h"
 
-#include "files/text_file.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace {
+
+// A text as HTML with its own line breaks kept.
+QString html_text(const QString& text) {
+    return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+}
+
+QString heading_html(const ReportSection& s) {
+    switch (s.kind) {
+        case ReportSection::Kind::Title:
+            return QStringLiteral("<h1>") + html_text(s.title) + QStringLiteral("</h1>");
+        case ReportSection::Kind::Appendix:
+            return QStringLiteral("<h2 style=\"page-break-before: always;\">") +
+                   html_text(s.title) + QStringLiteral("</h2>");
+        case ReportSection::Kind::Part:
+        case ReportSection::Kind::Signatures:
+            break;
+    }
+    return QStringLiteral("<h2 style=\"margin-top: 10pt;\">") + html_text(s.title) +
+           QStringLiteral("</h2>");
+}
+
+QString paragraphs_html(const QStringList& lines, bool signatures) {
+    QString h;
+    for (const QString& line : lines) {
+        if (signatures)
+            h += QStringLiteral("<p><br><br>") + html_text(line) +
+                 QStringLiteral(": ________________________________________</p>");
+        else
+            h += QStringLiteral("<p>") + html_text(line) + QStringLiteral("</p>");
+    }
+    return h;
+}
+
+QString table_html(const std::vector<QStringList>& table) {
+    // Codes and figures stay on one line; a longer text wraps in its cell.
+    constexpr int kShortCell = 32;
+    QString h = QStringLiteral(
+        "<table border=\"0.5\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-color: "
+        "#808080; border-style: solid; margin-top: 3pt; margin-bottom: 3pt;\">");
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const QString cell_tag = r == 0 ? QStringLiteral("th") : QStringLiteral("td");
+        // The header row comes again on the next page.
+        if (r == 0) h += QStringLiteral("<thead>");
+        h += QStringLiteral("<tr>");
+        for (const QString& cell : table[r]) {
+            const QString style = cell.size() <= kShortCell
+                                      ? QStringLiteral(" style=\"white-space: nowrap;\"")
+                                      : QString();
+            h += u'<' + cell_tag + style + u'>' + html_text(cell) + QStringLiteral("</") +
+                 cell_tag + u'>';
+        }
+        h += QStringLiteral("</tr>");
+        if (r == 0) h += QStringLiteral("</thead>");
+    }
+    return h + QStringLiteral("</table>");
+}
 
 QString html_of(const std::vector<ReportSection>& sections) {
     QString h = QStringLiteral(
@@ -21,41 +77,12 @@ QString html_of(const std::vector<ReportSection>& sections) {
         "th { background-color: #e4e4e4; text-align: left; font-size: 8pt; }"
         "td { font-size: 8pt; }"
         "</style></head><body>");
-    bool first = true;
     for (const ReportSection& s : sections) {
-        const bool signature = &s == &sections.back();
-        h += (first ? QStringLiteral("<h1>") : QStringLiteral("<h2 style=\"margin-top: 10pt;\">")) +
-             s.title.toHtmlEscaped() + (first ? QStringLiteral("</h1>") : QStringLiteral("</h2>"));
-        first = false;
-        const auto paragraphs = [&h, signature](const QStringList& lines) {
-            for (const QString& line : lines) {
-                if (signature)
-                    h += QStringLiteral("<p><br><br>") + line.toHtmlEscaped() +
-                         QStringLiteral(": ________________________________________</p>");
-                else
-                    h += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
-            }
-        };
-        paragraphs(s.lines);
-        if (!s.table.empty()) {
-            h += QStringLiteral(
-                "<table border=\"0.5\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-color: "
-                "#808080; border-style: solid; margin-top: 3pt; margin-bottom: 3pt;\">");
-            for (std::size_t r = 0; r < s.table.size(); ++r) {
-                const QString cell_tag = r == 0 ? QStringLiteral("th") : QStringLiteral("td");
-                // The header row comes again on the next page.
-                if (r == 0) h += QStringLiteral("<thead>");
-                h += QStringLiteral("<tr>");
-                // Short values only: a cell never wraps.
-                for (const QString& cell : s.table[r])
-                    h += u'<' + cell_tag + QStringLiteral(" style=\"white-space: nowrap;\">") +
-                         cell.toHtmlEscaped() + QStringLiteral("</") + cell_tag + u'>';
-                h += QStringLiteral("</tr>");
-                if (r == 0) h += QStringLiteral("</thead>");
-            }
-            h += QStringLiteral("</table>");
-        }
-        paragraphs(s.after);
+        const bool signatures = s.kind == ReportSection::Kind::Signatures;
+        if (!s.title.isEmpty()) h += heading_html(s);
+        h += paragraphs_html(s.lines, signatures);
+        if (!s.table.empty()) h += table_html(s.table);
+        h += paragraphs_html(s.after, false);
     }
     return h + QStringLiteral("</body></html>");
 }
@@ -82,6 +109,10 @@ QByteArray report_pdf_bytes(const QString& title, const std::vector<ReportSectio
     font.setStyleStrategy(QFont::PreferNoShaping);
     doc.setDefaultFont(font);
     doc.setDocumentMargin(0);
+    // A long word (an address typed without blanks) wraps too, inside the page.
+    QTextOption wrapping = doc.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(wrapping);
     const QRectF area = pdf.pageLayout().paintRectPixels(pdf.resolution());
     const qreal footer = 8.0 / 25.4 * pdf.resolution();
     const QSizeF page(area.width(), area.height() - footer);
@@ -92,24 +123,30 @@ QByteArray report_pdf_bytes(const QString& title, const std::vector<ReportSectio
     QFont small = font;
     small.setPointSizeF(8);
     const int pages = doc.pageCount();
+    const QFontMetricsF metrics(small, &pdf);
     for (int i = 0; i < pages; ++i) {
         if (i > 0) pdf.newPage();
         painter.save();
         painter.translate(0, -i * page.height());
-        doc.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+        // A line that begins where this page ends belongs to the next one.
+        doc.drawContents(&painter, QRectF(0, i * page.height(), page.width(), page.height() - 1));
         painter.restore();
         painter.setFont(small);
         const QRectF foot(0, area.height() - footer * 0.7, area.width(), footer * 0.7);
-        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, title);
-        painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
-                         QStringLiteral("Seite %1 von %2").arg(i + 1).arg(pages));
+        const QString number = QStringLiteral("Seite %1 von %2").arg(i + 1).arg(pages);
+        // The title gives way to the page number, never runs into it.
+        const qreal room = area.width() - metrics.horizontalAdvance(number) - metrics.height();
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom,
+                         metrics.elidedText(title, Qt::ElideRight, room));
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom, number);
     }
     painter.end();
     return bytes;
 }
 
-void save_service_report(const QString& pdf_path, const ReportInput& input) {
-    const QString title = report_title(input);
-    write_file_bytes(pdf_path, report_pdf_bytes(title, report_sections(input)));
-    save_report_json(pdf_path, input);
+std::optional<QString> save_service_report(const QString& pdf_path, const ReportInput& input,
+                                           const RenameFile& rename) {
+    const QByteArray pdf = report_pdf_bytes(report_title(input), report_sections(input));
+    return write_file_pair({report_json_path(pdf_path), report_json_bytes(input)}, {pdf_path, pdf},
+                           rename);
 }

@@ -3,11 +3,16 @@
 // own QPdfWriter (no Qt Print Support, which the Windows build lacks). It
 // needs a QGuiApplication.
 
-#include "files/file_errors.h"
+#include "files/file_pair.h"
 #include "report/service_report.h"
 
 #include <QByteArray>
 
+#include <optional>
+
 QByteArray report_pdf_bytes(const QString& title, const std::vector<ReportSection>& sections);
-// The PDF and the JSON beside it, each written whole; raises EInOutError.
-void save_service_report(const QString& pdf_path, const ReportInput& input);
+// The PDF and the JSON beside it, written as one (see write_file_pair):
+// nothing when both are in place, otherwise the message naming the file.
+// Check both names with refused_report_files first.
+std::optional<QString> save_service_report(const QString& pdf_path, const ReportInput& input,
+                                           const RenameFile& rename = rename_file);

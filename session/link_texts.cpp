@@ -23,6 +23,11 @@ QString port_name(const LinkSession& link, std::int32_t port) {
     return path.isEmpty() || path == com ? com : com + QStringLiteral(" (") + path + u')';
 }
 
+QString port_short_name(const LinkSession& link, std::int32_t port) {
+    const QString path = link.port_path(port);
+    return path.isEmpty() ? com_name(port) : path;
+}
+
 QString port_entry_text(const PortInfo& port) {
     QStringList known;
     for (const QString& s : {port.description, port.manufacturer})

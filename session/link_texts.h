@@ -13,6 +13,8 @@
 QString link_status_text(const LinkCounts& counts);
 // The port's name for people: COMn, and its device path where it has one.
 QString port_name(const LinkSession& link, std::int32_t port);
+// The port once, for a report: its device path where it has one, else COMn.
+QString port_short_name(const LinkSession& link, std::int32_t port);
 // "COM3  /dev/ttyUSB0  FT232R USB UART, FTDI, Nr. A1B2": what is known of a port.
 QString port_entry_text(const PortInfo& port);
 // Said for a port that another program has open; port_name as

@@ -65,7 +65,10 @@ void Zk3Session::set_listener(SessionListener* listener) {
 
 void Zk3Session::install_hooks() {
     const auto reply = [this](ShortReply r) {
-        return [this, r](bool) { listener_->guard([&] { listener_->short_reply(r); }); };
+        return [this, r](bool) {
+            note_reply(r);
+            listener_->guard([&] { listener_->short_reply(r); });
+        };
     };
     link_.install_hooks({
         .hook_nak = reply(ShortReply::Nak),
@@ -175,6 +178,7 @@ void Zk3Session::request_for_report(ReportReader::Ask ask) {
 
 void Zk3Session::send_konfig(const konfig_block_t& block) {
     link_.sender().tele_set_konfig_ZK3(block);
+    visit_.sent(block);
     keep(block, true);
 }
 
@@ -245,6 +249,7 @@ void Zk3Session::on_sensor_status(const T_tele_get_sensorstatus& record) {
 void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const konfig_block_t block = received_block(record);
     const std::array<QString, 96> texts = konfig_texts(block);
+    visit_.received(block);
     if (keep_claimed_) keep(block, false);
     if (listener_->konfig_claimed(block)) return;
     listener_->konfig_received(texts);
@@ -275,6 +280,11 @@ void Zk3Session::on_xcode(const T_tele_xcode& record) {
     const std::uint64_t rows = reception_test_.rows_written();
     if (reception_test_.hook_xcode(record, sensor_codes_))
         listener_->test_row(SessionTest::Reception, reception_test_.rows_written() != rows);
+}
+
+void Zk3Session::note_reply(ShortReply reply) {
+    if (reply == ShortReply::Ack) visit_.acknowledged();
+    if (reply == ShortReply::Nak || reply == ShortReply::Busy) visit_.refused();
 }
 
 void Zk3Session::keep(const konfig_block_t& block, bool sent, bool with_file) {

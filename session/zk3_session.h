@@ -17,6 +17,7 @@
 #include "link/link_session.h"
 #include "link/monotonic.h"
 #include "report/report_reader.h"
+#include "report/visit_konfigs.h"
 
 #include <QDateTime>
 #include <QString>
@@ -181,6 +182,9 @@ class Zk3Session : private LinkListener {
     // The configuration page's state: the window's page shows it.
     KonfigModel& model() { return model_; }
     const sensor_codes_t& sensor_codes() const { return sensor_codes_; }
+    // Every configuration that came and went in this session, with the
+    // controller's answer to each send: what the service report says changed.
+    const VisitKonfigs& visit() const { return visit_; }
     // The version the controller answered last, for the history's names.
     const QString& version() const { return version_; }
 
@@ -197,8 +201,8 @@ class Zk3Session : private LinkListener {
     const QString& unit() const { return note_.unit; }
     void set_konfig_file(const QString& path);
     const QString& konfig_file() const { return note_.konfig_file; }
-    // zk3ctl keeps a configuration its own request claimed, too; the window
-    // does not.
+    // A configuration an owner's own request claimed (the service report's)
+    // is kept in the history too.
     void keep_claimed_konfig(bool on) { keep_claimed_ = on; }
     // A configuration read from the controller goes onto the model: the
     // window's page shows it; zk3ctl writes it to a file instead.
@@ -215,6 +219,7 @@ class Zk3Session : private LinkListener {
     // with_file: the block is the configuration file's (sent from it,
     // compared with it, or saved to it), not only the controller's.
     void keep(const konfig_block_t& block, bool sent, bool with_file = true);
+    void note_reply(ShortReply reply);
     void step_sensor_test();
     SensorAsker sensor_asker() const;
 
@@ -240,6 +245,7 @@ class Zk3Session : private LinkListener {
     sensor_codes_t sensor_codes_{};
     KonfigHistory history_;
     KonfigHistoryNote note_;  // its sequence is the history's to give
+    VisitKonfigs visit_;
     bool keep_claimed_ = false;
     bool spread_received_ = false;
     QString version_;

@@ -50,7 +50,12 @@ std::unique_ptr<Command> make_command(CtlCommand command, CommandHost& host) {
             return std::make_unique<SensorCheckCommand>(host);
         case CtlCommand::Report:
             return std::make_unique<ReportCommand>(host, o.file,
-                                                   ReportFields{o.technician, o.site, o.note});
+                                                   ReportFields{.technician = o.technician,
+                                                                .site = o.site,
+                                                                .note = o.note,
+                                                                .customer = o.customer,
+                                                                .order = o.order,
+                                                                .unit = {}});
         case CtlCommand::Batch:
             break;
     }

@@ -2,11 +2,29 @@
 
 #include "ctl/ctl_options.h"
 #include "files/file_errors.h"
+#include "files/text_file.h"
 #include "program_version.h"
 #include "report/report_pdf.h"
 #include "session/link_texts.h"
 
 #include <QJsonArray>
+
+namespace {
+
+// SCRATCH: until the history reads its own entries.
+std::optional<konfig_block_t> read_history_block(const QString& path) {
+    try {
+        const QStringList fields = read_first_line(path).split(u';');
+        if (fields.size() != 96) return std::nullopt;
+        konfig_block_t block{};
+        for (int i = 0; i < 96; ++i) block[static_cast<std::size_t>(i)] = fields[i].toInt();
+        return block;
+    } catch (const EInOutError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 ReportCommand::ReportCommand(CommandHost& host, QString pdf_path, ReportFields fields)
     : Command(host),
@@ -18,9 +36,29 @@ ReportCommand::ReportCommand(CommandHost& host, QString pdf_path, ReportFields f
 }
 
 std::optional<int> ReportCommand::prepare() {
-    if (const auto refused = refused_target(path_, host_.options().force, force_replaces()))
+    if (const auto refused = refused_report_files(path_, host_.options().force, force_replaces()))
         return host_.refuse(ctl_exit::kFile, *refused);
     return std::nullopt;
+}
+
+// The visit is what the history holds of this site today, the report's own
+// read last; without a history nothing of it was kept.
+VisitChanges ReportCommand::visit_changes_kept() const {
+    KonfigHistory& history = host_.session().history();
+    if (!history.on()) return {};
+    VisitKonfigs visit;
+    const QDate today = host_.now().date();
+    const std::vector<KonfigHistoryEntry> entries = history.list();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if (e->when.date() != today) continue;
+        const std::optional<konfig_block_t> block = read_history_block(e->path);
+        if (!block) continue;
+        if (e->sent)
+            visit.sent(*block);
+        else
+            visit.received(*block);
+    }
+    return visit_changes(visit.konfigs());
 }
 
 void ReportCommand::begin() {
@@ -37,13 +75,12 @@ void ReportCommand::write() {
     in.made = host_.stamp();
     in.fields = fields_;
     in.tool_version = QStringLiteral(ZK3_VERSION);
-    in.port = com_name(link.port_nr()) + QStringLiteral("  ") + port_name(link, link.port_nr());
+    in.port = port_short_name(link, link.port_nr());
     in.readings = reader_.readings();
     in.link = link.figures().counts();
-    try {
-        save_service_report(path_, in);
-    } catch (const EInOutError& e) {
-        host_.finish(ctl_exit::kFile, path_ + QStringLiteral(": ") + e.message() + u'.');
+    in.changes = visit_changes_kept();
+    if (const auto failed = save_service_report(path_, in)) {
+        host_.finish(ctl_exit::kFile, *failed);
         return;
     }
     const ReportReadings& r = in.readings;

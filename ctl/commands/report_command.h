@@ -1,8 +1,8 @@
 #pragma once
 // zk3ctl report --out FILE.pdf: the service report without a window, read
-// as the window reads it, with the JSON beside the PDF. Exit 0 when every
-// read was answered, 3 when one was not (the report says so), 4 when a file
-// cannot be written.
+// as the window reads it, with the JSON beside the PDF. Both files are
+// checked before anything is asked. Exit 0 when every read was answered, 3
+// when one was not (the report says so), 4 when a file cannot be written.
 
 #include "ctl/commands/command.h"
 #include "report/report_reader.h"
@@ -24,6 +24,7 @@ class ReportCommand : public Command {
 
   private:
     void write();
+    VisitChanges visit_changes_kept() const;
 
     QString path_;
     ReportFields fields_;

@@ -18,6 +18,14 @@
 
 namespace {
 
+ReportFields fields(const char* technician, const char* site, const char* note) {
+    ReportFields f;
+    f.technician = QString::fromUtf8(technician);
+    f.site = QString::fromUtf8(site);
+    f.note = QString::fromUtf8(note);
+    return f;
+}
+
 class ServiceReportFormTest : public ConnectedFormTest {
   protected:
     QTemporaryDir dir;
@@ -25,7 +33,8 @@ class ServiceReportFormTest : public ConnectedFormTest {
     QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
 
     void make_report(const ReportFields& fields) {
-        peer(form).report().ask_fields = [this, fields](const ReportFields& remembered) {
+        peer(form).report().ask_fields = [this, fields](const ReportFields& remembered,
+                                                        const QStringList&) {
             asked_with = remembered;
             return std::optional<ReportFields>(fields);
         };
@@ -46,8 +55,7 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "Servicebericht…");
 
-    make_report({QStringLiteral("Erika Muster"), QStringLiteral("Schule Süd"),
-                 QStringLiteral("nur heute")});
+    make_report(fields("Erika Muster", "Schule Süd", "nur heute"));
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{QStringLiteral("Der Servicebericht wurde gespeichert: ") +
                                    QDir::toNativeSeparators(pdf)});
@@ -65,11 +73,10 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     if (text) {
         const QString& t = *text;
         for (const char* expected :
-             {"Techniker:ErikaMuster", "Anlage:SchuleSüd", "Notiz:nurheute",
-              "ProgrammversionderZK3:ZK3V1.07", "Code1:FlashFehler",
-              "NONordOben+-----u00JaJa50510Ja40", "RERegenExtra----++u00Ja",
-              "SWSturmAlleFassaden:55km/h,aktiv:Ja", "Sensorwerte",
-              "Sensorprüfungnichtdurchgeführt", "DauertestsdieserSitzungkeine"})
+             {"Techniker:ErikaMuster", "Anlage:SchuleSüd", "Notiznurheute", "Steuerung:ZK3V1.07",
+              "Fehlerspeicher:FlashFehler(Code1)", "NONordOben+-----u00JaJa50510Ja40",
+              "RERegenExtra----++u00Ja", "SWSturmalleFassaden:55km/h,aktiv:Ja", "Sensorwerte",
+              "Änderungen:keine", "Sensorprüfungnichtdurchgeführt", "DauertestsdieserSitzungkeine"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                  << t.toStdString();
         EXPECT_FALSE(t.contains(QStringLiteral("keineAntwort"))) << t.toStdString();
@@ -83,7 +90,7 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     // Technician and site are remembered, the note is not.
     EXPECT_EQ(settings.report_technician(), "Erika Muster");
     EXPECT_EQ(settings.report_site(), "Schule Süd");
-    make_report({QStringLiteral("Erika Muster"), QStringLiteral("Schule Süd"), QString()});
+    make_report(fields("Erika Muster", "Schule Süd", ""));
     ASSERT_TRUE(asked_with);
     EXPECT_EQ(asked_with->technician, "Erika Muster");
     EXPECT_EQ(asked_with->site, "Schule Süd");
@@ -94,19 +101,18 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
 
 TEST_F(ServiceReportFormTest, ASilentControllerIsSaidInTheReport) {
     model.faults.silent = true;
-    make_report({QStringLiteral("E. M."), QStringLiteral("Halle"), QString()});
+    make_report(fields("E. M.", "Halle", ""));
     const std::optional<QString> text = pdf_text(pdf);
     if (!text) GTEST_SKIP() << kNoPdfToText;
     const QString& t = *text;
-    EXPECT_TRUE(t.contains(QStringLiteral("ProgrammversionderZK3:keineAntwort")))
-        << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("FehlerspeicherkeineAntwort"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Steuerung:keineAntwort"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Fehlerspeicher:keineAntwort"))) << t.toStdString();
     EXPECT_EQ(t.count(QStringLiteral("keineAntwort")), 4) << t.toStdString();
     EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
 TEST_F(ServiceReportFormTest, ACancelledQuestionReadsNothing) {
-    peer(form).report().ask_fields = [](const ReportFields&) {
+    peer(form).report().ask_fields = [](const ReportFields&, const QStringList&) {
         return std::optional<ReportFields>();
     };
     form->findChild<QPushButton*>(QStringLiteral("bt_servicebericht"))->click();

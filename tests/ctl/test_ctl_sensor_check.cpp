@@ -128,10 +128,10 @@ TEST(CtlReport, WritesThePdfAndTheJsonBesideIt) {
     const std::optional<QString> text_read = pdf_text(pdf);
     if (!text_read) GTEST_SKIP() << kNoPdfToText;
     const QString& t = *text_read;
-    for (const char* expected : {"Techniker:ErikaMuster", "Anlage:Halle3", "Notiz:Wartung",
-                                 "ProgrammversionderZK3:ZK3V1.07", "Code2:WindfahnenFehler",
-                                 "NONordOben+-----u00JaJa50510Ja40", "Stand:16.12.202608:09:10",
-                                 "Sensorprüfungnichtdurchgeführt"})
+    for (const char* expected :
+         {"Techniker:ErikaMuster", "Anlage:Halle3", "NotizWartung", "Steuerung:ZK3V1.07",
+          "Fehlerspeicher:WindfahnenFehler(Code2)", "NONordOben+-----u00JaJa50510Ja40",
+          "Stand:16.12.2026,08:09Uhr", "Sensorprüfungnichtdurchgeführt", "Änderungen:nichterfasst"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected << "\n" << t.toStdString();
     const QJsonObject report =
         QJsonDocument::fromJson(read_file_bytes(o["json"].toString())).object();
@@ -163,7 +163,7 @@ TEST(CtlReport, AControllerThatFallsSilentIsSaidAndStatusThree) {
     const std::optional<QString> text_read = pdf_text(pdf);
     if (!text_read) GTEST_SKIP() << kNoPdfToText;
     const QString& t = *text_read;
-    EXPECT_TRUE(t.contains(QStringLiteral("FehlerspeicherkeineAntwort"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Fehlerspeicher:keineAntwort"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("gelesenkeineAntwortSensorwertekeineAntwort")));
     EXPECT_EQ(t.count(QStringLiteral("keineAntwort")), 3) << t.toStdString();
 }
