@@ -92,6 +92,8 @@ bool ServiceReportControl::may_write(const QString& pdf_path) {
 }
 
 void ServiceReportControl::remember(const QString& pdf_path) {
+    // The site typed here is the visit's from now on.
+    session_.set_site(fields_.site);
     if (!settings_) return;
     settings_->set_report_technician(fields_.technician);
     if (!fields_.site.isEmpty()) settings_->remember_report_site(fields_.site);

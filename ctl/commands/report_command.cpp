@@ -2,29 +2,11 @@
 
 #include "ctl/ctl_options.h"
 #include "files/file_errors.h"
-#include "files/text_file.h"
 #include "program_version.h"
 #include "report/report_pdf.h"
 #include "session/link_texts.h"
 
 #include <QJsonArray>
-
-namespace {
-
-// SCRATCH: until the history reads its own entries.
-std::optional<konfig_block_t> read_history_block(const QString& path) {
-    try {
-        const QStringList fields = read_first_line(path).split(u';');
-        if (fields.size() != 96) return std::nullopt;
-        konfig_block_t block{};
-        for (int i = 0; i < 96; ++i) block[static_cast<std::size_t>(i)] = fields[i].toInt();
-        return block;
-    } catch (const EInOutError&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
 
 ReportCommand::ReportCommand(CommandHost& host, QString pdf_path, ReportFields fields)
     : Command(host),
@@ -47,13 +29,11 @@ VisitChanges ReportCommand::visit_changes_kept() const {
     KonfigHistory& history = host_.session().history();
     if (!history.on()) return {};
     VisitKonfigs visit;
-    const QDate today = host_.now().date();
-    const std::vector<KonfigHistoryEntry> entries = history.list();
-    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-        if (e->when.date() != today) continue;
-        const std::optional<konfig_block_t> block = read_history_block(e->path);
+    for (const KonfigHistoryEntry& e : history.visit(host_.session().site(), host_.now().date())) {
+        const auto read = read_konfig_history_entry(e.path);
+        const konfig_block_t* block = std::get_if<konfig_block_t>(&read);
         if (!block) continue;
-        if (e->sent)
+        if (e.sent)
             visit.sent(*block);
         else
             visit.received(*block);
