@@ -89,27 +89,10 @@ std::optional<int> CtlRun::run_at_once() {
 
 std::optional<int> CtlRun::read_batch() {
     if (options_.command != CtlCommand::Batch) return std::nullopt;
-    const QString& file = batch_file_ = options_.file;
-    QByteArray bytes;
-    if (file == u'-') {
-        QFile in;
-        if (in.open(stdin, QIODevice::ReadOnly)) bytes = in.readAll();
-    } else {
-        try {
-            bytes = read_file_bytes(file);
-        } catch (const EInOutError& e) {
-            return refuse(ctl_exit::kFile, file + QStringLiteral(": ") + e.message() + u'.');
-        }
-    }
-    QString error;
-    batch_ = parse_batch(QString::fromUtf8(bytes), &error);
-    if (error.isEmpty()) {
-        take_line(0);
-        return std::nullopt;
-    }
-    batch_.clear();
-    const QString name = file == u'-' ? QStringLiteral("Standardeingabe") : file;
-    return refuse(ctl_exit::kUsage, name + QStringLiteral(", ") + error);
+    if (const auto refused = batch_.read(options_.file))
+        return refuse(refused->exit_code, refused->message);
+    take_line(batch_.line());
+    return std::nullopt;
 }
 
 // The files of the command about to run.
@@ -124,8 +107,7 @@ std::optional<int> CtlRun::prepare_command() {
 // Never onto a file that the run names otherwise, however it is spelled.
 std::optional<int> CtlRun::open_trace() {
     if (options_.trace.isEmpty()) return std::nullopt;
-    QStringList named{batch_.empty() ? options_.file : batch_file_};
-    for (const BatchLine& line : batch_) named << line.options.file;
+    QStringList named = batch_.active() ? batch_.files() : QStringList{options_.file};
     // The report's JSON beside its PDF.
     if (options_.command == CtlCommand::Report) named << report_json_path(options_.file);
     for (const QString& other : named) {
@@ -267,13 +249,9 @@ void CtlRun::progress(const QString& line) {
 
 void CtlRun::emit_json(const QJsonObject& object) {
     QJsonObject o = object;
-    if (!batch_.empty()) {
-        const BatchLine& line = batch_[batch_at_];
-        o.insert(QStringLiteral("line"), line.number);
-        o.insert(QStringLiteral("command"), line.text);
-    }
+    batch_.tag(o);
     // An event of the line is no result of the command.
-    if (!object.contains(QStringLiteral("event"))) emitted_ = true;
+    if (!object.contains(QStringLiteral("event"))) batch_.printed();
     io_.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
@@ -295,10 +273,10 @@ void CtlRun::finish(int code, const QString& message) {
     if (result_) return;
     if (code == ctl_exit::kDone) {
         if (!message.isEmpty()) io_.err(message);
-    } else if (!message.isEmpty() || (!batch_.empty() && !emitted_)) {
+    } else if (!message.isEmpty() || batch_.owes_result()) {
         say_error(code, message);
     }
-    if (code == ctl_exit::kDone && batch_at_ + 1 < batch_.size()) {
+    if (code == ctl_exit::kDone && batch_.has_next()) {
         next_line();
         return;
     }
@@ -309,18 +287,15 @@ void CtlRun::finish(int code, const QString& message) {
 // comes for the one before finds nothing waiting; its requests go out once
 // the tick or the frames in hand are done (begin_due).
 void CtlRun::next_line() {
-    take_line(batch_at_ + 1);
+    take_line(batch_.advance());
     answer_ticks_left_.reset();
-    emitted_ = false;
     retries_left_ = options_.retries;
     broken_answer_.reset();
-    next_due_ = true;
 }
 
-// The batch's line `at` becomes the command; the options of the whole batch stay.
-void CtlRun::take_line(std::size_t at) {
-    batch_at_ = at;
-    const CtlOptions& line = batch_[at].options;
+// The batch's line becomes the command; the options of the whole batch stay.
+void CtlRun::take_line(const BatchLine& batch_line) {
+    const CtlOptions& line = batch_line.options;
     options_.command = line.command;
     options_.file = line.file;
     options_.verify = line.verify;
@@ -333,8 +308,7 @@ void CtlRun::take_line(std::size_t at) {
 
 void CtlRun::begin_due() {
     retired_.reset();
-    while (next_due_ && !result_) {
-        next_due_ = false;
+    while (!result_ && batch_.take_due()) {
         if (!prepare_command()) begin();
     }
 }

@@ -3,9 +3,10 @@
 // calls start() once, then tick() every 50 ms and take_frames() whenever the
 // port has bytes, until one returns the exit status; a test calls both by
 // hand. It owns what every command shares: the output (result lines, JSON,
-// the progress line), the waits and retries, the batch and the exit.
+// the progress line), the waits and retries, the batch (CtlBatch) and the exit.
 
 #include "ctl/commands/command.h"
+#include "ctl/ctl_batch.h"
 #include "ctl/ctl_options.h"
 #include "files/frame_trace.h"
 #include "link/link_session.h"
@@ -119,7 +120,7 @@ class CtlRun : public CommandHost, private SessionListener {
 
     bool live() const { return connected_ && !result_; }
     void begin() { command_->begin(); }
-    void take_line(std::size_t at);
+    void take_line(const BatchLine& line);
     void next_line();
     void begin_due();
     // An event of the run in the JSON stream: what happened, when, in words.
@@ -154,12 +155,7 @@ class CtlRun : public CommandHost, private SessionListener {
     // The single answer a short command waits for.
     std::optional<int> answer_ticks_left_;
     std::int64_t progress_second_ = 0;  // the last whole second the progress line showed
-    // A batch: its file, its commands, the one running, and whether the next is yet to begin.
-    QString batch_file_;
-    std::vector<BatchLine> batch_;
-    std::size_t batch_at_ = 0;
-    bool next_due_ = false;
-    bool emitted_ = false;  // the running command has printed its JSON object
+    CtlBatch batch_;
     int retries_left_ = 0;
     bool search_again_ = false;
     std::optional<FrameEvent> broken_answer_;
