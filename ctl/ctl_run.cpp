@@ -1,6 +1,7 @@
 #include "ctl/ctl_run.h"
 
 #include "ctl/ctl_json.h"
+#include "ctl/port_texts.h"
 #include "files/file_errors.h"
 #include "files/file_io.h"
 #include "files/frame_trace.h"
@@ -32,10 +33,12 @@ QString wait_text(int ticks) {
 
 }  // namespace
 
-QString ctl_error_json(const QString& message, int exit_code) {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("error"), message},
-                                                       {QStringLiteral("exit"), exit_code}})
-                                 .toJson(QJsonDocument::Compact));
+QString ctl_error_json(const QString& message, CtlReason reason) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("error"), message},
+                                  {QStringLiteral("exit"), reason_exit_code(reason)},
+                                  {QStringLiteral("reason"), QLatin1String(reason_key(reason))}})
+            .toJson(QJsonDocument::Compact));
 }
 
 // The tests' rows and the JSON objects beside them carry the same time.
@@ -184,15 +187,16 @@ void CtlRun::take_pending_retries() {
     if (!broken_answer_) return;
     const FrameEvent event = *broken_answer_;
     broken_answer_.reset();
-    if (awaiting_answer() && retry(QStringLiteral("Die Antwort kam gestört an."), "broken_answer",
-                                   {{QStringLiteral("frame"), QLatin1String(event_key(event))}}))
+    if (awaiting_answer() &&
+        retry(QStringLiteral("Die Antwort kam gestört an."), CtlReason::BrokenAnswer,
+              {{QStringLiteral("frame"), QLatin1String(event_key(event))}}))
         begin();
 }
 
 void CtlRun::stop_if_asked() {
     if (long_run() && (stop_requested_ || duration_reached())) end_long_run();
     if (!long_run() && stop_requested_)
-        finish(ctl_exit::kNoController, QStringLiteral("Abgebrochen."));
+        fail(CtlReason::Interrupted, QStringLiteral("Abgebrochen."));
 }
 
 void CtlRun::near_duration() {
@@ -212,10 +216,10 @@ void CtlRun::watch_answer_tick() {
     if (--*answer_ticks_left_ > 0) return;
     answer_ticks_left_.reset();
     const QString message = command_->no_answer();
-    if (retry(message, "no_answer"))
+    if (retry(message, CtlReason::NoAnswer))
         begin();
     else
-        finish(ctl_exit::kNoController, message);
+        fail(CtlReason::NoAnswer, message);
 }
 
 void CtlRun::show_progress() {
@@ -263,18 +267,29 @@ void CtlRun::emit_event(const char* name, const QString& text, QJsonObject detai
     emit_json(details);
 }
 
-void CtlRun::say_error(int code, const QString& message) {
-    if (!message.isEmpty()) io_.err(message);
-    if (options_.json)
-        emit_json({{QStringLiteral("error"), message}, {QStringLiteral("exit"), code}});
+void CtlRun::say_error(CtlReason reason, const QString& message, QJsonObject details) {
+    if (!message.isEmpty()) io_.err(reason_line(reason, message));
+    if (!options_.json) return;
+    details.insert(QStringLiteral("error"), message);
+    details.insert(QStringLiteral("exit"), reason_exit_code(reason));
+    details.insert(QStringLiteral("reason"), QLatin1String(reason_key(reason)));
+    emit_json(details);
 }
 
 void CtlRun::finish(int code, const QString& message) {
+    end(code, message, reason_of_exit(code));
+}
+
+void CtlRun::fail(CtlReason reason, const QString& message, const QJsonObject& details) {
+    end(reason_exit_code(reason), message, reason, details);
+}
+
+void CtlRun::end(int code, const QString& message, CtlReason reason, const QJsonObject& details) {
     if (result_) return;
     if (code == ctl_exit::kDone) {
         if (!message.isEmpty()) io_.err(message);
     } else if (!message.isEmpty() || batch_.owes_result()) {
-        say_error(code, message);
+        say_error(reason, message, details);
     }
     if (code == ctl_exit::kDone && batch_.has_next()) {
         next_line();
@@ -330,7 +345,7 @@ QString CtlRun::waited(const QString& message) const {
     return out.replace(documented, QStringLiteral("innerhalb von ") + wait_text(answer_ticks(0)));
 }
 
-bool CtlRun::retry(const QString& why, const char* reason, QJsonObject details) {
+bool CtlRun::retry(const QString& why, CtlReason reason, QJsonObject details) {
     if (retries_left_ <= 0 || result_) return false;
     const int attempt = options_.retries - --retries_left_;
     const QString text =
@@ -338,16 +353,16 @@ bool CtlRun::retry(const QString& why, const char* reason, QJsonObject details) 
     io_.err(text);
     details.insert(QStringLiteral("attempt"), attempt);
     details.insert(QStringLiteral("retries"), options_.retries);
-    details.insert(QStringLiteral("reason"), QLatin1String(reason));
+    details.insert(QStringLiteral("reason"), QLatin1String(reason_key(reason)));
     emit_event("retry", text, details);
     return true;
 }
 
 void CtlRun::retry_or_fail(const QString& message) {
-    if (retry(message, "no_answer"))
+    if (retry(message, CtlReason::NoAnswer))
         begin();
     else
-        finish(ctl_exit::kNoController, message);
+        fail(CtlReason::NoAnswer, message);
 }
 
 bool CtlRun::awaiting_answer() const {
@@ -357,27 +372,48 @@ bool CtlRun::awaiting_answer() const {
 // --- The link's news ---
 
 void CtlRun::connection_step(const ConnectionStep& step) {
-    if (step.failed_port) io_.err(connection_failed_text(link_, *step.failed_port));
-    for (const std::int32_t port : step.ports_in_use)
-        io_.err(port_in_use_text(port_name(link_, port)));
+    const bool chosen = !options_.port.isEmpty();
+    if (step.failed_port && !chosen)
+        io_.err(no_zk3_on_port_text(port_name(link_, *step.failed_port)));
+    for (const std::int32_t port : step.ports_in_use) {
+        search_.in_use = true;
+        if (!chosen) io_.err(port_in_use_text(port_name(link_, port)));
+    }
     switch (step.kind) {
         case ConnectionStep::Kind::Connected:
             connected_ = true;
             begin();
             break;
         case ConnectionStep::Kind::NoPort:
-            if (retry(no_controller_text(), "not_found"))
-                search_again_ = true;
-            else
-                finish(ctl_exit::kNoController, no_controller_text());
+            not_found();
             break;
         case ConnectionStep::Kind::OpenFailed:
-            finish(ctl_exit::kNoController, port_not_opened_text());
+            fail(CtlReason::NoPort,
+                 chosen ? device_not_opened_text(options_.port) : port_not_opened_text());
             break;
         case ConnectionStep::Kind::Probing:
+            search_.probed = true;
+            break;
         case ConnectionStep::Kind::Waiting:
             break;
     }
+}
+
+// A busy port is told apart from a silent one, and both from no port at all.
+void CtlRun::not_found() {
+    const CtlReason reason = search_.in_use   ? CtlReason::PortInUse
+                             : search_.probed ? CtlReason::NoController
+                                              : CtlReason::NoPort;
+    QString text = no_controller_text();
+    if (!options_.port.isEmpty())
+        text = reason == CtlReason::PortInUse      ? device_in_use_text(options_.port)
+               : reason == CtlReason::NoController ? no_zk3_on_device_text(options_.port)
+                                                   : device_not_opened_text(options_.port);
+    search_ = {};
+    if (retry(text, CtlReason::NotFound))
+        search_again_ = true;
+    else
+        fail(reason, text);
 }
 
 QString CtlRun::port_text(const QString& text) const {
@@ -387,7 +423,7 @@ QString CtlRun::port_text(const QString& text) const {
 void CtlRun::line_lost() {
     const QString text = line_lost_text(link_, io_.clock());
     if (!long_run()) {
-        finish(ctl_exit::kNoController, text);
+        fail(CtlReason::LineLost, text);
         return;
     }
     io_.err(text);
@@ -482,7 +518,7 @@ void CtlRun::test_row(SessionTest test, bool written) {
 }
 
 void CtlRun::test_failed(const QString& message) {
-    say_error(ctl_exit::kFile, message);
+    say_error(CtlReason::File, message);
     end_long_run();
     result_ = ctl_exit::kFile;
 }

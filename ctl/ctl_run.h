@@ -65,6 +65,7 @@ class CtlRun : public CommandHost, private SessionListener {
     void progress(const QString& line) override;
     void emit_json(const QJsonObject& object) override;
     void finish(int code, const QString& message = QString()) override;
+    void fail(CtlReason reason, const QString& message, const QJsonObject& details = {}) override;
     bool ended() const override { return result_.has_value(); }
     Timestamp stamp() const override { return io_.clock(); }
     QDateTime now() const override { return io_.now(); }
@@ -125,10 +126,14 @@ class CtlRun : public CommandHost, private SessionListener {
     void begin_due();
     // An event of the run in the JSON stream: what happened, when, in words.
     void emit_event(const char* name, const QString& text, QJsonObject details = {});
+    // The command ends; an error is said with its reason.
+    void end(int code, const QString& message, CtlReason reason, const QJsonObject& details = {});
     // A message that ends the command: on standard error, and as JSON.
-    void say_error(int code, const QString& message);
+    void say_error(CtlReason reason, const QString& message, QJsonObject details = {});
     // Asks again when a retry is left: says so and returns true.
-    bool retry(const QString& why, const char* reason, QJsonObject details = {});
+    bool retry(const QString& why, CtlReason reason, QJsonObject details = {});
+    // The search or the chosen port found no controller.
+    void not_found();
     void retry_or_fail(const QString& message);
     bool awaiting_answer() const;
     // A test's file could not be written.
@@ -158,8 +163,13 @@ class CtlRun : public CommandHost, private SessionListener {
     CtlBatch batch_;
     int retries_left_ = 0;
     bool search_again_ = false;
+    // What the search met: a port another program holds, a port asked.
+    struct SearchSeen {
+        bool in_use = false;
+        bool probed = false;
+    } search_;
     std::optional<FrameEvent> broken_answer_;
 };
 
 // An error as the one JSON object that --json prints for it.
-QString ctl_error_json(const QString& message, int exit_code);
+QString ctl_error_json(const QString& message, CtlReason reason);

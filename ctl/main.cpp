@@ -73,8 +73,8 @@ std::optional<int> Program::read_options() {
     if (const auto refused = argument_refusal(argc_, argv_)) options_.error = *refused;
     if (options_.error.isEmpty()) return std::nullopt;
     write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
-                         .arg(options_.error));
-    if (options_.json) write_to(stdout, ctl_error_json(options_.error, ctl_exit::kUsage) + u'\n');
+                         .arg(reason_line(CtlReason::Usage, options_.error)));
+    if (options_.json) write_to(stdout, ctl_error_json(options_.error, CtlReason::Usage) + u'\n');
     return ctl_exit::kUsage;
 }
 
@@ -104,8 +104,8 @@ std::optional<int> Program::start_run() {
 std::optional<int> Program::catch_signals() {
     if (catch_stop_signals(app_.get(), [this] { run_->request_stop(); })) return std::nullopt;
     const QString message = QStringLiteral("SIGINT und SIGTERM können nicht abgefangen werden.");
-    console_->err(message);
-    if (options_.json) console_->out(ctl_error_json(message, ctl_exit::kUsage));
+    console_->err(reason_line(CtlReason::Usage, message));
+    if (options_.json) console_->out(ctl_error_json(message, CtlReason::Usage));
     return ctl_exit::kUsage;
 }
 

@@ -6,6 +6,7 @@
 
 #include "config/konfig_check.h"
 #include "ctl/ctl_options.h"
+#include "ctl/ctl_reasons.h"
 #include "link/link_session.h"
 #include "session/zk3_session.h"
 
@@ -32,6 +33,9 @@ class CommandHost {
     virtual void emit_json(const QJsonObject& object) = 0;
     // Ends the command; a message with a code but 0 is an error.
     virtual void finish(int code, const QString& message = QString()) = 0;
+    // Ends the command with an error for this reason; details go into its JSON object.
+    virtual void fail(CtlReason reason, const QString& message,
+                      const QJsonObject& details = {}) = 0;
     // The run has ended.
     virtual bool ended() const = 0;
     virtual Timestamp stamp() const = 0;  // the time of a result line or row

@@ -6,6 +6,7 @@
 #include "ctl/ctl_run.h"
 #include "link/link_session.h"
 #include "sim/controller_model.h"
+#include "support/frames.h"
 #include "support/memory_wsc32.h"
 #include "support/model_line.h"
 
@@ -94,3 +95,17 @@ struct CtlRig {
         return doc.object();
     }
 };
+
+// Answers the version request and nothing else.
+inline void version_only(const std::shared_ptr<MemoryDevice>& device) {
+    auto heard = std::make_shared<Bytes>();
+    MemoryDevice* d = device.get();
+    d->on_byte = [d, heard](std::uint8_t b) {
+        heard->push_back(b);
+        const Bytes request = frame(TeleType::GetProgrammversion);
+        if (heard->size() >= request.size() &&
+            std::equal(request.begin(), request.end(),
+                       heard->end() - static_cast<long>(request.size())))
+            d->send_to_pc(frame(TeleType::Programmversion, latin1("ZK3 V2.00")));
+    };
+}

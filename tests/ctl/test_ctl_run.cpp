@@ -60,20 +60,6 @@ class CtlRunTest : public ::testing::Test {
     }
 };
 
-// Answers the version request and nothing else.
-void version_only(const std::shared_ptr<MemoryDevice>& device) {
-    auto heard = std::make_shared<Bytes>();
-    MemoryDevice* d = device.get();
-    d->on_byte = [d, heard](std::uint8_t b) {
-        heard->push_back(b);
-        const Bytes request = frame(TeleType::GetProgrammversion);
-        if (heard->size() >= request.size() &&
-            std::equal(request.begin(), request.end(),
-                       heard->end() - static_cast<long>(request.size())))
-            d->send_to_pc(frame(TeleType::Programmversion, latin1("ZK3 V2.00")));
-    };
-}
-
 }  // namespace
 
 TEST_F(CtlRunTest, VersionIsTheAnswerOfTheSearch) {
@@ -191,7 +177,7 @@ static void expect_never_replaced(const QString& special) {
         SCOPED_TRACE(words.join(u' ').toStdString());
         CtlRig rig;
         EXPECT_EQ(rig.run_command(with_file(words, special)), 4);
-        EXPECT_EQ(rig.err, QStringList{"Keine gewöhnliche Datei: " + special + "."});
+        EXPECT_EQ(rig.err, QStringList{"file: Keine gewöhnliche Datei: " + special + "."});
         EXPECT_TRUE(rig.out.isEmpty());
         EXPECT_TRUE(rig.device->from_pc.empty());
         EXPECT_TRUE(QFileInfo::exists(special));
@@ -255,7 +241,7 @@ TEST_F(CtlRunTest, FileMessagesNameTheCause) {
             SCOPED_TRACE((words.join(u' ') + " " + c.message).toStdString());
             CtlRig rig;
             EXPECT_EQ(rig.run_command(with_file(words, c.file)), 4);
-            EXPECT_EQ(rig.err, QStringList{c.file + ": " + c.message + "."});
+            EXPECT_EQ(rig.err, QStringList{"file: " + c.file + ": " + c.message + "."});
         }
     }
     EXPECT_FALSE(QFileInfo::exists(path("nirgends")));
@@ -286,8 +272,9 @@ TEST_F(CtlRunTest, TheTraceNeverNamesAnotherFileOfTheRun) {
         SCOPED_TRACE(c.trace.toStdString());
         CtlRig rig;
         EXPECT_EQ(rig.run_command(QStringList{"--trace", c.trace} + c.words), 2);
-        EXPECT_EQ(rig.err, QStringList{"--trace " + c.trace + ": Das ist dieselbe Datei wie " +
-                                       c.other + "; die Trace-Datei braucht eine eigene."});
+        EXPECT_EQ(rig.err,
+                  QStringList{"usage: --trace " + c.trace + ": Das ist dieselbe Datei wie " +
+                              c.other + "; die Trace-Datei braucht eine eigene."});
         EXPECT_TRUE(rig.device->from_pc.empty());
     }
     EXPECT_EQ(read_file_bytes(konfig), konfig_bytes);
@@ -331,8 +318,8 @@ TEST_F(CtlRunTest, ABrokenConfigurationFrameIsSaidToBeBroken) {
             rig.err.clear();
             konfig_frames_as(b.change);
             EXPECT_EQ(rig.run_command(c.words), 3);
-            EXPECT_EQ(rig.err,
-                      QStringList{"Die Konfiguration des ZK3 kam " + b.fault + " an." + c.end});
+            EXPECT_EQ(rig.err, QStringList{"no_answer: Die Konfiguration des ZK3 kam " + b.fault +
+                                           " an." + c.end});
         }
     }
     EXPECT_FALSE(QFileInfo::exists(path("neu.txt")));
@@ -361,8 +348,8 @@ TEST_F(CtlRunTest, SendKonfigRefusedByTheControllerIsStatusOne) {
                 d->send_to_pc(bytes[1] == type_code(TeleType::Ack) ? frame(reply) : bytes);
         };
         EXPECT_EQ(r.run_command({"send-konfig", file}), 1);
-        EXPECT_EQ(r.err.value(0), reply == TeleType::Nak ? "NAK-Telegramm empfangen."
-                                                         : "BUSY-Telegramm empfangen.");
+        EXPECT_EQ(r.err.value(0), reply == TeleType::Nak ? "refused: NAK-Telegramm empfangen."
+                                                         : "refused: BUSY-Telegramm empfangen.");
     }
 }
 
@@ -463,14 +450,16 @@ TEST_F(CtlRunTest, ABadFileIsRefusedBeforeAnythingIsSent) {
 TEST_F(CtlRunTest, NoControllerNoAnswerAndInterruptionAreStatusThree) {
     rig.model.faults.silent = true;
     EXPECT_EQ(rig.run_command({"status"}), 3);
-    EXPECT_TRUE(rig.err.contains(
-        "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen."));
+    EXPECT_TRUE(
+        rig.err.contains("no_controller: Es konnte keine Verbindung zur ZK3 hergestellt "
+                         "werden!! Bitte erneut versuchen."));
 
     CtlRig chosen;
     chosen.model.faults.silent = true;
     EXPECT_EQ(chosen.run_command({"version", "--port", "memory/0"}), 3);
     EXPECT_LE(chosen.ticks, 25) << "a chosen port gets a second";
-    EXPECT_TRUE(chosen.err.contains("Connection via COM1 (memory/0) failed!"))
+    EXPECT_TRUE(chosen.err.contains(
+        "no_controller: Am Gerät memory/0 (/dev/memory/0) hat kein ZK3 geantwortet."))
         << chosen.err.join(u'\n').toStdString();
 
     const struct {
@@ -491,7 +480,7 @@ TEST_F(CtlRunTest, NoControllerNoAnswerAndInterruptionAreStatusThree) {
         CtlRig r;
         version_only(r.device);
         EXPECT_EQ(r.run_command(c.words), 3);
-        EXPECT_EQ(r.err, QStringList{c.message});
+        EXPECT_EQ(r.err, QStringList{"no_answer: " + c.message});
     }
     EXPECT_FALSE(QFile::exists(path("nie.txt")));
 
@@ -630,8 +619,9 @@ TEST_F(CtlRunTest, AnExistingLogIsAppendedToOnlyWhenAsked) {
     // Not this test's header: --append alone refuses it, --force as well appends.
     CtlRig foreign;
     EXPECT_EQ(foreign.run_command({"sensor-test", "--csv", csv, "--duration", "1", "--append"}), 4);
-    EXPECT_EQ(foreign.err, QStringList{csv + ": Die erste Zeile ist nicht die Kopfzeile von "
-                                             "sensor-test; --append --force hängt trotzdem an."});
+    EXPECT_EQ(foreign.err, QStringList{"file: " + csv +
+                                       ": Die erste Zeile ist nicht die Kopfzeile von "
+                                       "sensor-test; --append --force hängt trotzdem an."});
     EXPECT_TRUE(foreign.device->from_pc.empty());
     CtlRig reception_header;
     create_text_file(path("empfang.csv"), xcode_csv_header());
@@ -762,7 +752,7 @@ TEST_F(CtlRunTest, MonitorPrintsFramesAsTheTraceWritesThem) {
 
 TEST_F(CtlRunTest, ATraceThatCannotBeOpenedIsStatusFour) {
     EXPECT_EQ(rig.run_command({"version", "--trace", path("fehlt/trace.log")}), 4);
-    EXPECT_TRUE(rig.err.value(0).startsWith("--trace ")) << rig.err.join(u'\n').toStdString();
+    EXPECT_TRUE(rig.err.value(0).startsWith("file: --trace ")) << rig.err.join(u'\n').toStdString();
 }
 
 TEST_F(CtlRunTest, EachStepGoesOnAsSoonAsItsFrameIsComplete) {
@@ -870,16 +860,17 @@ TEST_F(CtlRunTest, BatchStopsAtTheFirstFailureWithItsExitStatus) {
         int exit;
         int requests;  // frames sent before the batch stopped
         QString error;
+        QString reason;
     } cases[] = {
-        {"differences", "version\ncompare " + other + "\nstatus", 1, 2, {}},
+        {"differences", "version\ncompare " + other + "\nstatus", 1, 2, {}, {}},
         {"a file that is not there", "status\nsend-konfig " + path("fehlt.txt") + "\nversion", 4, 2,
-         path("fehlt.txt") + ": Datei nicht gefunden."},
+         path("fehlt.txt") + ": Datei nicht gefunden.", "file"},
         {"a file that is there", "error-memory\nread-konfig " + path("da.txt") + "\nstatus", 4, 2,
-         path("da.txt") + ": Die Datei gibt es schon; --force ersetzt sie."},
+         path("da.txt") + ": Die Datei gibt es schon; --force ersetzt sie.", "file"},
         {"no answer", "version\nstatus\nerror-memory", 3, 2,
-         "Das ZK3 hat nicht innerhalb von 1 s geantwortet."},
+         "Das ZK3 hat nicht innerhalb von 1 s geantwortet.", "no_answer"},
         {"a refused send", "version\nsend-konfig " + good + "\nstatus", 1, 2,
-         "NAK-Telegramm empfangen."},
+         "NAK-Telegramm empfangen.", "refused"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -899,7 +890,8 @@ TEST_F(CtlRunTest, BatchStopsAtTheFirstFailureWithItsExitStatus) {
             if (json) words << "--json";
             ASSERT_EQ(r.run_command(words), c.exit);
             EXPECT_EQ(r.link().figures().counts().requests, static_cast<std::uint64_t>(c.requests));
-            EXPECT_EQ(r.err, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+            EXPECT_EQ(r.err,
+                      c.error.isEmpty() ? QStringList() : QStringList{c.reason + ": " + c.error});
             if (!json) continue;
             // One object per command run, the last one the failure.
             ASSERT_EQ(r.out.size(), 2) << r.out.join(u'\n').toStdString();
@@ -913,6 +905,7 @@ TEST_F(CtlRunTest, BatchStopsAtTheFirstFailureWithItsExitStatus) {
             } else {
                 EXPECT_EQ(last["exit"].toInt(), c.exit);
                 EXPECT_EQ(last["error"].toString(), c.error);
+                EXPECT_EQ(last["reason"].toString(), c.reason);
             }
         }
     }
@@ -940,12 +933,12 @@ TEST_F(CtlRunTest, ABadBatchIsRefusedBeforeAnythingIsSent) {
         CtlRig r;
         const QString batch = batch_file(dir, c.lines);
         EXPECT_EQ(r.run_command({"batch", batch}), c.exit);
-        EXPECT_EQ(r.err, QStringList{batch + c.error});
+        EXPECT_EQ(r.err, QStringList{"usage: " + batch + c.error});
         EXPECT_TRUE(r.device->from_pc.empty());
     }
     CtlRig missing;
     EXPECT_EQ(missing.run_command({"batch", path("fehlt.txt")}), 4);
-    EXPECT_EQ(missing.err, QStringList{path("fehlt.txt") + ": Datei nicht gefunden."});
+    EXPECT_EQ(missing.err, QStringList{"file: " + path("fehlt.txt") + ": Datei nicht gefunden."});
 }
 
 // --history keeps what goes over the line, byte for byte; `history` lists it.

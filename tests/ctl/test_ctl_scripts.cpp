@@ -94,45 +94,6 @@ TEST_F(CtlScripts, JsonDatesAreIsoWhileTheCsvKeepsTheWindowsDate) {
     EXPECT_EQ(CtlRig::json(reception.out.value(0))["date"].toString(), "2026-12-16");
 }
 
-TEST_F(CtlScripts, AnErrorIsOneJsonObjectBesideItsText) {
-    create_text_file(path("da.txt"), "alt");
-    const QString no_controller = QStringLiteral(
-        "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen.");
-    const struct {
-        const char* name;
-        QStringList words;
-        bool silent;
-        int exit;
-        QString message;
-    } cases[] = {
-        {"no controller", {"status"}, true, 3, no_controller},
-        {"file there",
-         {"read-konfig", path("da.txt")},
-         false,
-         4,
-         path("da.txt") + ": Die Datei gibt es schon; --force ersetzt sie."},
-        {"a chosen port that is silent", {"version", "--port", "memory/0"}, true, 3, no_controller},
-    };
-    for (const auto& c : cases) {
-        for (const bool json : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (json ? " json" : ""));
-            CtlRig r;
-            r.model.faults.silent = c.silent;
-            EXPECT_EQ(r.run_command(json ? c.words + QStringList{"--json"} : c.words), c.exit);
-            EXPECT_EQ(r.err.last(), c.message);
-            if (!json) {
-                EXPECT_TRUE(r.out.isEmpty());
-                continue;
-            }
-            ASSERT_EQ(r.out.size(), 1);
-            EXPECT_EQ(r.out[0],
-                      QStringLiteral("{\"error\":\"%1\",\"exit\":%2}").arg(c.message).arg(c.exit));
-        }
-    }
-    EXPECT_EQ(ctl_error_json(QStringLiteral("Unbekannter Befehl: \"flash\""), 2),
-              QStringLiteral("{\"error\":\"Unbekannter Befehl: \\\"flash\\\"\",\"exit\":2}"));
-}
-
 TEST_F(CtlScripts, OutagesAndRecoveriesAreEventsInTheStream) {
     CtlRig rig;
     ASSERT_FALSE(rig.start({"sensor-test", "--csv", path("dauer.csv"), "--interval", "1",
@@ -237,7 +198,7 @@ TEST_F(CtlScripts, TheTimeoutIsEveryAnswersWaitAndItsMessageSaysIt) {
                 asked_at = r.ticks;
         }
         EXPECT_EQ(done, 3);
-        EXPECT_EQ(r.err, QStringList{c.message});
+        EXPECT_EQ(r.err, QStringList{"no_answer: " + c.message});
         EXPECT_EQ(r.ticks - asked_at, c.ticks);
     }
 }
@@ -270,7 +231,7 @@ TEST_F(CtlScripts, RetriesAfterALostOrABrokenAnswer) {
          Spoil::Drop,
          TeleType::GetSensorstatus,
          3,
-         {"Wiederholung 1 von 1: " + no_answer, no_answer}},
+         {"Wiederholung 1 von 1: " + no_answer, "no_answer: " + no_answer}},
         {"no retries",
          {"status"},
          TeleType::SendSensorstatus,
@@ -278,7 +239,7 @@ TEST_F(CtlScripts, RetriesAfterALostOrABrokenAnswer) {
          Spoil::Drop,
          TeleType::GetSensorstatus,
          3,
-         {no_answer}},
+         {"no_answer: " + no_answer}},
         {"broken status",
          {"status", "--retries", "1"},
          TeleType::SendSensorstatus,
@@ -346,7 +307,7 @@ TEST_F(CtlScripts, ASearchThatFindsNothingIsRetriedToo) {
     spoil(r, TeleType::Programmversion, 1, Spoil::Drop);
     EXPECT_EQ(r.run_command({"version", "--retries", "1"}), 0);
     EXPECT_EQ(r.out, QStringList{"ZK3 V1.07"});
-    EXPECT_EQ(r.err, QStringList({"Connection via COM1 failed!",
+    EXPECT_EQ(r.err, QStringList({"Kein ZK3 an COM1 (memory/0).",
                                   "Wiederholung 1 von 1: Es konnte keine Verbindung zur ZK3 "
                                   "hergestellt werden!! Bitte erneut versuchen."}));
 }

@@ -156,8 +156,8 @@ TEST(CtlReport, AControllerThatFallsSilentIsSaidAndStatusThree) {
     const std::optional<int> done = rig.finish(400);
     ASSERT_EQ(done, 3);
     EXPECT_EQ(rig.out, QStringList{QStringLiteral("Servicebericht: ") + pdf});
-    EXPECT_TRUE(
-        rig.err.last().startsWith(QStringLiteral("Im Bericht steht \"keine Antwort\" für: ")))
+    EXPECT_TRUE(rig.err.last().startsWith(
+        QStringLiteral("no_answer: Im Bericht steht \"keine Antwort\" für: ")))
         << rig.err.join(u'\n').toStdString();
     // The version went out with the first tick after the connection and was answered.
     const std::optional<QString> text_read = pdf_text(pdf);

@@ -144,7 +144,7 @@ TEST_F(Zk3ctlPty, ABatchFromStandardInputOnOneConnection) {
         ctl({"batch", "-"}, "version\ncompare " + path("fehlt.txt").toUtf8() + "\nstatus\n");
     EXPECT_EQ(stopped.code, 4);
     EXPECT_EQ(stopped.out, "ZK3 V1.07\n");
-    EXPECT_EQ(stopped.err, "zk3ctl: " + path("fehlt.txt") + ": Datei nicht gefunden.\n");
+    EXPECT_EQ(stopped.err, "zk3ctl: file: " + path("fehlt.txt") + ": Datei nicht gefunden.\n");
 }
 
 // A result that cannot be written is a failure, not a success: status 4.
@@ -179,7 +179,8 @@ TEST_F(Zk3ctlPty, ANameThatIsNoTextIsRefusedNotChanged) {
         EXPECT_EQ(p.readAllStandardOutput(), "");
         EXPECT_TRUE(
             QString::fromUtf8(p.readAllStandardError())
-                .startsWith("zk3ctl: Der Name „bad\\xFF\\xFEname.txt“ ist kein gültiger Text"));
+                .startsWith(
+                    "zk3ctl: usage: Der Name „bad\\xFF\\xFEname.txt“ ist kein gültiger Text"));
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }
@@ -188,8 +189,7 @@ TEST_F(Zk3ctlPty, ASilentControllerIsStatusThree) {
     start_sim({QStringLiteral("--silent")});
     const Ran r = ctl({"version"});
     EXPECT_EQ(r.code, 3);
-    EXPECT_TRUE(r.err.contains("Es konnte keine Verbindung zur ZK3 hergestellt werden!!"))
-        << r.err.toStdString();
+    EXPECT_EQ(r.err, "zk3ctl: no_controller: Am Gerät " + line + " hat kein ZK3 geantwortet.\n");
 }
 
 // Another program holds the device: zk3ctl names the port, through any
@@ -207,11 +207,9 @@ TEST_F(Zk3ctlPty, APortInUseByAnotherProgramIsStatusThree) {
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 3);
-        EXPECT_TRUE(err.contains(
-            QStringLiteral("zk3ctl: Der Port COM1 (%1) wird von einem anderen Programm benutzt.\n")
-                .arg(port)))
-            << err.toStdString();
-        EXPECT_TRUE(err.contains("Es konnte keine Verbindung zur ZK3 hergestellt werden!!"));
+        EXPECT_EQ(err, QStringLiteral("zk3ctl: port_in_use: Das Gerät %1 wird von einem anderen "
+                                      "Programm benutzt.\n")
+                           .arg(port));
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
     holder->SioDone(0);
@@ -273,9 +271,11 @@ TEST(Zk3ctlProgram, ABadLineForAScriptIsAJsonErrorAndQtSpeaksTheSystemsLanguage)
     p.start(QStringLiteral(ZK3CTL_PATH), {QStringLiteral("--json"), QStringLiteral("flash")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_EQ(p.readAllStandardOutput(), "{\"error\":\"Unbekannter Befehl: flash\",\"exit\":2}\n");
+    EXPECT_EQ(p.readAllStandardOutput(),
+              "{\"error\":\"Unbekannter Befehl: flash\",\"exit\":2,\"reason\":\"usage\"}\n");
     EXPECT_EQ(p.readAllStandardError(),
-              "zk3ctl: Unbekannter Befehl: flash\nzk3ctl --help zeigt Befehle und Optionen.\n");
+              "zk3ctl: usage: Unbekannter Befehl: flash\nzk3ctl --help "
+              "zeigt Befehle und Optionen.\n");
 
     QProcess german;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -289,7 +289,8 @@ TEST(Zk3ctlProgram, ABadLineForAScriptIsAJsonErrorAndQtSpeaksTheSystemsLanguage)
     EXPECT_EQ(german.exitCode(), 2);
     EXPECT_EQ(german.readAllStandardOutput(), "");
     EXPECT_EQ(QString::fromUtf8(german.readAllStandardError()),
-              "zk3ctl: Nach '--port' fehlt der Wert.\nzk3ctl --help zeigt Befehle und Optionen.\n");
+              "zk3ctl: usage: Nach '--port' fehlt der Wert.\nzk3ctl --help zeigt Befehle und "
+              "Optionen.\n");
 }
 
 // The technician's hands through zk3sim's control FIFO, Enter on zk3ctl's
