@@ -1,6 +1,7 @@
 // "Servicebericht…" in the window: it reads the controller afresh, leaves
 // the page as it is, and writes the PDF with the JSON beside it.
 
+#include "app/service_report_control.h"
 #include "app/settings.h"
 #include "config/ui/konfig_page.h"
 #include "files/text_file.h"
@@ -9,12 +10,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <filesystem>
 
 namespace {
 
@@ -119,6 +124,124 @@ TEST_F(ServiceReportFormTest, ACancelledQuestionReadsNothing) {
     EXPECT_FALSE(peer(form).report().running());
     EXPECT_TRUE(device->from_pc.empty());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The dialog asks again, with what was typed, until an empty Techniker is meant.
+TEST_F(ServiceReportFormTest, AnEmptyTechnicianIsAskedAbout) {
+    int asked = 0;
+    peer(form).report().ask_fields = [&](const ReportFields& start, const QStringList&) {
+        ++asked;
+        if (asked == 2) {
+            EXPECT_EQ(start.site, "Halle");  // what was typed comes back
+        }
+        return std::optional<ReportFields>(fields("", "Halle", ""));
+    };
+    dialogs.replies = {false, true};
+    dialogs.answers.push_back(pdf);
+    form->findChild<QPushButton*>(QStringLiteral("bt_servicebericht"))->click();
+    for (int i = 0; i < 200 && peer(form).report().running(); ++i) run(1);
+    EXPECT_EQ(asked, 2);
+    const std::vector<ScriptedDialogs::Shown> questions = {
+        {ScriptedDialogs::Kind::Question, "Ohne Techniker speichern?"},
+        {ScriptedDialogs::Kind::Question, "Ohne Techniker speichern?"}};
+    std::vector<ScriptedDialogs::Shown> shown;
+    for (const auto& box : dialogs.shown)
+        if (box.kind == ScriptedDialogs::Kind::Question) shown.push_back(box);
+    EXPECT_EQ(shown, questions);
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(report_empty_fields_question(fields("", "", "")),
+              "Ohne Techniker und Anlage speichern?");
+    EXPECT_EQ(report_empty_fields_question(fields("E. M.", "", "")), "Ohne Anlage speichern?");
+    EXPECT_TRUE(report_empty_fields_question(fields("E. M.", "Halle", "")).isEmpty());
+}
+
+// The file is offered under the site's name in the last folder; the sites are
+// remembered, the latest first.
+TEST_F(ServiceReportFormTest, SuggestsANameInTheLastFolderAndRemembersTheSites) {
+    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    form->use_settings(settings);
+    make_report(fields("Erika Muster", "Rathaus\nMarkt 1", ""));
+    ASSERT_FALSE(dialogs.asked.empty());
+    EXPECT_EQ(dialogs.asked.back().initial_file, "Servicebericht_Rathaus_2026-12-15.pdf");
+    EXPECT_FALSE(dialogs.asked.back().confirm_overwrite);
+    std::filesystem::remove(pdf.toStdString());
+    std::filesystem::remove(report_json_path(pdf).toStdString());
+    make_report(fields("Erika Muster", "Schule Süd", ""));
+    EXPECT_EQ(dialogs.asked.back().initial_dir, dir.path());
+    EXPECT_EQ(settings.report_sites(), (QStringList{"Schule Süd", "Rathaus\nMarkt 1"}));
+    EXPECT_EQ(settings.report_technician(), "Erika Muster");
+    form.reset();
+}
+
+// Both files are checked before anything is asked of the controller.
+TEST_F(ServiceReportFormTest, TheTwoFilesAreCheckedBeforeAnyRequest) {
+    const QString json = report_json_path(pdf);
+    peer(form).report().ask_fields = [](const ReportFields&, const QStringList&) {
+        return std::optional<ReportFields>(fields("E. M.", "Halle", ""));
+    };
+    const auto click = [&] {
+        device->from_pc.clear();
+        dialogs.answers.push_back(pdf);
+        form->findChild<QPushButton*>(QStringLiteral("bt_servicebericht"))->click();
+    };
+    write_file_bytes(json, "mine");
+    dialogs.replies = {false};
+    click();
+    EXPECT_FALSE(peer(form).report().running());
+    EXPECT_TRUE(device->from_pc.empty());
+    EXPECT_EQ(dialogs.shown.back().text,
+              "Der Servicebericht besteht aus " + QDir::toNativeSeparators(pdf) +
+                  " und bericht.json daneben. " + QDir::toNativeSeparators(json) +
+                  " gibt es schon. Ersetzen?");
+    EXPECT_EQ(read_file_bytes(json), "mine");
+
+    std::filesystem::remove(json.toStdString());
+    QDir().mkdir(json);
+    click();
+    EXPECT_FALSE(peer(form).report().running());
+    EXPECT_TRUE(device->from_pc.empty());
+    EXPECT_EQ(dialogs.errors().back(), json + ": Ist ein Ordner.");
+}
+
+// What the visit changed: read, one field changed and sent; then once more
+// with the controller silent from the next send on.
+TEST_F(ServiceReportFormTest, ListsWhatTheVisitChangedAndWhetherTheControllerTookIt) {
+    KonfigPage& page = *peer(form).konfig_page();
+    page.bt_get_KonfigZK3->click();
+    run(20);
+    page.SW_xx[3]->setText(QStringLiteral("60"));
+    page.bt_konfig_senden->click();
+    run(20);
+    make_report(fields("E. M.", "Halle", ""));
+    const auto changes = [this] {
+        return QJsonDocument::fromJson(read_file_bytes(report_json_path(pdf)))
+            .object()["changes"]
+            .toArray();
+    };
+    ASSERT_EQ(changes().size(), 1);
+    EXPECT_EQ(changes()[0].toObject(), (QJsonObject{{"field", "SW_OO"},
+                                                    {"name", "Schwellwert Sonne Ost Oben"},
+                                                    {"before", 50},
+                                                    {"after", 60},
+                                                    {"unit", "klx"},
+                                                    {"confirmed", true}}));
+
+    model.faults.silent = true;
+    page.SW_xx[3]->setText(QStringLiteral("70"));
+    page.bt_konfig_senden->click();
+    run(20);
+    std::filesystem::remove(pdf.toStdString());
+    std::filesystem::remove(report_json_path(pdf).toStdString());
+    make_report(fields("E. M.", "Halle", ""));
+    ASSERT_EQ(changes().size(), 2);
+    const QJsonObject open = changes()[1].toObject();
+    EXPECT_EQ(open["before"], QJsonValue(60));
+    EXPECT_EQ(open["after"], QJsonValue(70));
+    EXPECT_FALSE(open["confirmed"].toBool());
+    const std::optional<QString> text = pdf_text(pdf);
+    if (!text) GTEST_SKIP() << kNoPdfToText;
+    EXPECT_TRUE(text->contains(QStringLiteral("SchwellwertSonneOstOben60klx70klxnichtbestätigt")))
+        << text->toStdString();
 }
 
 }  // namespace

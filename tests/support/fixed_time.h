@@ -3,4 +3,5 @@
 
 #include "link/konvert.h"
 
-inline const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12")};
+inline const Timestamp kFixedTime{QStringLiteral("15.12.2026"), QStringLiteral("10:11:12"),
+                                  QDate(2026, 12, 15)};
