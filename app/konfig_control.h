@@ -3,7 +3,7 @@
 // sending, reading back, comparing and checking after sending, the answers
 // to a send, and the configuration files.
 
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/konfig_check.h"
 #include "config/ui/konfig_history_dialog.h"
 #include "config/ui/konfig_page.h"

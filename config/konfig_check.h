@@ -3,7 +3,7 @@
 // after sending asked for. Its answer goes to the check, not to the page or
 // sensor_codes; no answer within 2 s ends the check.
 
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/konfig_compare.h"
 #include "link/timers.h"
 

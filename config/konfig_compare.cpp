@@ -1,5 +1,6 @@
 #include "config/konfig_compare.h"
 
+#include "config/konfig_spread.h"
 #include "config/str_to_int.h"
 
 #include <algorithm>

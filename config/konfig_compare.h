@@ -2,7 +2,7 @@
 // What differs between the configuration on the page and the one the
 // controller holds, field by field as the page's controls show it.
 
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/str_to_int.h"
 #include "link/telegramme.h"
 

@@ -1,5 +1,6 @@
 #include "config/konfig_file_load.h"
 
+#include "config/konfig_fields.h"
 #include "config/konfig_model.h"
 #include "config/str_to_int.h"
 #include "files/csv_reader.h"

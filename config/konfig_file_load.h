@@ -3,7 +3,7 @@
 // and zk3ctl: read with the window's reader, its fields checked all or
 // nothing, spread onto the model, and the page's checks run on the result.
 
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/konfig_compare.h"
 #include "files/file_errors.h"
 #include "files/konfig_file.h"

@@ -1,5 +1,6 @@
 #include "config/konfig_model.h"
 
+#include "config/konfig_spread.h"
 namespace {
 
 // The edits of a zone in control order, and where each group starts.

@@ -4,7 +4,7 @@
 // rules. A view shows it and hands it what the user does; zk3ctl loads files
 // onto it as the window does.
 
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ctl/ctl_json.h"
 
-#include "config/konfig_block.h"
+#include "config/konfig_layout.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // A configuration file as the window loads it onto its page after start-up,
 // and the block that sending builds from that page; no widget involved.
 
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/konfig_compare.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "diag/xcode.h"
 
-#include "config/konfig_block.h"
+#include "config/konfig_layout.h"
 #include "files/text_file.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "report/service_report.h"
 
-#include "config/konfig_block.h"
 #include "config/konfig_compare.h"
+#include "config/konfig_layout.h"
 #include "diag/live_figures.h"
 #include "diag/sensor_status.h"
 #include "files/file_pair.h"

@@ -6,7 +6,7 @@
 // order and tells its owner what happened through a SessionListener; each
 // face turns that into its own form.
 
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/konfig_check.h"
 #include "config/konfig_model.h"
 #include "diag/endurance_test.h"

@@ -1,6 +1,6 @@
 #include "sim/controller_model.h"
 
-#include "config/konfig_block.h"
+#include "config/konfig_layout.h"
 #include "link/telegramme.h"
 #include "link/wsc32.h"
 

@@ -2,7 +2,7 @@
 // The page "ZK3 Konfiguration": the view of a KonfigModel. It shows the
 // model's values, enabled states and marks, and hands it what the user does.
 
-#include "config/konfig_block.h"
+#include "config/konfig_layout.h"
 #include "config/konfig_model.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 // The block of the example page: every output "-", every box ticked, sun 50,
 // delays 5 and 10, wind 40, storm 50, wind delay 5, Ethernet on.
 
-#include "config/konfig_block.h"
+#include "config/konfig_layout.h"
 
 inline konfig_block_t example_block() {
     konfig_block_t b{};

@@ -1,4 +1,4 @@
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/str_to_int.h"
 #include "example_block.h"
 

@@ -1,4 +1,5 @@
-#include "config/konfig_block.h"
+#include "config/konfig_fields.h"
+#include "config/konfig_layout.h"
 
 #include <gtest/gtest.h>
 

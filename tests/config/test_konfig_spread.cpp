@@ -1,4 +1,5 @@
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
+#include "config/konfig_spread.h"
 #include "config/str_to_int.h"
 
 #include <gtest/gtest.h>

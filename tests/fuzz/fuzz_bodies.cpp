@@ -1,6 +1,6 @@
 #include "fuzz_bodies.h"
 
-#include "config/konfig_block.h"
+#include "config/konfig_spread.h"
 #include "config/str_to_int.h"
 #include "files/csv_reader.h"
 #include "files/konfig_file.h"

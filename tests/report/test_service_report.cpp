@@ -2,7 +2,7 @@
 // reads them, and the JSON beside it, for a visit that changed a field and
 // found a fault, and for a controller that stayed silent.
 
-#include "config/konfig_block.h"
+#include "config/konfig_layout.h"
 #include "files/text_file.h"
 #include "report/report_pdf.h"
 #include "sim/controller_model.h"

@@ -1,7 +1,7 @@
 // What a visit changed: the first configuration received against the last
 // the controller took, and the sends it did not take.
 
-#include "config/konfig_block.h"
+#include "config/konfig_layout.h"
 #include "report/visit_konfigs.h"
 
 #include <gtest/gtest.h>
