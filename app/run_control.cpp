@@ -36,6 +36,10 @@ void RunControl::open_file(const QString& path) {
         host_.boxes().error(run.refusal);
         return;
     }
+    if (run.nothing_readable()) {
+        host_.boxes().error(run_unreadable_text(run));
+        return;
+    }
     if (run.kind == RunFile::Kind::Sensor) {
         sensor_.chart->show_opened(std::move(readings), path,
                                    run.rows > 0 ? run_time_text(run.first) : QString());

@@ -24,7 +24,8 @@ class RunControl {
     // Asks for the file, then open_file.
     void open_run();
     // A file that cannot be read raises EInOutError; one that is no test's
-    // file is said in a box, and what is shown stays.
+    // file, or one whose rows are all unreadable, is said in a box, and what
+    // is shown stays.
     void open_file(const QString& path);
     void show_live_sensor();
     void show_live_reception();

@@ -5,6 +5,8 @@
 #include "diag/xcode.h"
 #include "files/text_file.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -142,7 +144,7 @@ void read_reports(const SensorFields& f, Row& row, QStringList& bad) {
 
 class Reader {
   public:
-    Reader(RunFile& run) : run_(run) {}
+    Reader(RunFile& run, const QLocale& here) : dates(here), run_(run) {}
 
     void line(Bytes b, std::int64_t number) {
         if (b.endsWith('\r')) b.chop(1);
@@ -180,7 +182,7 @@ class Reader {
     bool stopped() const { return stopped_; }
 
     std::vector<Row> rows;
-    DateTable dates;
+    RunDates dates;
 
   private:
     bool is_header(Bytes b) {
@@ -225,14 +227,14 @@ class Reader {
             problem(number, QStringLiteral("Uhrzeit nicht lesbar: '%1'").arg(text_of(time)));
             return false;
         }
-        if (!date_parts(trimmed(date))) {
+        const auto day = dates.saw(trimmed(date));
+        if (!day) {
             problem(number, QStringLiteral("Datum nicht lesbar: '%1'").arg(text_of(date)));
             return false;
         }
         row.line = number;
         row.second = *second;
-        row.date = dates.index(trimmed(date));
-        dates.saw(row.date);
+        row.date = *day;
         return true;
     }
 
@@ -491,27 +493,40 @@ void walk_reception(RunFile& run, const std::vector<Row>& rows, const std::vecto
     run.interval_seconds = 0;
 }
 
+void take_date_forms(RunFile& run, const RunDates& dates) {
+    run.date_forms = dates.forms();
+    QStringList orders, reasons;
+    for (const RunDateForm& f : run.date_forms) {
+        orders << f.order;
+        reasons << f.reason;
+    }
+    run.date_order = orders.join(QStringLiteral(", "));
+    run.date_reason = reasons.join(QStringLiteral(", "));
+}
+
 void finish(RunFile& run, Reader& reader, SensorSeries* chart) {
-    reader.dates.decide(run.date_order, run.date_reason);
-    std::vector<Row> rows;
+    reader.dates.decide();
+    take_date_forms(run, reader.dates);
+    // The rows whose date was read stay, in place: a month of rows is not held twice.
+    std::vector<Row> rows = std::move(reader.rows);
     std::vector<RunTime> times;
-    rows.reserve(reader.rows.size());
-    times.reserve(reader.rows.size());
+    times.reserve(rows.size());
     std::vector<RunProblem> undated;
-    for (const Row& r : reader.rows) {
+    std::int64_t unread = 0;
+    std::size_t kept = 0;
+    for (const Row& r : rows) {
         const auto day = reader.dates.day(r.date);
         if (!day) {
-            undated.push_back(
-                {r.line,
-                 QStringLiteral("Datum nicht lesbar: '%1'").arg(reader.dates.text(r.date))});
+            if (++unread <= static_cast<std::int64_t>(RunFile::kProblemsKept))
+                undated.push_back({r.line, reader.dates.why_unread(r.date)});
             continue;
         }
-        rows.push_back(r);
         times.push_back(*day * kDaySeconds + r.second);
+        rows[kept++] = r;
     }
-    std::vector<Row>().swap(reader.rows);
-    if (!undated.empty()) {
-        run.malformed += static_cast<std::int64_t>(undated.size());
+    rows.resize(kept);
+    if (unread > 0) {
+        run.malformed += unread;
         run.problems.insert(run.problems.end(), undated.begin(), undated.end());
         std::stable_sort(run.problems.begin(), run.problems.end(),
                          [](const RunProblem& a, const RunProblem& b) { return a.line < b.line; });
@@ -531,7 +546,7 @@ void finish(RunFile& run, Reader& reader, SensorSeries* chart) {
 // Lines from pieces of the file as they come.
 class RunReader {
   public:
-    explicit RunReader(RunFile& run) : run_(run), reader_(run) {}
+    RunReader(RunFile& run, const QLocale& here) : run_(run), reader_(run, here) {}
 
     void take(const QByteArray& piece) {
         qsizetype at = 0;
@@ -578,22 +593,36 @@ class RunReader {
 
 }  // namespace
 
-RunFile analyze_run_file(const QString& path, SensorSeries* chart) {
+RunFile analyze_run_file(const QString& path, SensorSeries* chart, const QLocale& here) {
     RunFile run;
     run.path = path;
     if (chart != nullptr) chart->clear();
-    RunReader reader(run);
+    RunReader reader(run, here);
     read_file_pieces(path, [&reader](const QByteArray& piece) { reader.take(piece); });
     reader.end(chart);
     return run;
 }
 
-RunFile analyze_run_bytes(const QByteArray& bytes, const QString& path, SensorSeries* chart) {
+RunFile analyze_run_bytes(const QByteArray& bytes, const QString& path, SensorSeries* chart,
+                          const QLocale& here) {
     RunFile run;
     run.path = path;
     if (chart != nullptr) chart->clear();
-    RunReader reader(run);
+    RunReader reader(run, here);
     reader.take(bytes);
     reader.end(chart);
     return run;
+}
+
+bool RunFile::dates_ambiguous() const {
+    return std::any_of(date_forms.begin(), date_forms.end(),
+                       [](const RunDateForm& f) { return f.ambiguous; });
+}
+
+QDateTime RunFile::start_time() const {
+    return rows > 0 ? QDateTime::fromSecsSinceEpoch(first, QTimeZone::utc()) : QDateTime();
+}
+
+QDateTime RunFile::end_time() const {
+    return rows > 0 ? QDateTime::fromSecsSinceEpoch(last, QTimeZone::utc()) : QDateTime();
 }

@@ -4,11 +4,14 @@
 // not be taken named by its line and why. The window's "Lauf öffnen…" and
 // `zk3ctl analyze` show the same figures (diag/run_output.h).
 
+#include "diag/run_date_order.h"
 #include "diag/sensor_series.h"
 #include "diag/xcode_counts.h"
 #include "files/file_errors.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -53,7 +56,9 @@ struct RunFile {
     std::vector<RunProblem> problems;  // the first kProblemsKept of them
     RunTime first = 0;
     RunTime last = 0;
-    // How the dates were read ("TT.MM.JJ") and why that order.
+    // How the dates were read, each form of them: its order ("TT.MM.JJ") and
+    // why; date_order and date_reason join them.
+    std::vector<RunDateForm> date_forms;
     QString date_order;
     QString date_reason;
     std::int64_t interval_seconds = 0;  // the most common step between rows
@@ -70,12 +75,24 @@ struct RunFile {
     // Reception test: kinds and rows as XcodeCounts orders them.
     std::array<std::int64_t, XcodeCounts::kKinds + XcodeCounts::kRows> counts{};
     std::array<RunTime, XcodeCounts::kKinds + XcodeCounts::kRows> counts_last{};
+
+    // Some form of date fits more than one order: the one taken is a guess.
+    bool dates_ambiguous() const;
+    // The file has rows of a test, and not one of them could be read.
+    bool nothing_readable() const { return refusal.isEmpty() && rows == 0 && malformed > 0; }
+    // The first and the last row's date and time as written (no time zone is
+    // known: they stand in UTC, so that no zone's rule moves them); invalid
+    // when no row was read.
+    QDateTime start_time() const;
+    QDateTime end_time() const;
 };
 
 // Reads the file; a file that cannot be read raises EInOutError. The
 // readings of a sensor run go into chart when given, their time counted from
-// the first row.
-RunFile analyze_run_file(const QString& path, SensorSeries* chart = nullptr);
+// the first row. Where nothing in the file tells day and month apart, here's
+// short date does.
+RunFile analyze_run_file(const QString& path, SensorSeries* chart = nullptr,
+                         const QLocale& here = QLocale::system());
 // The same from bytes, for tests; path only names them.
 RunFile analyze_run_bytes(const QByteArray& bytes, const QString& path,
-                          SensorSeries* chart = nullptr);
+                          SensorSeries* chart = nullptr, const QLocale& here = QLocale::system());

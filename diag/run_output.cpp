@@ -135,6 +135,15 @@ void add_span_json(const RunFile& run, QJsonObject& o) {
     o[QStringLiteral("span_seconds")] = static_cast<qint64>(run.last - run.first);
     o[QStringLiteral("date_order")] = run.date_order;
     o[QStringLiteral("date_reason")] = run.date_reason;
+    o[QStringLiteral("date_ambiguous")] = run.dates_ambiguous();
+    QJsonArray forms;
+    for (const RunDateForm& f : run.date_forms)
+        forms.append(QJsonObject{{QStringLiteral("order"), f.order},
+                                 {QStringLiteral("reason"), f.reason},
+                                 {QStringLiteral("ambiguous"), f.ambiguous},
+                                 {QStringLiteral("others"), QJsonArray::fromStringList(f.others)},
+                                 {QStringLiteral("rows"), static_cast<qint64>(f.rows)}});
+    o[QStringLiteral("date_forms")] = forms;
 }
 
 QJsonObject value_json(const RunValueFigures& v) {
@@ -262,7 +271,30 @@ QJsonObject run_figures_json(const RunFile& run) {
     o[QStringLiteral("backsteps")] = gaps_json(run.backsteps);
     o[QStringLiteral("malformed")] = static_cast<qint64>(run.malformed);
     o[QStringLiteral("problems")] = problems_json(run);
+    if (run.nothing_readable()) o[QStringLiteral("error")] = run_unreadable_text(run);
     return o;
+}
+
+QString run_date_warning(const RunFile& run) {
+    QStringList guesses;
+    for (const RunDateForm& f : run.date_forms)
+        if (f.ambiguous)
+            guesses << QStringLiteral("als %1 gelesen, auch %2 möglich")
+                           .arg(f.order, f.others.join(QStringLiteral(" oder ")));
+    if (guesses.isEmpty()) return {};
+    return QStringLiteral("Datum mehrdeutig: ") + guesses.join(QStringLiteral("; ")) + u'.';
+}
+
+QString run_unreadable_text(const RunFile& run) {
+    const QString first = run.problems.empty() ? QString()
+                                               : QStringLiteral(" (Zeile %1: %2)")
+                                                     .arg(run.problems.front().line)
+                                                     .arg(run.problems.front().why);
+    if (run.malformed == 1)
+        return QStringLiteral("Die Zeile des Laufs ist nicht lesbar%1.").arg(first);
+    return QStringLiteral("Keine der %1 Zeilen des Laufs ist lesbar%2.")
+        .arg(run.malformed)
+        .arg(first);
 }
 
 void fill_counts(const RunFile& run, XcodeCounts& counts) {

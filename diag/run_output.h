@@ -29,5 +29,11 @@ QStringList run_figure_texts(const RunFile& run);
 QString run_figures_text(const RunFile& run);
 // English keys, numbers as numbers, ISO times.
 QJsonObject run_figures_json(const RunFile& run);
+// "Datum mehrdeutig: als TT/MM/JJ gelesen, auch MM/TT/JJ möglich." where a
+// form's order is a guess; empty otherwise.
+QString run_date_warning(const RunFile& run);
+// What the window and zk3ctl say of a file whose rows are all unreadable
+// (RunFile::nothing_readable), naming the first and why.
+QString run_unreadable_text(const RunFile& run);
 // The counts of a reception run into the table the page shows.
 void fill_counts(const RunFile& run, XcodeCounts& counts);

@@ -24,5 +24,9 @@ int run_analyze(const QString& path, bool json, const std::function<void(const Q
         err(run.refusal);
         return ctl_exit::kFile;
     }
+    if (run.nothing_readable()) {
+        err(run_unreadable_text(run));
+        return ctl_exit::kFile;
+    }
     return ctl_exit::kDone;
 }

@@ -12,6 +12,15 @@ using diag_style::name;
 RunView::RunView(const QString& object_name, const QString& live_name, QWidget* parent)
     : QGroupBox(QStringLiteral("Lauf"), parent) {
     name(this, object_name, QStringLiteral("Geöffneter Lauf"));
+    date_warning = new QLabel;
+    name(date_warning, object_name + QStringLiteral("DateWarning"),
+         QStringLiteral("Datum mehrdeutig"));
+    date_warning->setWordWrap(true);
+    diag_style::set_text_colour(date_warning, diag_style::kDarkRed);
+    QFont bold = date_warning->font();
+    bold.setBold(true);
+    date_warning->setFont(bold);
+    date_warning->hide();
     text = new QPlainTextEdit;
     name(text, object_name + QStringLiteral("Text"), QStringLiteral("Zahlen des Laufs"));
     text->setReadOnly(true);
@@ -20,6 +29,7 @@ RunView::RunView(const QString& object_name, const QString& live_name, QWidget* 
     name(live, live_name, QStringLiteral("Live"));
     live->setToolTip(QStringLiteral("Zurück zum laufenden Test"));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(date_warning);
     layout->addWidget(text, 1);
     layout->addWidget(live, 0, Qt::AlignRight);
     hide();
@@ -30,6 +40,9 @@ void RunView::show_run(const RunFile& run) {
     setTitle(QStringLiteral("Lauf: ") + file);
     setAccessibleName(QStringLiteral("Geöffneter Lauf ") + file);
     setToolTip(QDir::toNativeSeparators(run.path));
+    const QString warning = run_date_warning(run);
+    date_warning->setText(warning);
+    date_warning->setVisible(!warning.isEmpty());
     text->setPlainText(run_figures_text(run));
     show();
 }

@@ -76,6 +76,7 @@ TEST_F(OpenRunTest, SensorRunIntoTheChartBesideTheRunningTest) {
     EXPECT_FALSE(sp().run_view->isHidden());
     EXPECT_EQ(sp().run_view->title(), QStringLiteral("Lauf: alt.csv"));
     EXPECT_EQ(sp().run_view->text->toPlainText(), run_figures_text(analyze_run_file(file)));
+    EXPECT_TRUE(sp().run_view->date_warning->isHidden());
     EXPECT_TRUE(sp().run_view->text->toPlainText().contains(
         QStringLiteral("Lücken über 3 Intervalle: 1\n  ab 02.01.2027 10:12:00: 00:10:00")));
 
@@ -129,13 +130,36 @@ TEST_F(OpenRunTest, AFileOfNoTestIsSaidAndWhatIsShownStays) {
     sp().chart->open_run->click();
     dialogs.answers.push_back(path("fehlt.csv"));
     sp().chart->open_run->click();
+    dialogs.answers.push_back(write(
+        "kaputt.csv", {xcode_csv_header(), "|u----uuuo|;Wind stark;Nord Oben;32.01.27;10:00:00",
+                       "|u----uuuo|;Wind stark;Nord Oben;99.99.99;10:00:09"}));
+    ep().open_run->click();
     EXPECT_EQ(
         dialogs.errors(),
         (std::vector<QString>{QStringLiteral("Keine CSV-Datei eines Dauertests: keine Zeile mit 21 "
                                              "(Sensoren) oder 5 Feldern (Empfang)."),
-                              QStringLiteral("Datei nicht gefunden.")}));
+                              QStringLiteral("Datei nicht gefunden."),
+                              QStringLiteral("Keine der 2 Zeilen des Laufs ist lesbar (Zeile 2: "
+                                             "Datum nicht lesbar: '32.01.27').")}));
+    EXPECT_EQ(peer(form).pages()->currentIndex(), 0);
+    EXPECT_TRUE(ep().run_view->isHidden());
     EXPECT_TRUE(sp().chart->showing_opened());
     EXPECT_EQ(sp().run_view->title(), QStringLiteral("Lauf: alt.csv"));
+}
+
+// A run whose dates fit two orders is shown, saying that the one taken is a guess.
+TEST_F(OpenRunTest, AnAmbiguousDateIsSaidBesideTheFigures) {
+    dialogs.answers.push_back(
+        write("us.csv", {xcode_csv_header(), "|u----uuuo|;Wind stark;Nord Oben;1/4/27;10:00:00"}));
+    sp().chart->open_run->click();
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_TRUE(ep().run_view->text->toPlainText().contains(QStringLiteral("Datum gelesen als: ")));
+    EXPECT_TRUE(ep().run_view->text->toPlainText().contains(QStringLiteral("(mehrdeutig, auch ")));
+    EXPECT_FALSE(ep().run_view->date_warning->isHidden());
+    EXPECT_EQ(ep().run_view->date_warning->objectName(),
+              QStringLiteral("EM_RunFiguresDateWarning"));
+    EXPECT_TRUE(
+        ep().run_view->date_warning->text().startsWith(QStringLiteral("Datum mehrdeutig: als ")));
 }
 
 }  // namespace

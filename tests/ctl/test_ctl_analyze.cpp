@@ -93,3 +93,42 @@ TEST(CtlAnalyze, TheCommandTakesItsFile) {
     EXPECT_EQ(parse_ctl_options({"zk3ctl", "analyze"}).error,
               QStringLiteral("analyze braucht eine DATEI."));
 }
+
+// A file with rows of a test of which none can be read is a failure, said on
+// standard error; a header alone is a run just begun. C's dates read.
+TEST(CtlAnalyze, NoReadableRowExitsWithFour) {
+    QTemporaryDir dir;
+    const QString row =
+        QStringLiteral("Ost;3;1;1;1;2;2;2;3;3;3;4;4;4;Nein;Nein;Nein;Nein;Nein;%1;10:00:00\r\n");
+    struct Case {
+        QString dates;  // one row per date
+        int code;
+        QString rows;
+        QStringList err;
+    };
+    const Case cases[] = {
+        {QStringLiteral("32.01.27 31.02.27"),
+         ctl_exit::kFile,
+         QStringLiteral("Zeilen: 0"),
+         {QStringLiteral("Keine der 2 Zeilen des Laufs ist lesbar (Zeile 2: Datum nicht lesbar: "
+                         "'32.01.27').")}},
+        {QString(), ctl_exit::kDone, QStringLiteral("Zeilen: 0"), {}},
+        {QStringLiteral("4_Jan_2027 5_Jan_2027"), ctl_exit::kDone, QStringLiteral("Zeilen: 2"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dates.toStdString());
+        QString text = sensor_csv_header() + QStringLiteral("\r\n");
+        for (const QString& d : c.dates.split(u' ', Qt::SkipEmptyParts))
+            text += row.arg(QString(d).replace(u'_', u' '));
+        const QString path = write(dir, QStringLiteral("lauf.csv"), to_windows1252(text));
+        for (bool json : {false, true}) {
+            const Printed p = analyze(path, json);
+            EXPECT_EQ(p.code, c.code);
+            EXPECT_EQ(p.err, c.err);
+            ASSERT_EQ(p.out.size(), 1);
+            if (!json) {
+                EXPECT_EQ(p.out[0].split(u'\n').value(2), c.rows);
+            }
+        }
+    }
+}
