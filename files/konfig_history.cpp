@@ -17,19 +17,19 @@
 
 namespace {
 
-const QString kWhenFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+constexpr QLatin1String kWhenFormat("yyyy-MM-dd_HH-mm-ss");
 // Held while an entry is written and the oldest removed, by every program
 // that writes to the folder.
-const QString kLockName = QStringLiteral(".zk3konfig.lock");
-constexpr int kLockWaitMs = 5000;
+constexpr QLatin1String kLockName(".zk3konfig.lock");
+constexpr int kLockWaitMs = 2000;
 constexpr int kStaleLockMs = 10000;
 constexpr int kNumbersPerSecond = 999;
 constexpr qint64 kNoteMaxBytes = 64 * 1024;
 
-const QString kSequenceKey = QStringLiteral("sequence");
-const QString kSiteKey = QStringLiteral("site");
-const QString kUnitKey = QStringLiteral("unit");
-const QString kFileKey = QStringLiteral("konfig_file");
+constexpr QLatin1String kSequenceKey("sequence");
+constexpr QLatin1String kSiteKey("site");
+constexpr QLatin1String kUnitKey("unit");
+constexpr QLatin1String kFileKey("konfig_file");
 
 // Letters a file name holds on every system; anything else becomes "_".
 QString name_safe(const QString& text) {
