@@ -1,15 +1,18 @@
 // The window's history of configurations: what is read back and what is
-// sent, each file byte for byte the block on the line, and a folder that
-// cannot be written said once while sending goes on.
+// sent, each file byte for byte the block on the line, with the session's
+// site and file beside it; "Verlauf…" with entries that cannot be read; and
+// a folder that cannot be written said once while sending goes on.
 
 #include "app/konfig_control.h"
 #include "app/window_texts.h"
+#include "config/konfig_block.h"
 #include "config/ui/konfig_history_dialog.h"
 #include "files/konfig_file.h"
 #include "files/konfig_history.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
@@ -178,3 +181,102 @@ TEST_F(KonfigHistoryForm, CtrlZAfterAReadBackThatOverwroteATypedValueRestoresIt)
 }
 
 }  // namespace
+
+// An entry cut off or spoilt is listed with its reason, never shown as a
+// box; the count says how many there are, and a load shows the difference
+// anew.
+TEST_F(KonfigHistoryForm, VerlaufListsEntriesThatCannotBeReadWithTheirReasonsAndNoBox) {
+    peer(form).konfig().use_history(KonfigHistory(dir.path()));
+    kp().bt_get_KonfigZK3->click();
+    run(10);
+    const QString controllers = kp().SW_xx[0]->text();
+    // Newer in the order written than the read-back: an empty one, a binary
+    // one, one cut off after 41 fields.
+    const QByteArray spoilt[] = {
+        QByteArray("1;2;\0\0\x01\xff;3\r\n", 14),
+        "26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;"
+        "0;0;26;0;0;26;0;0;26;0;0;255;248\r\n",
+        ""};
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir.filePath(
+            KonfigHistory::file_name(false, {}, QDateTime(QDate(2026, 12, 1), QTime(8, 0, i))));
+        write_file_bytes(path, spoilt[i]);
+        write_file_bytes(
+            KonfigHistory::note_path(path),
+            KonfigHistory::note_bytes({static_cast<std::uint64_t>(2 + i), {}, {}, {}}));
+    }
+    kp().SW_xx[0]->setText(QStringLiteral("61"));
+    const std::size_t boxes = dialogs.shown.size();
+    kp().open_history->click();
+    KonfigHistoryDialog* dialog = peer(form).konfig().history_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialogs.shown.size(), boxes);
+    EXPECT_EQ(dialog->count->text(), QStringLiteral("4 Einträge, 3 davon nicht lesbar"));
+    ASSERT_EQ(dialog->list->count(), 4);
+    const QString reasons[] = {QStringLiteral("Die Datei ist leer."),
+                               QStringLiteral("Die Zeile hat 41 statt 96 Felder."),
+                               QStringLiteral("Die Datei ist keine Textdatei.")};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(dialog->list->item(row)->text().endsWith(QStringLiteral("\nnicht lesbar: ") +
+                                                             reasons[row]))
+            << dialog->list->item(row)->text().toStdString();
+        dialog->list->setCurrentRow(row);
+        EXPECT_EQ(dialog->summary->text(), QStringLiteral("Nicht lesbar: ") + reasons[row]);
+        EXPECT_FALSE(dialog->table->isVisibleTo(dialog));
+        EXPECT_FALSE(dialog->load->isEnabled());
+    }
+    // A read-back without a site or file: one line.
+    EXPECT_TRUE(dialog->list->item(3)->text().endsWith(QStringLiteral("  empfangen  ZK3 V1.07")));
+    EXPECT_FALSE(dialog->list->item(3)->text().contains(u'\n'));
+
+    dialog->list->setCurrentRow(3);
+    EXPECT_EQ(dialog->summary->text(), QStringLiteral("1 Unterschied zur Seite:"));
+    ASSERT_TRUE(dialog->load->isEnabled());
+    dialog->load->click();
+    EXPECT_EQ(kp().SW_xx[0]->text(), controllers);
+    EXPECT_EQ(dialog->summary->text(), QStringLiteral("Keine Unterschiede."));
+    EXPECT_EQ(dialogs.shown.size(), boxes + 1);  // "Daten erfolgreich geladen!" alone
+}
+
+// The site typed in this session and the file the page came from stand
+// beside every entry; a read-back onto the page belongs to no file.
+TEST_F(KonfigHistoryForm, EachEntryNotesTheSessionsSiteAndThePagesFile) {
+    peer(form).konfig().use_history(KonfigHistory(dir.path()));
+    Zk3Session& session = peer(form).session();
+    EXPECT_TRUE(session.site().isEmpty());
+    session.set_site(QStringLiteral("Rathaus Süd\nMarktplatz 1"));
+    fill_example_page(kp());
+    const QString file = dir.filePath(QStringLiteral("anlage.txt"));
+    konfig_block_t block{};
+    ASSERT_FALSE(build_konfig_block(session.model().values(), block));
+    save_konfig_file(file, block);
+    peer(form).konfig().load_konfig_path(file);
+    kp().bt_konfig_senden->click();
+    run(10);
+    kp().bt_get_KonfigZK3->click();
+    run(10);
+    kp().bt_konfig_senden->click();
+    run(10);
+
+    const std::vector<KonfigHistoryEntry> list = KonfigHistory(dir.path()).list();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].note.konfig_file, QDir::toNativeSeparators(file));
+    EXPECT_TRUE(list[1].note.konfig_file.isEmpty());  // the read-back
+    EXPECT_TRUE(list[0].note.konfig_file.isEmpty());  // the page it left
+    for (const KonfigHistoryEntry& e : list)
+        EXPECT_EQ(e.note.site, QStringLiteral("Rathaus Süd\nMarktplatz 1"));
+
+    kp().open_history->click();
+    KonfigHistoryDialog* dialog = peer(form).konfig().history_dialog();
+    ASSERT_EQ(dialog->list->count(), 3);
+    EXPECT_TRUE(dialog->list->item(2)->text().endsWith(
+        QStringLiteral("\nAnlage: Rathaus Süd …  Datei: anlage.txt")))
+        << dialog->list->item(2)->text().toStdString();
+    EXPECT_TRUE(dialog->list->item(0)->text().endsWith(QStringLiteral("\nAnlage: Rathaus Süd …")));
+    EXPECT_EQ(dialog->list->item(2)->toolTip(),
+              QStringLiteral("Anlage: Rathaus Süd\nMarktplatz 1\nDatei: ") +
+                  QDir::toNativeSeparators(file) + QStringLiteral("\nIm Verlauf: ") +
+                  QDir::toNativeSeparators(list[2].path));
+    EXPECT_EQ(dialog->count->text(), QStringLiteral("3 Einträge"));
+}

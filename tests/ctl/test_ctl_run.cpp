@@ -975,6 +975,84 @@ TEST_F(CtlRunTest, HistoryKeepsTheBlocksOnTheLineAndListsThem) {
     EXPECT_EQ(CtlRig::json(json.out[1])["version"].toString(), "ZK3 V1.07");
 }
 
+// --site goes beside every entry a command keeps, with the file it read or
+// wrote; `history` shows both.
+TEST_F(CtlRunTest, SiteOnEveryCommandThatKeepsHistory) {
+    const QString file = konfig_file("anlage.txt", 41, 77);
+    create_text_file(path("band.txt"), "read-konfig " + path("b.txt") + " --site \"Halle 4\"");
+    const struct {
+        const char* name;
+        QStringList words;
+        int entries;
+        QString site;
+        QString konfig_file;  // of every entry; empty: none
+    } cases[] = {
+        {"read-konfig",
+         {"read-konfig", path("r.txt"), "--site", "Halle 3"},
+         1,
+         "Halle 3",
+         path("r.txt")},
+        {"send-konfig", {"send-konfig", file, "--verify", "--site", "Halle 3"}, 2, "Halle 3", file},
+        {"compare", {"compare", file, "--site", "Halle 3"}, 1, "Halle 3", file},
+        {"report", {"report", "--out", path("bericht.pdf"), "--site", "Halle 3"}, 1, "Halle 3", {}},
+        {"batch line",
+         {"--site", "Halle 3", "batch", path("band.txt")},
+         1,
+         "Halle 4",
+         path("b.txt")},
+        {"without", {"compare", file}, 1, {}, file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path("verlauf-") + QString::fromLatin1(c.name);
+        CtlRig one;
+        const std::optional<int> done = one.run_command(QStringList{"--history", folder} + c.words);
+        EXPECT_TRUE(done == 0 || done == 1) << one.err.join(u'\n').toStdString();
+        const std::vector<KonfigHistoryEntry> kept = KonfigHistory(folder).list();
+        ASSERT_EQ(kept.size(), static_cast<std::size_t>(c.entries));
+        for (const KonfigHistoryEntry& e : kept) {
+            EXPECT_EQ(e.note.site, c.site);
+            EXPECT_EQ(e.note.konfig_file, QDir::toNativeSeparators(c.konfig_file));
+        }
+        CtlRig list;
+        ASSERT_EQ(list.start({"--history", folder, "--json", "history"}), 0);
+        ASSERT_EQ(list.out.size(), c.entries);
+        const QJsonObject o = CtlRig::json(list.out[0]);
+        EXPECT_EQ(o["site"].toString(), c.site);
+        EXPECT_EQ(o.contains("site"), !c.site.isEmpty());
+        EXPECT_EQ(o["konfig_file"].toString(), QDir::toNativeSeparators(c.konfig_file));
+        EXPECT_EQ(o["sequence"].toInteger(), c.entries);
+        EXPECT_TRUE(o["readable"].toBool());
+    }
+    EXPECT_EQ(parse_ctl_options({"zk3ctl", "--site", "Halle 3", "version"}).error,
+              "--site gehört nicht zu version.");
+}
+
+// `history` says which entries cannot be read, and why.
+TEST_F(CtlRunTest, HistoryListsAnEntryThatCannotBeReadWithItsReason) {
+    const QString folder = path("verlauf");
+    ASSERT_EQ(rig.run_command({"--history", folder, "--site", "Rathaus\nHof 2", "compare",
+                               konfig_file("anlage.txt")}),
+              0);
+    const QString spoilt = QDir(folder).filePath("2026-12-01_08-00-00_empfangen.txt");
+    create_text_file(spoilt, "1;2;3");
+    CtlRig list;
+    ASSERT_EQ(list.start({"--history", folder, "history"}), 0);
+    ASSERT_EQ(list.out.size(), 2);
+    EXPECT_TRUE(list.out[0].endsWith("  Anlage: Rathaus, Hof 2  Datei: " +
+                                     QDir::toNativeSeparators(path("anlage.txt"))))
+        << list.out[0].toStdString();
+    EXPECT_EQ(list.out[1], "01.12.2026 08:00:00  empfangen  -  " +
+                               QDir::toNativeSeparators(spoilt) +
+                               "  nicht lesbar: Die Zeile hat 3 statt 96 Felder.");
+    CtlRig json;
+    ASSERT_EQ(json.start({"--history", folder, "--json", "history"}), 0);
+    const QJsonObject o = CtlRig::json(json.out[1]);
+    EXPECT_FALSE(o["readable"].toBool());
+    EXPECT_EQ(o["unreadable"].toString(), "Die Zeile hat 3 statt 96 Felder.");
+    EXPECT_TRUE(o["sequence"].isNull());
+}
+
 TEST_F(CtlRunTest, AHistoryThatCannotBeWrittenIsSaidOnceAndTheSendGoesOn) {
     create_text_file(path("verlauf"), "kein Ordner");
     const QString file = konfig_file("anlage.txt", 41, 77);

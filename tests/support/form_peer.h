@@ -17,6 +17,7 @@ class TFormMainTestPeer {
     explicit TFormMainTestPeer(TFormMain& form) : f_(form) {}
 
     LinkSession& link() const { return f_.link_; }
+    Zk3Session& session() const { return f_.session_; }
     Timers& timers() const { return LinkSessionTestPeer(f_.link_).timers(); }
     Uart& uart() const { return LinkSessionTestPeer(f_.link_).uart(); }
     Telegramme& tele() const { return LinkSessionTestPeer(f_.link_).tele(); }
