@@ -63,6 +63,8 @@ class KonfigCheck {
         std::optional<Purpose> late;
     };
     Taken take(const konfig_block_t& received);
+    // The next configuration received will be taken.
+    bool awaits_answer() const { return unanswered_ > 0; }
     // A frame the receiver dropped; a broken configuration is told by the
     // outcome of the check that waits for it.
     void frame_dropped(FrameEvent event, std::span<const std::uint8_t> frame);

@@ -250,12 +250,15 @@ void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const konfig_block_t block = received_block(record);
     const std::array<QString, 96> texts = konfig_texts(block);
     visit_.received(block);
-    if (keep_claimed_) keep(block, false);
+    // The model's file belongs to a block compared with it, or saved to it
+    // where the owner writes the block to a file; a read-back onto the model
+    // came from the controller alone.
+    const bool with_file = !spread_received_ || check_.awaits_answer();
+    if (keep_claimed_) keep(block, false, with_file);
     if (listener_->konfig_claimed(block)) return;
     listener_->konfig_received(texts);
+    if (!keep_claimed_) keep(block, false, with_file);
     const KonfigCheck::Taken answer = check_.take(block);
-    // A read-back that goes onto the model came from the controller alone.
-    if (!keep_claimed_) keep(block, false, answer.taken || !spread_received_);
     // An answer to a comparison or a check leaves page and sensor_codes alone.
     if (answer.taken) {
         if (answer.outcome) listener_->check_result(*answer.outcome);
