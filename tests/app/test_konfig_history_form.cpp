@@ -5,7 +5,7 @@
 
 #include "app/konfig_control.h"
 #include "app/window_texts.h"
-#include "config/konfig_block.h"
+#include "config/konfig_build.h"
 #include "config/ui/konfig_history_dialog.h"
 #include "files/konfig_file.h"
 #include "files/konfig_history.h"
