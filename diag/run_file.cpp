@@ -18,7 +18,7 @@ constexpr int kReceptionFields = 5;
 constexpr std::int64_t kDaySeconds = 86'400;
 // Longer than any row either test writes; a file without line breaks
 // (not a CSV file at all) is not kept in memory line by line.
-constexpr qsizetype kMaxLine = 64 * 1024;
+constexpr qsizetype kMaxLine = qsizetype{64} * 1024;
 
 using Bytes = QByteArrayView;
 
@@ -128,14 +128,14 @@ void read_values(const SensorFields& f, Row& row, QStringList& bad) {
 
 // The five reports, "Ja" or "Nein".
 void read_reports(const SensorFields& f, Row& row, QStringList& bad) {
-    for (int r = 0; r < 5; ++r) {
-        const Bytes t = trimmed(f[static_cast<std::size_t>(14 + r)]);
-        const auto bit = static_cast<std::uint8_t>(SENSOR_REPORT_BITS[static_cast<std::size_t>(r)]);
+    for (std::size_t r = 0; r < 5; ++r) {
+        const Bytes t = trimmed(f[14 + r]);
+        const auto bit = static_cast<std::uint8_t>(SENSOR_REPORT_BITS[r]);
         if (t == "Ja")
             row.report |= bit;
         else if (t != "Nein") {
             bad << QStringLiteral("%1 weder Ja noch Nein: '%2'")
-                       .arg(field_caption(14 + r), text_of(t));
+                       .arg(field_caption(static_cast<int>(14 + r)), text_of(t));
             continue;
         }
         row.reports_valid |= bit;
