@@ -14,13 +14,14 @@
 #   docs/lauf_woche.png            a week-long run opened with "Lauf öffnen…"
 #   docs/sensorpruefung.png        the dialog "Sensorprüfung" during a step
 #   docs/verlauf.png               the window "Verlauf…" after a read-back and a send
-#   docs/servicebericht.png        the first page of a "Servicebericht" (pdftoppm)
+#   docs/servicebericht.png        the first page of a "Servicebericht": a visit that changed
+#                                  a threshold and found faults (pdftoppm)
 # Usage: tools/screenshots.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake --build "$build" --target zk3sim zk3konfig zk3_screenshots app_pty_tests zk3_open_run \
-  zk3_history_shot app_tests >/dev/null
+  zk3_history_shot app_tests report_tests >/dev/null
 
 tmp=$(mktemp -d)
 sim_pid=""
@@ -73,7 +74,7 @@ ZK3_CHECK_SNAPSHOT=docs/sensorpruefung.png QT_QPA_PLATFORM=offscreen XDG_CONFIG_
   "$build/tests/app/app_tests" --gtest_filter='SensorCheckFormTest.TheDialogLeads*' >/dev/null
 echo docs/sensorpruefung.png
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" "$build/tests/soak/zk3_history_shot" docs/verlauf.png
-ZK3_REPORT_SNAPSHOT="$tmp/bericht.pdf" QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" \
-  "$build/tests/app/app_tests" --gtest_filter='ServiceReportFormTest.ReadsTheController*' >/dev/null
+ZK3_REPORT_KEEP="$tmp/bericht.pdf" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
+  "$build/tests/report/report_tests" --gtest_filter='ServiceReportTest.ThePdfHolds*' >/dev/null
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$tmp/bericht.pdf" docs/servicebericht
 echo docs/servicebericht.png

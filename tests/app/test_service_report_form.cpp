@@ -68,11 +68,6 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     EXPECT_EQ(senden(), QStringList({"Sende Get Programmversion", "Sende Get Fehlerspeicher",
                                      "Sende Get Konfig ZK3", "Sende Get Sensorstatus"}));
 
-    // ZK3_REPORT_SNAPSHOT=<file.pdf>: the report for the documentation's picture.
-    if (const QString keep = qEnvironmentVariable("ZK3_REPORT_SNAPSHOT"); !keep.isEmpty()) {
-        QFile::remove(keep);
-        QFile::copy(pdf, keep);
-    }
     // Where the PDF's text cannot be read, the rest is still checked.
     const std::optional<QString> text = pdf_text(pdf);
     if (text) {

@@ -205,6 +205,34 @@ TEST_F(ServiceReportTest, ThePdfHoldsPageOneAndTheAppendixWithItsLegends) {
     EXPECT_EQ(t.count(QStringLiteral("/dev/pts/7")), 1) << t.toStdString();
 }
 
+// A site of 5000 characters (one word of them longer than a line) and a
+// note of ten lines wrap inside the page; the footer keeps its page number.
+TEST_F(ServiceReportTest, LongTextsWrapAndLeaveTheFooterAlone) {
+    answered();
+    QString site;
+    for (int i = 0; site.size() < 4700; ++i) site += QStringLiteral("Gebäudeteil %1 ").arg(i);
+    site += QString(300, u'X');
+    input.fields.site = site.left(5000);
+    QStringList note;
+    for (int i = 1; i <= 10; ++i) note << QStringLiteral("Zeile %1 der Notiz").arg(i);
+    input.fields.note = note.join(u'\n');
+    const std::optional<QString> text_read = text();
+    if (!text_read) GTEST_SKIP() << kNoPdfToText;
+    const QString& t = *text_read;
+    EXPECT_TRUE(t.contains(squeezed(QStringLiteral("Anlage: ") + input.fields.site)));
+    EXPECT_TRUE(t.contains(squeezed(QStringLiteral("Notiz ") + note.join(u' '))));
+    const QRegularExpressionMatch last =
+        QRegularExpression(QStringLiteral("Seite1von(\\d+)")).match(t);
+    ASSERT_TRUE(last.hasMatch());
+    const int pages = last.captured(1).toInt();
+    ASSERT_GT(pages, 2);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(t.contains(QStringLiteral("Seite%1von%2").arg(p).arg(pages))) << p;
+    // The footer's title gives way to the page number.
+    EXPECT_TRUE(t.contains(QStringLiteral("ServiceberichtGebäudeteil0Gebäudeteil1")));
+    EXPECT_FALSE(t.contains(squeezed(QStringLiteral("Servicebericht ") + input.fields.site)));
+}
+
 TEST_F(ServiceReportTest, ASilentControllerIsStatedNotLeftBlank) {
     input.fields.note.clear();
     const std::optional<QString> text_read = text();
