@@ -13,7 +13,7 @@
 #   docs/chart_outage.png          the chart that run saved (1600x900)
 #   docs/lauf_woche.png            a week-long run opened with "Lauf öffnen…"
 #   docs/sensorpruefung.png        the dialog "Sensorprüfung" during a step
-#   docs/verlauf.png               the window "Verlauf…" after a read-back and a send
+#   docs/verlauf.png               the window "Verlauf…" at a site: a read-back, a send from a file, an entry cut off
 #   docs/servicebericht.png        the first page of a "Servicebericht": a visit that changed
 #                                  a threshold and found faults (pdftoppm)
 # Usage: tools/screenshots.sh [build folder]   (default: build)

@@ -5,6 +5,7 @@
 #include "files/konfig_history.h"
 
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,7 +94,11 @@ void KonfigHistoryDialog::show_entries(const std::vector<Row>& rows, const QStri
     for (const Row& row : rows) {
         auto* item = new QListWidgetItem(row.caption, list);
         item->setToolTip(row.details);
-        if (!row.readable) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+        if (!row.readable) {
+            QFont italic = item->font();
+            italic.setItalic(true);
+            item->setFont(italic);
+        }
     }
     load->setEnabled(false);
     if (rows.empty()) {
