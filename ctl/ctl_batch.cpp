@@ -4,27 +4,55 @@
 #include "files/text_file.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <utility>
 
+namespace {
+
+// Standard input up to `at_most` bytes: whatever it is, it is never read whole.
+QByteArray read_stdin(qint64 at_most) {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) return {};
+    QByteArray bytes;
+    while (bytes.size() < at_most) {
+        const QByteArray piece = in.read(std::min<qint64>(at_most - bytes.size(), 1 << 16));
+        if (piece.isEmpty()) break;
+        bytes += piece;
+    }
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<CtlFailure> CtlBatch::read(const QString& file) {
     file_ = file;
+    const bool from_stdin = file == u'-';
+    const QString name = from_stdin ? QStringLiteral("Standardeingabe") : file;
+    const auto too_large = [&name] {
+        return CtlFailure{ctl_exit::kUsage,
+                          name + QStringLiteral(": größer als %1 KiB; ein batch ist kürzer.")
+                                     .arg(kMaxScriptBytes / 1024)};
+    };
     QByteArray bytes;
-    if (file == u'-') {
-        QFile in;
-        if (in.open(stdin, QIODevice::ReadOnly)) bytes = in.readAll();
+    if (from_stdin) {
+        bytes = read_stdin(kMaxScriptBytes + 1);
     } else {
         try {
-            bytes = read_file_bytes(file);
+            refuse_special_file(file);
+            if (QFileInfo(file).size() > kMaxScriptBytes) return too_large();
+            bytes = read_file_bytes(file, kMaxScriptBytes + 1);
         } catch (const EInOutError& e) {
-            return CtlFailure{ctl_exit::kFile, file + QStringLiteral(": ") + e.message() + u'.'};
+            return CtlFailure{ctl_exit::kFile, file_failure_text(file, e)};
         }
     }
+    if (bytes.size() > kMaxScriptBytes) return too_large();
     QString error;
     lines_ = parse_batch(QString::fromUtf8(bytes), &error);
     if (error.isEmpty()) return std::nullopt;
     lines_.clear();
-    const QString name = file == u'-' ? QStringLiteral("Standardeingabe") : file;
     return CtlFailure{ctl_exit::kUsage, name + QStringLiteral(", ") + error};
 }
 

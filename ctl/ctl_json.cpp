@@ -1,8 +1,25 @@
 #include "ctl/ctl_json.h"
 
 #include "config/konfig_layout.h"
+#include "files/frame_trace.h"
+#include "zk3_version.h"
 
 #include <array>
+
+QString ctl_tool_text() {
+    return QStringLiteral("zk3ctl " ZK3_VERSION);
+}
+
+void stamp_json(QJsonObject& object, const QDateTime& at, const QJsonValue& port,
+                const QString& unit) {
+    const auto add = [&object](const QString& key, const QJsonValue& value) {
+        if (!object.contains(key)) object.insert(key, value);
+    };
+    add(QStringLiteral("at"), iso_time_text(at));
+    add(QStringLiteral("port"), port);
+    add(QStringLiteral("tool"), ctl_tool_text());
+    if (!unit.isEmpty()) add(QStringLiteral("unit"), unit);
+}
 
 QJsonValue number_or_text(const QString& text) {
     bool ok = false;

@@ -135,18 +135,38 @@ struct Options {
                        "send-konfig, compare (0 bis 100, ohne Angabe 0)."),
         QStringLiteral("N")};
 
+    QCommandLineOption unit{
+        QStringLiteral("unit"),
+        QStringLiteral("Die Kennung des Geräts (Barcode, Seriennummer auf dem Gehäuse): steht in "
+                       "jedem Ergebnis, in der Ergebnisdatei, im Verlauf und im Servicebericht."),
+        QStringLiteral("ID")};
+    QCommandLineOption results{
+        QStringLiteral("results"),
+        QStringLiteral("Hängt je Lauf eine JSON-Zeile an diese Datei an (Gerät, Zeit, Port, "
+                       "jeder Befehl mit Ergebnis, Exit-Status); mehrere Stationen dürfen an "
+                       "dieselbe Datei anhängen."),
+        QStringLiteral("DATEI")};
+    QCommandLineOption wait{
+        QStringLiteral("wait"),
+        QStringLiteral("Wartet nach einer unterbrochenen Verbindung bis zu S Sekunden (1 bis "
+                       "3600), bis dasselbe Gerät wieder da ist, und wiederholt den "
+                       "unterbrochenen Befehl. Nur für einen Aussetzer des Adapters: nicht, um "
+                       "das nächste Gerät anzustecken, denn das ZK3 hat keine Seriennummer und "
+                       "das neue Gerät stünde unter der alten --unit."),
+        QStringLiteral("S")};
+
     // Every option but --history, which may stand more than once.
     QList<const QCommandLineOption*> once() const {
-        return {&help,       &version, &port,     &json,     &trace,   &force,   &append,
-                &verify,     &csv,     &interval, &duration, &timeout, &retries, &out,
-                &technician, &site,    &note,     &customer, &order};
+        return {&help, &version,  &port,     &json,    &trace,   &force, &append,     &verify,
+                &csv,  &interval, &duration, &timeout, &retries, &out,   &technician, &site,
+                &note, &customer, &order,    &unit,    &results, &wait};
     }
 
     void add_to(QCommandLineParser& parser) const {
         parser.setApplicationDescription(kDescription);
-        parser.addOptions({help,    version,    port,   json,   trace,    history,  timeout,
-                           retries, force,      append, verify, csv,      interval, duration,
-                           out,     technician, site,   note,   customer, order});
+        parser.addOptions({help,  version, port,     json,  trace,    history,  timeout, retries,
+                           force, append,  verify,   csv,   interval, duration, out,     technician,
+                           site,  note,    customer, order, unit,     results,  wait});
         parser.addPositionalArgument(QStringLiteral("BEFEHL"), QStringLiteral("Was zu tun ist."));
         parser.addPositionalArgument(QStringLiteral("DATEI"),
                                      QStringLiteral("Die Konfigurationsdatei."),
@@ -189,6 +209,11 @@ bool writes_history(CtlCommand c) {
            c == CtlCommand::Report || c == CtlCommand::Batch;
 }
 
+// A command that speaks to the controller.
+bool asks_controller(CtlCommand c) {
+    return c != CtlCommand::Ports && c != CtlCommand::Analyze && c != CtlCommand::History;
+}
+
 bool is_test(CtlCommand c) {
     return c == CtlCommand::SensorTest || c == CtlCommand::ReceptionTest;
 }
@@ -196,6 +221,29 @@ bool is_test(CtlCommand c) {
 // A command that waits for one answer and may ask again.
 bool asks_once(CtlCommand c) {
     return c != CtlCommand::Ports && c != CtlCommand::Monitor && !is_test(c);
+}
+
+// Why a command does not go into a batch.
+QString outside_batch(CtlCommand c, const QString& name) {
+    switch (c) {
+        case CtlCommand::Ports:
+        case CtlCommand::Analyze:
+        case CtlCommand::History:
+            return QStringLiteral("%1 fragt kein ZK3 und geht nicht in einen batch.").arg(name);
+        case CtlCommand::Report:
+            return QStringLiteral(
+                "report fragt selbst alles ab, was der Bericht braucht, und geht "
+                "nicht in einen batch.");
+        case CtlCommand::SensorCheck:
+            return QStringLiteral(
+                "sensor-check wartet auf den Techniker und geht nicht in einen "
+                "batch.");
+        case CtlCommand::Batch:
+            return QStringLiteral("Ein batch geht nicht in einen batch.");
+        default:
+            return QStringLiteral("%1 endet nicht von selbst und geht nicht in einen batch.")
+                .arg(name);
+    }
 }
 
 // A whole number from low to high; nothing when the text is none.
@@ -229,6 +277,8 @@ QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand
         {&o.note, c == CtlCommand::Report},
         {&o.customer, c == CtlCommand::Report},
         {&o.order, c == CtlCommand::Report},
+        {&o.results, asks_controller(c)},
+        {&o.wait, fits_batch(c) || c == CtlCommand::Batch},
     };
     for (const Rule& r : rules)
         if (parser.isSet(*r.option) && !r.allowed)
@@ -251,8 +301,9 @@ using Step = QString (*)(const Reading&, CtlOptions&);
 
 QString refuse_empty_values(const Reading& r, CtlOptions&) {
     const Options& o = r.o;
-    for (const QCommandLineOption* valued : {&o.port, &o.trace, &o.history, &o.csv, &o.interval,
-                                             &o.duration, &o.timeout, &o.retries, &o.out}) {
+    for (const QCommandLineOption* valued :
+         {&o.port, &o.trace, &o.history, &o.csv, &o.interval, &o.duration, &o.timeout, &o.retries,
+          &o.out, &o.unit, &o.results, &o.wait}) {
         if (r.parser.isSet(*valued) && r.parser.value(*valued).isEmpty())
             return QStringLiteral("--%1 braucht einen Wert, keinen leeren.")
                 .arg(valued->names().constFirst());
@@ -307,7 +358,10 @@ QString take_duration(const Reading& r, CtlOptions& out) {
     const QString text = r.parser.value(r.o.duration);
     out.duration_seconds = parse_duration(text);
     if (!out.duration_seconds)
-        return QStringLiteral("--duration %1: keine Dauer (z. B. 90s, 15m, 8h, 1h30m).").arg(text);
+        return QStringLiteral(
+                   "--duration %1: keine Dauer (z. B. 90s, 15m, 8h, 1h30m; jede Einheit "
+                   "einmal, die größere zuerst; höchstens 36500d).")
+            .arg(text.left(40));
     return {};
 }
 
@@ -331,10 +385,35 @@ QString take_retries(const Reading& r, CtlOptions& out) {
     return {};
 }
 
+// A barcode or a serial: printable, on one line, and short enough for a label.
+QString take_unit(const Reading& r, CtlOptions& out) {
+    if (!r.parser.isSet(r.o.unit)) return {};
+    const QString text = r.parser.value(r.o.unit);
+    static const QRegularExpression printable(
+        QStringLiteral("^[^\\p{Cc}\\p{Cf}\\p{Zl}\\p{Zp}]{1,100}$"));
+    if (text.trimmed() != text || !printable.match(text).hasMatch())
+        return QStringLiteral(
+            "--unit: 1 bis 100 druckbare Zeichen, ohne Leerzeichen am Anfang "
+            "oder Ende.");
+    out.unit = text;
+    return {};
+}
+
+QString take_wait(const Reading& r, CtlOptions& out) {
+    if (!r.parser.isSet(r.o.wait)) return {};
+    const QString text = r.parser.value(r.o.wait);
+    const std::optional<int> n = number_within(text, 1, 3600);
+    if (!n)
+        return QStringLiteral("--wait %1: eine ganze Zahl von 1 bis 3600 Sekunden.")
+            .arg(text.left(40));
+    out.wait_seconds = *n;
+    return {};
+}
+
 // In this order: the first refusal is the one given.
 constexpr Step kSteps[] = {
-    refuse_empty_values, take_command,  count_words,  refuse_misplaced, require_files,
-    take_interval,       take_duration, take_timeout, take_retries,
+    refuse_empty_values, take_command, count_words,  refuse_misplaced, require_files, take_interval,
+    take_duration,       take_timeout, take_retries, take_unit,        take_wait,
 };
 
 // What needs no check once the steps have passed.
@@ -354,6 +433,7 @@ void take_values(const Reading& r, CtlOptions& out) {
     out.note = parser.value(r.o.note);
     out.customer = parser.value(r.o.customer);
     out.order = parser.value(r.o.order);
+    out.results = parser.value(r.o.results);
 }
 
 }  // namespace
@@ -361,24 +441,26 @@ void take_values(const Reading& r, CtlOptions& out) {
 std::optional<std::uint64_t> parse_duration(const QString& text) {
     static const QRegularExpression whole(QStringLiteral("^(?:\\d+[smhd]?)+$"));
     static const QRegularExpression part(QStringLiteral("(\\d+)([smhd]?)"));
-    if (!whole.match(text).hasMatch()) return std::nullopt;
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max() / 40;
+    if (text.size() > 40 || !whole.match(text).hasMatch()) return std::nullopt;
     std::uint64_t total = 0;
     auto it = part.globalMatch(text);
-    bool bare_seen = false;
+    std::uint64_t last_scale = std::numeric_limits<std::uint64_t>::max();
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         bool ok = false;
         const std::uint64_t n = m.captured(1).toULongLong(&ok);
         const QString unit = m.captured(2);
         // A bare number only stands alone: "1h30" is a typing error.
-        if (unit.isEmpty() && (bare_seen || it.hasNext() || total != 0)) return std::nullopt;
-        bare_seen = unit.isEmpty();
+        if (unit.isEmpty() && (it.hasNext() || total != 0)) return std::nullopt;
         const std::uint64_t scale = unit == u'm'   ? 60
                                     : unit == u'h' ? 3600
                                     : unit == u'd' ? 86400
                                                    : 1;
-        if (!ok || n > kMax / scale || total > kMax - n * scale) return std::nullopt;
+        // Each unit once, the larger first: "1s1s" and "30m1h" are typing errors too.
+        if (scale >= last_scale) return std::nullopt;
+        last_scale = scale;
+        if (!ok || n > kMaxDurationSeconds / scale || total > kMaxDurationSeconds - n * scale)
+            return std::nullopt;
         total += n * scale;
     }
     return total;
@@ -400,6 +482,9 @@ CtlOptions parse_ctl_options(const QStringList& arguments) {
         return out;
     }
     out.json = parser.isSet(o.json);
+    // Known for the error object even when the line is refused.
+    out.port = parser.value(o.port);
+    out.unit = parser.value(o.unit);
     out.help = parser.isSet(o.help);
     out.version = parser.isSet(o.version);
     if (out.help || out.version) return out;
@@ -423,6 +508,9 @@ std::vector<BatchLine> parse_batch(const QString& text, QString* error) {
             *error = QStringLiteral("Zeile %1: %2").arg(number).arg(why);
             return std::vector<BatchLine>{};
         };
+        // Named by its number only: a line this long is no command.
+        if (row.size() > kMaxBatchLine)
+            return refuse(QStringLiteral("länger als %1 Zeichen.").arg(kMaxBatchLine));
         const QStringList words = QProcess::splitCommand(row);
         CtlOptions o = parse_ctl_options(QStringList{QStringLiteral("zk3ctl")} + words);
         if (!o.error.isEmpty()) return refuse(o.error);
@@ -432,9 +520,10 @@ std::vector<BatchLine> parse_batch(const QString& text, QString* error) {
         if (o.timeout_ms || o.retries != 0)
             return refuse(QStringLiteral(
                 "--timeout und --retries gelten für den ganzen batch und stehen vor ihm."));
-        if (!fits_batch(o.command))
-            return refuse(QStringLiteral("%1 endet nicht von selbst und geht nicht in einen batch.")
-                              .arg(words.constFirst()));
+        if (o.wait_seconds != 0 || !o.unit.isEmpty() || !o.results.isEmpty())
+            return refuse(QStringLiteral(
+                "--unit, --results und --wait gelten für den ganzen batch und stehen vor ihm."));
+        if (!fits_batch(o.command)) return refuse(outside_batch(o.command, words.constFirst()));
         lines.push_back({number, row, std::move(o)});
     }
     if (lines.empty()) *error = QStringLiteral("Kein Befehl in der Datei.");

@@ -58,6 +58,10 @@ struct CtlOptions {
     QString note;
     QString customer;
     QString order;
+    // A station's run: the unit's identity, the results file, the wait for a lost line.
+    QString unit;
+    QString results;
+    int wait_seconds = 0;
 
     bool runs() const { return error.isEmpty() && !help && !version; }
 };
@@ -73,12 +77,17 @@ struct BatchLine {
 // blank lines and lines that begin with # are skipped. Only the commands that
 // end on their own go into a batch, and the options that hold for the whole
 // batch stand before it. The first bad line gives the error, naming it.
+// A line longer than kMaxBatchLine is refused by its number alone.
+constexpr int kMaxBatchLine = 4096;
 std::vector<BatchLine> parse_batch(const QString& text, QString* error);
 
 // arguments[0] is the program.
 CtlOptions parse_ctl_options(const QStringList& arguments);
 
-// "90", "90s", "15m", "8h", "2d" and sums of them ("1h30m"); nothing when it is none.
+// The longest run: a hundred years, far from the millisecond clock's end.
+constexpr std::uint64_t kMaxDurationSeconds = 36500ULL * 86400;
+// "90", "90s", "15m", "8h", "2d" and sums of them ("1h30m"), each unit once and
+// the larger first, at most kMaxDurationSeconds; nothing when it is none.
 std::optional<std::uint64_t> parse_duration(const QString& text);
 
 // The --timeout in ticks, rounded up.

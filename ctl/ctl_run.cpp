@@ -33,12 +33,15 @@ QString wait_text(int ticks) {
 
 }  // namespace
 
-QString ctl_error_json(const QString& message, CtlReason reason) {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("error"), message},
-                                  {QStringLiteral("exit"), reason_exit_code(reason)},
-                                  {QStringLiteral("reason"), QLatin1String(reason_key(reason))}})
-            .toJson(QJsonDocument::Compact));
+QString ctl_error_json(const QString& message, CtlReason reason, const CtlOptions& options,
+                       const QDateTime& at) {
+    QJsonObject o{{QStringLiteral("error"), message},
+                  {QStringLiteral("exit"), reason_exit_code(reason)},
+                  {QStringLiteral("reason"), QLatin1String(reason_key(reason))}};
+    stamp_json(o, at,
+               options.port.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(options.port),
+               options.unit);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 // The tests' rows and the JSON objects beside them carry the same time.
@@ -56,6 +59,7 @@ CtlRun::CtlRun(Wsc32& sio, CtlOptions options, Io io)
       retries_left_(options_.retries) {
     if (!options_.history.isEmpty()) session_.use_history(KonfigHistory(options_.history));
     session_.set_site(options_.site);
+    session_.set_unit(options_.unit);
     session_.keep_claimed_konfig(true);
     session_.set_listener(this);
 }
@@ -254,6 +258,7 @@ void CtlRun::progress(const QString& line) {
 void CtlRun::emit_json(const QJsonObject& object) {
     QJsonObject o = object;
     batch_.tag(o);
+    stamp_json(o, io_.now(), device(), options_.unit);
     // An event of the line is no result of the command.
     if (!object.contains(QStringLiteral("event"))) batch_.printed();
     io_.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
@@ -416,6 +421,14 @@ void CtlRun::not_found() {
         fail(reason, text);
 }
 
+// The device as given; in the search the one found, and null before.
+QJsonValue CtlRun::device() const {
+    if (!options_.port.isEmpty()) return options_.port;
+    if (!connected_) return QJsonValue::Null;
+    const QString path = link_.port_path(link_.port_nr());
+    return path.isEmpty() ? QJsonValue(com_name(link_.port_nr())) : QJsonValue(path);
+}
+
 QString CtlRun::port_text(const QString& text) const {
     return port_event_text(link_, text, io_.clock());
 }
@@ -427,32 +440,28 @@ void CtlRun::line_lost() {
         return;
     }
     io_.err(text);
-    emit_event("line_lost", text, {{QStringLiteral("port"), port_name(link_, link_.port_nr())}});
+    emit_event("line_lost", text);
 }
 
 void CtlRun::line_back() {
     const QString text = line_back_text(link_, io_.clock());
     io_.err(text);
-    emit_event("line_back", text, {{QStringLiteral("port"), port_name(link_, link_.port_nr())}});
+    emit_event("line_back", text);
 }
 
 // Said on standard error; with --json also an event on standard output.
 void CtlRun::silence_began(const QString& since) {
-    const QString port = port_name(link_, link_.port_nr());
     io_.err(port_text(QStringLiteral("Keine Antwort seit ") + since + QStringLiteral(": ")));
     if (options_.json)
         emit_json({{QStringLiteral("event"), QStringLiteral("silent")},
                    {QStringLiteral("since"), since},
-                   {QStringLiteral("port"), port},
                    {QStringLiteral("time"), io_.now().toString(Qt::ISODate)}});
 }
 
 void CtlRun::silence_ended() {
-    const QString port = port_name(link_, link_.port_nr());
     io_.err(port_text(QStringLiteral("ZK3 antwortet wieder: ")));
     if (options_.json)
         emit_json({{QStringLiteral("event"), QStringLiteral("answering")},
-                   {QStringLiteral("port"), port},
                    {QStringLiteral("time"), io_.now().toString(Qt::ISODate)}});
 }
 

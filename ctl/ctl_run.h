@@ -143,6 +143,7 @@ class CtlRun : public CommandHost, private SessionListener {
     std::int64_t duration_ms() const;
     bool duration_reached() const;
     QString port_text(const QString& text) const;
+    QJsonValue device() const;
 
     CtlOptions options_;
     Io io_;
@@ -172,4 +173,5 @@ class CtlRun : public CommandHost, private SessionListener {
 };
 
 // An error as the one JSON object that --json prints for it.
-QString ctl_error_json(const QString& message, CtlReason reason);
+QString ctl_error_json(const QString& message, CtlReason reason, const CtlOptions& options,
+                       const QDateTime& at = QDateTime::currentDateTime());

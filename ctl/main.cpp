@@ -74,7 +74,8 @@ std::optional<int> Program::read_options() {
     if (options_.error.isEmpty()) return std::nullopt;
     write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
                          .arg(reason_line(CtlReason::Usage, options_.error)));
-    if (options_.json) write_to(stdout, ctl_error_json(options_.error, CtlReason::Usage) + u'\n');
+    if (options_.json)
+        write_to(stdout, ctl_error_json(options_.error, CtlReason::Usage, options_) + u'\n');
     return ctl_exit::kUsage;
 }
 
@@ -105,7 +106,7 @@ std::optional<int> Program::catch_signals() {
     if (catch_stop_signals(app_.get(), [this] { run_->request_stop(); })) return std::nullopt;
     const QString message = QStringLiteral("SIGINT und SIGTERM können nicht abgefangen werden.");
     console_->err(reason_line(CtlReason::Usage, message));
-    if (options_.json) console_->out(ctl_error_json(message, CtlReason::Usage));
+    if (options_.json) console_->out(ctl_error_json(message, CtlReason::Usage, options_));
     return ctl_exit::kUsage;
 }
 

@@ -55,7 +55,7 @@ std::unique_ptr<Command> make_command(CtlCommand command, CommandHost& host) {
                                                                 .note = o.note,
                                                                 .customer = o.customer,
                                                                 .order = o.order,
-                                                                .unit = {}});
+                                                                .unit = o.unit});
         case CtlCommand::Batch:
             break;
     }

@@ -147,6 +147,19 @@ TEST(CtlOptions, Durations) {
         {"-5s", std::nullopt},
         {"h", std::nullopt},
         {"99999999999999999999d", std::nullopt},
+        // The edges: the longest run, one second more, and what the clock cannot hold.
+        {"36500d", 36500ULL * 86400},
+        {"36500d1s", std::nullopt},
+        {"3153600000", 3153600000ULL},
+        {"3153600001", std::nullopt},
+        {"106751991168d", std::nullopt},
+        // Each unit once, the larger first.
+        {"1d2h3m4s", 93784},
+        {"1s1s", std::nullopt},
+        {"1h1h", std::nullopt},
+        {"30m1h", std::nullopt},
+        {"1h 30m", std::nullopt},
+        {"1H", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

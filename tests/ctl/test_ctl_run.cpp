@@ -2,6 +2,7 @@
 // ticked by hand: main paths, exit statuses and --json read back.
 
 #include "config/konfig_check.h"
+#include "ctl/ctl_json.h"
 #include "ctl_rig.h"
 #include "files/konfig_file.h"
 #include "files/konfig_history.h"
@@ -707,10 +708,12 @@ TEST_F(CtlRunTest, ASilentControllerIsAnEventInTextAndJson) {
             continue;
         }
         ASSERT_EQ(events.size(), 2);
-        EXPECT_EQ(events[0], R"j({"event":"silent","port":"COM1 (memory/0)","since":"08:09:10",)j"
-                             R"j("time":"2026-12-16T08:09:10+01:00"})j");
-        EXPECT_EQ(events[1], R"j({"event":"answering","port":"COM1 (memory/0)",)j"
-                             R"j("time":"2026-12-16T08:09:10+01:00"})j");
+        const QString at = R"j({"at":"2026-12-16T08:09:10.123+01:00",)j";
+        const QString tail =
+            R"j("time":"2026-12-16T08:09:10+01:00","tool":")j" + ctl_tool_text() + "\"}";
+        EXPECT_EQ(events[0],
+                  at + R"j("event":"silent","port":"memory/0","since":"08:09:10",)j" + tail);
+        EXPECT_EQ(events[1], at + R"j("event":"answering","port":"memory/0",)j" + tail);
     }
 }
 
@@ -921,8 +924,16 @@ TEST_F(CtlRunTest, ABadBatchIsRefusedBeforeAnythingIsSent) {
         {"version\n\n# ende\nsend-konfig", 2, ", Zeile 4: send-konfig braucht eine DATEI."},
         {"sensor-test --csv x.csv", 2,
          ", Zeile 1: sensor-test endet nicht von selbst und geht nicht in einen batch."},
-        {"batch other.txt", 2,
-         ", Zeile 1: batch endet nicht von selbst und geht nicht in einen batch."},
+        {"batch other.txt", 2, ", Zeile 1: Ein batch geht nicht in einen batch."},
+        {"version\nanalyze dauer.csv", 2,
+         ", Zeile 2: analyze fragt kein ZK3 und geht nicht in einen batch."},
+        {"report --out r.pdf", 2,
+         ", Zeile 1: report fragt selbst alles ab, was der Bericht braucht, und geht nicht in "
+         "einen batch."},
+        {"status --unit A1", 2,
+         ", Zeile 1: --unit, --results und --wait gelten für den ganzen batch und stehen vor "
+         "ihm."},
+        {"version\n" + QString(kMaxBatchLine + 1, u'x'), 2, ", Zeile 2: länger als 4096 Zeichen."},
         {"status --port /dev/ttyS0", 2,
          ", Zeile 1: --port, --trace und --json gelten für den ganzen batch und stehen "
          "vor ihm."},

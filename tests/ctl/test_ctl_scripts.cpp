@@ -3,6 +3,7 @@
 // a lost or broken answer.
 
 #include "config/konfig_check.h"
+#include "ctl/ctl_json.h"
 #include "ctl_rig.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"
@@ -103,16 +104,20 @@ TEST_F(CtlScripts, OutagesAndRecoveriesAreEventsInTheStream) {
     for (int i = 0; i < 40; ++i) ASSERT_FALSE(rig.tick());
     rig.device->replug();
     ASSERT_EQ(rig.finish(), 0);
-    const QString time = QStringLiteral("\"time\":\"2026-12-16T08:09:10.123+01:00\"");
+    const QString at = QStringLiteral("\"at\":\"2026-12-16T08:09:10.123+01:00\",");
+    const QString tail = QStringLiteral(",\"time\":\"2026-12-16T08:09:10.123+01:00\",\"tool\":\"") +
+                         ctl_tool_text() + "\"}";
     EXPECT_EQ(events(rig.out),
-              QStringList({"{\"event\":\"line_lost\",\"port\":\"COM1 (memory/0)\",\"text\":"
-                           "\"Verbindung unterbrochen: COM1 (memory/0): 16.12.2026: Uhrzeit = "
-                           "08:09:10\"," +
-                               time + "}",
-                           "{\"event\":\"line_back\",\"port\":\"COM1 (memory/0)\",\"text\":"
-                           "\"Verbindung wiederhergestellt: COM1 (memory/0): 16.12.2026: "
-                           "Uhrzeit = 08:09:10\"," +
-                               time + "}"}));
+              QStringList({"{" + at +
+                               "\"event\":\"line_lost\",\"port\":\"memory/0\",\"text\":"
+                               "\"Verbindung unterbrochen: COM1 (memory/0): 16.12.2026: Uhrzeit = "
+                               "08:09:10\"" +
+                               tail,
+                           "{" + at +
+                               "\"event\":\"line_back\",\"port\":\"memory/0\",\"text\":"
+                               "\"Verbindung wiederhergestellt: COM1 (memory/0): 16.12.2026: "
+                               "Uhrzeit = 08:09:10\"" +
+                               tail}));
     EXPECT_TRUE(CtlRig::json(rig.out.last())["summary"].toBool());
     // In plain text the stream holds rows only.
     CtlRig plain;
@@ -318,8 +323,10 @@ TEST_F(CtlScripts, ARetryIsAnEventInTheJsonStream) {
     ASSERT_EQ(r.run_command({"status", "--retries", "2", "--json"}), 0);
     ASSERT_EQ(r.out.size(), 2);
     EXPECT_EQ(r.out[0],
-              "{\"attempt\":1,\"event\":\"retry\",\"frame\":\"crc_wrong\",\"reason\":"
-              "\"broken_answer\",\"retries\":2,\"text\":\"Wiederholung 1 von 2: Die Antwort kam "
-              "gestört an.\",\"time\":\"2026-12-16T08:09:10.123+01:00\"}");
+              "{\"at\":\"2026-12-16T08:09:10.123+01:00\",\"attempt\":1,\"event\":\"retry\","
+              "\"frame\":\"crc_wrong\",\"port\":\"memory/0\",\"reason\":\"broken_answer\",\"retries\":2,"
+              "\"text\":\"Wiederholung 1 von 2: Die Antwort kam gestört an.\",\"time\":"
+              "\"2026-12-16T08:09:10.123+01:00\",\"tool\":\"" +
+                  ctl_tool_text() + "\"}");
     EXPECT_TRUE(CtlRig::json(r.out[1]).contains("wind_speed"));
 }

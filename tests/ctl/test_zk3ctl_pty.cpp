@@ -3,6 +3,7 @@
 #include "link/wsc32.h"
 #include "support/wait_until.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -271,8 +272,16 @@ TEST(Zk3ctlProgram, ABadLineForAScriptIsAJsonErrorAndQtSpeaksTheSystemsLanguage)
     p.start(QStringLiteral(ZK3CTL_PATH), {QStringLiteral("--json"), QStringLiteral("flash")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_EQ(p.readAllStandardOutput(),
-              "{\"error\":\"Unbekannter Befehl: flash\",\"exit\":2,\"reason\":\"usage\"}\n");
+    const QByteArray out = p.readAllStandardOutput();
+    ASSERT_TRUE(out.endsWith('\n'));
+    QJsonObject error = QJsonDocument::fromJson(out).object();
+    EXPECT_TRUE(QDateTime::fromString(error.take("at").toString(), Qt::ISODateWithMs).isValid())
+        << out.toStdString();
+    EXPECT_TRUE(error.take("tool").toString().startsWith("zk3ctl "));
+    EXPECT_EQ(error, QJsonObject({{"error", "Unbekannter Befehl: flash"},
+                                  {"exit", 2},
+                                  {"port", QJsonValue::Null},
+                                  {"reason", "usage"}}));
     EXPECT_EQ(p.readAllStandardError(),
               "zk3ctl: usage: Unbekannter Befehl: flash\nzk3ctl --help "
               "zeigt Befehle und Optionen.\n");
