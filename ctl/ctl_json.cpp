@@ -1,13 +1,23 @@
 #include "ctl/ctl_json.h"
 
 #include "config/konfig_layout.h"
-#include "files/frame_trace.h"
 #include "zk3_version.h"
 
 #include <array>
+#include <cstdlib>
 
 QString ctl_tool_text() {
     return QStringLiteral("zk3ctl " ZK3_VERSION);
+}
+
+QString iso_offset_time(const QDateTime& when) {
+    const int offset = when.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return when.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 void stamp_json(QJsonObject& object, const QDateTime& at, const QJsonValue& port,
@@ -15,7 +25,7 @@ void stamp_json(QJsonObject& object, const QDateTime& at, const QJsonValue& port
     const auto add = [&object](const QString& key, const QJsonValue& value) {
         if (!object.contains(key)) object.insert(key, value);
     };
-    add(QStringLiteral("at"), iso_time_text(at));
+    add(QStringLiteral("at"), iso_offset_time(at));
     add(QStringLiteral("port"), port);
     add(QStringLiteral("tool"), ctl_tool_text());
     if (!unit.isEmpty()) add(QStringLiteral("unit"), unit);

@@ -11,6 +11,8 @@
 
 // "zk3ctl 1.0": the tool in every JSON line.
 QString ctl_tool_text();
+// "2027-01-04T20:12:34.745+00:00": the offset always written, UTC too.
+QString iso_offset_time(const QDateTime& when);
 // What every JSON line of zk3ctl carries beside its own keys: when it was
 // taken (ISO 8601 with the offset), the device as given (null while none is
 // known), the tool and, when given, the unit. A key the line has of its own

@@ -434,6 +434,8 @@ void take_values(const Reading& r, CtlOptions& out) {
     out.customer = parser.value(r.o.customer);
     out.order = parser.value(r.o.order);
     out.results = parser.value(r.o.results);
+    out.command_text = r.words.join(u' ');
+    if (out.verify) out.command_text += QStringLiteral(" --verify");
 }
 
 }  // namespace

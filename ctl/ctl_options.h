@@ -62,6 +62,7 @@ struct CtlOptions {
     QString unit;
     QString results;
     int wait_seconds = 0;
+    QString command_text;  // the command and its file as given, for the results record
 
     bool runs() const { return error.isEmpty() && !help && !version; }
 };

@@ -60,6 +60,10 @@ CtlRun::CtlRun(Wsc32& sio, CtlOptions options, Io io)
     if (!options_.history.isEmpty()) session_.use_history(KonfigHistory(options_.history));
     session_.set_site(options_.site);
     session_.set_unit(options_.unit);
+    if (!options_.results.isEmpty()) {
+        record_.emplace(io_.now());
+        record_->command_began(0, options_.command_text);
+    }
     session_.keep_claimed_konfig(true);
     session_.set_listener(this);
 }
@@ -76,16 +80,33 @@ void CtlRun::input_line(const QString& line) {
 
 std::optional<int> CtlRun::start() {
     using Step = std::optional<int> (CtlRun::*)();
-    static constexpr std::array<Step, 5> steps = {
+    static constexpr std::array<Step, 6> steps = {
         &CtlRun::run_at_once,      // ports, analyze, history: no controller
         &CtlRun::read_batch,       // a batch's commands, the first one taking over
         &CtlRun::prepare_command,  // the command's files
+        &CtlRun::check_results,    // nothing is sent to a unit whose record cannot be kept
         &CtlRun::open_trace,       // last: a refused command leaves no trace file
         &CtlRun::search,
     };
     for (const Step step : steps)
         if (const auto done = (this->*step)()) return done;
     return std::nullopt;
+}
+
+void CtlRun::out(const QString& line) {
+    if (record_) record_->output(line);
+    io_.out(line);
+}
+
+int CtlRun::write_results(int exit_code) {
+    if (!record_) return exit_code;
+    const int err = file_io::append_locked(
+        options_.results, record_->line(exit_code, device(), options_.unit, io_.now()));
+    if (err == 0) return exit_code;
+    io_.err(
+        reason_line(CtlReason::File, QStringLiteral("--results %1: %2. Der Lauf steht nicht darin.")
+                                         .arg(options_.results, io_error_text(err))));
+    return ctl_exit::kFile;
 }
 
 std::optional<int> CtlRun::run_at_once() {
@@ -108,6 +129,17 @@ std::optional<int> CtlRun::prepare_command() {
     const QString& file = options_.file;
     if (!file.isEmpty() && !QFileInfo(file).absoluteDir().exists())
         return refuse(ctl_exit::kFile, file + QStringLiteral(": ") + io_error_text(ENOTDIR) + u'.');
+    return std::nullopt;
+}
+
+std::optional<int> CtlRun::check_results() {
+    const QString& file = options_.results;
+    if (file.isEmpty()) return std::nullopt;
+    if (const auto refused = refused_target(file, true, QString()))
+        return refuse(ctl_exit::kFile, QStringLiteral("--results ") + *refused);
+    if (!QFileInfo(file).absoluteDir().exists())
+        return refuse(ctl_exit::kFile,
+                      QStringLiteral("--results %1: %2.").arg(file, io_error_text(ENOTDIR)));
     return std::nullopt;
 }
 
@@ -258,6 +290,7 @@ void CtlRun::progress(const QString& line) {
 void CtlRun::emit_json(const QJsonObject& object) {
     QJsonObject o = object;
     batch_.tag(o);
+    if (record_ && !object.contains(QStringLiteral("event"))) record_->result(object);
     stamp_json(o, io_.now(), device(), options_.unit);
     // An event of the line is no result of the command.
     if (!object.contains(QStringLiteral("event"))) batch_.printed();
@@ -291,6 +324,8 @@ void CtlRun::fail(CtlReason reason, const QString& message, const QJsonObject& d
 
 void CtlRun::end(int code, const QString& message, CtlReason reason, const QJsonObject& details) {
     if (result_) return;
+    if (record_)
+        record_->command_ended(code, reason, code == ctl_exit::kDone ? QString() : message);
     if (code == ctl_exit::kDone) {
         if (!message.isEmpty()) io_.err(message);
     } else if (!message.isEmpty() || batch_.owes_result()) {
@@ -316,6 +351,7 @@ void CtlRun::next_line() {
 // The batch's line becomes the command; the options of the whole batch stay.
 void CtlRun::take_line(const BatchLine& batch_line) {
     const CtlOptions& line = batch_line.options;
+    if (record_) record_->command_began(batch_line.number, batch_line.text);
     options_.command = line.command;
     options_.file = line.file;
     options_.verify = line.verify;
@@ -440,12 +476,14 @@ void CtlRun::line_lost() {
         return;
     }
     io_.err(text);
+    if (record_) record_->event("line_lost", io_.now());
     emit_event("line_lost", text);
 }
 
 void CtlRun::line_back() {
     const QString text = line_back_text(link_, io_.clock());
     io_.err(text);
+    if (record_) record_->event("line_back", io_.now());
     emit_event("line_back", text);
 }
 

@@ -8,6 +8,7 @@
 #include "ctl/commands/command.h"
 #include "ctl/ctl_batch.h"
 #include "ctl/ctl_options.h"
+#include "ctl/results_record.h"
 #include "files/frame_trace.h"
 #include "link/link_session.h"
 #include "session/zk3_session.h"
@@ -52,6 +53,8 @@ class CtlRun : public CommandHost, private SessionListener {
     void request_stop() { stop_requested_ = true; }
     // The program may rest: nothing left that counts ticks.
     bool finished() const { return result_.has_value(); }
+    // With --results: appends the run's record; the exit status, 4 when it could not.
+    int write_results(int exit_code);
 
     const SensorTest& sensor_test() const { return session_.sensor_test(); }
     const ReceptionTest& reception_test() const { return session_.reception_test(); }
@@ -59,7 +62,7 @@ class CtlRun : public CommandHost, private SessionListener {
     // CommandHost
     const CtlOptions& options() const override { return options_; }
     Zk3Session& session() override { return session_; }
-    void out(const QString& line) override { io_.out(line); }
+    void out(const QString& line) override;
     void err(const QString& line) override { io_.err(line); }
     bool draws_progress() const override { return static_cast<bool>(io_.progress); }
     void progress(const QString& line) override;
@@ -108,6 +111,7 @@ class CtlRun : public CommandHost, private SessionListener {
     std::optional<int> run_at_once();
     std::optional<int> read_batch();
     std::optional<int> prepare_command();
+    std::optional<int> check_results();
     std::optional<int> open_trace();
     std::optional<int> search();
     // The command line's own steps of the tick.
@@ -162,6 +166,7 @@ class CtlRun : public CommandHost, private SessionListener {
     std::optional<int> answer_ticks_left_;
     std::int64_t progress_second_ = 0;  // the last whole second the progress line showed
     CtlBatch batch_;
+    std::optional<ResultsRecord> record_;  // with --results
     int retries_left_ = 0;
     bool search_again_ = false;
     // What the search met: a port another program holds, a port asked.

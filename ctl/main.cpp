@@ -51,6 +51,8 @@ class Program {
     std::optional<int> catch_signals();
     std::optional<int> read_stdin();
     int run_ticks();
+    // The run's line in the results file; the exit status.
+    int record(int exit_code) { return run_ ? run_->write_results(exit_code) : exit_code; }
 
   private:
     void end_with(std::optional<int> done);
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
     };
     // A result that could not be written is a failure, whatever the command said.
     for (const Step step : steps)
-        if (const auto done = (program.*step)()) return std_streams::finish("zk3ctl", *done);
-    return std_streams::finish("zk3ctl", program.run_ticks());
+        if (const auto done = (program.*step)())
+            return std_streams::finish("zk3ctl", program.record(*done));
+    return std_streams::finish("zk3ctl", program.record(program.run_ticks()));
 }

@@ -42,4 +42,14 @@ int OutFile::append_whole(const QByteArray& bytes) {
     return err;
 }
 
+int append_locked(const QString& path, const QByteArray& bytes) {
+    OutFile out(path, true);
+    if (!out.is_open()) return out.open_error();
+    if (const int err = out.lock()) return err;
+    const int err = out.append_whole(bytes);
+    out.unlock();
+    const int closed = out.close();
+    return err != 0 ? err : closed;
+}
+
 }  // namespace file_io

@@ -19,7 +19,8 @@ namespace file_io {
 // never blocks the program and nothing is written into a device.
 class OutFile {
   public:
-    explicit OutFile(const QString& path);
+    // shared: other programs may write it at the same time (on Unix they always may).
+    explicit OutFile(const QString& path, bool shared = false);
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
@@ -33,6 +34,9 @@ class OutFile {
     // 0 or the failure.
     int write_all(const QByteArray& bytes);
     bool is_regular_file() const;
+    // An exclusive advisory lock on the whole file, until unlock(). 0 or the failure.
+    int lock();
+    void unlock();
     // Closing can report a late write failure. 0 or the failure.
     int close();
 
@@ -45,6 +49,14 @@ class OutFile {
     std::intptr_t handle_ = kClosed;
     int open_error_ = 0;
 };
+
+// Appends the bytes at the end of PATH (created when missing, a regular file
+// only) in one write under an exclusive advisory lock (flock on Unix,
+// LockFileEx on Windows), so that programs appending to one file at once
+// never interleave; a write that fails half-way is cut back off under the
+// same lock. The file is never truncated otherwise. 0 or the failure. A
+// folder shared over the network may not honour the lock.
+int append_locked(const QString& path, const QByteArray& bytes);
 
 // Why opening PATH for writing failed: a missing folder is named as such
 // (ENOTDIR), not as a missing file.

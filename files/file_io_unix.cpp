@@ -5,6 +5,7 @@
 #include <QFileDevice>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -32,7 +33,7 @@ int write_fd(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-OutFile::OutFile(const QString& path) {
+OutFile::OutFile(const QString& path, bool /*shared: every open is on Unix*/) {
     if (is_special(path)) {
         open_error_ = kNotRegularFile;
         return;
@@ -81,6 +82,16 @@ int OutFile::close() {
     const int r = ::close(fd(handle_));
     handle_ = kClosed;
     return r == 0 ? 0 : errno;
+}
+
+int OutFile::lock() {
+    while (::flock(fd(handle_), LOCK_EX) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+void OutFile::unlock() {
+    ::flock(fd(handle_), LOCK_UN);
 }
 
 NameKind name_kind(const QString& path) {

@@ -25,13 +25,14 @@ HANDLE win_handle(std::intptr_t handle) {
 
 }  // namespace
 
-OutFile::OutFile(const QString& path) {
+OutFile::OutFile(const QString& path, bool shared) {
     if (is_special(path)) {
         open_error_ = kNotRegularFile;
         return;
     }
-    const HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD share = shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+    const HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         open_error_ = open_failure(last_error(), path);
         return;
@@ -85,6 +86,18 @@ int OutFile::close() {
     const bool closed = ::CloseHandle(win_handle(handle_));
     handle_ = kClosed;
     return closed ? 0 : last_error();
+}
+
+int OutFile::lock() {
+    OVERLAPPED whole{};
+    return ::LockFileEx(win_handle(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)
+               ? 0
+               : last_error();
+}
+
+void OutFile::unlock() {
+    OVERLAPPED whole{};
+    ::UnlockFileEx(win_handle(handle_), 0, MAXDWORD, MAXDWORD, &whole);
 }
 
 bool same_file(const QString& a, const QString& b) {

@@ -322,11 +322,12 @@ TEST_F(CtlScripts, ARetryIsAnEventInTheJsonStream) {
     spoil(r, TeleType::SendSensorstatus, 1, Spoil::Break);
     ASSERT_EQ(r.run_command({"status", "--retries", "2", "--json"}), 0);
     ASSERT_EQ(r.out.size(), 2);
-    EXPECT_EQ(r.out[0],
-              "{\"at\":\"2026-12-16T08:09:10.123+01:00\",\"attempt\":1,\"event\":\"retry\","
-              "\"frame\":\"crc_wrong\",\"port\":\"memory/0\",\"reason\":\"broken_answer\",\"retries\":2,"
-              "\"text\":\"Wiederholung 1 von 2: Die Antwort kam gestört an.\",\"time\":"
-              "\"2026-12-16T08:09:10.123+01:00\",\"tool\":\"" +
-                  ctl_tool_text() + "\"}");
+    EXPECT_EQ(
+        r.out[0],
+        "{\"at\":\"2026-12-16T08:09:10.123+01:00\",\"attempt\":1,\"event\":\"retry\","
+        "\"frame\":\"crc_wrong\",\"port\":\"memory/0\",\"reason\":\"broken_answer\",\"retries\":2,"
+        "\"text\":\"Wiederholung 1 von 2: Die Antwort kam gestört an.\",\"time\":"
+        "\"2026-12-16T08:09:10.123+01:00\",\"tool\":\"" +
+            ctl_tool_text() + "\"}");
     EXPECT_TRUE(CtlRig::json(r.out[1]).contains("wind_speed"));
 }
