@@ -203,6 +203,7 @@ std::optional<int> CtlRun::take_frames() {
 
 bool CtlRun::checked() {
     stop_if_asked();
+    end_wait_if_over();
     if (result_) return false;
     near_duration();
     return true;
@@ -364,6 +365,7 @@ void CtlRun::take_line(const BatchLine& batch_line) {
 
 void CtlRun::begin_due() {
     retired_.reset();
+    if (std::exchange(repeat_due_, false) && !result_) repeat_cut_command();
     while (!result_ && batch_.take_due()) {
         if (!prepare_command()) begin();
     }
@@ -469,15 +471,21 @@ QString CtlRun::port_text(const QString& text) const {
     return port_event_text(link_, text, io_.clock());
 }
 
+// A short command ends with the line, unless --wait gives the adapter time
+// to come back; a long run waits anyway.
 void CtlRun::line_lost() {
     const QString text = line_lost_text(link_, io_.clock());
-    if (!long_run()) {
-        fail(CtlReason::LineLost, text);
+    if (!long_run() && options_.wait_seconds == 0) {
+        fail_cut();
         return;
     }
     io_.err(text);
     if (record_) record_->event("line_lost", io_.now());
     emit_event("line_lost", text);
+    if (long_run()) return;
+    waiting_since_ = io_.monotonic();
+    answer_ticks_left_.reset();
+    broken_answer_.reset();
 }
 
 void CtlRun::line_back() {
@@ -485,6 +493,47 @@ void CtlRun::line_back() {
     io_.err(text);
     if (record_) record_->event("line_back", io_.now());
     emit_event("line_back", text);
+    if (!waiting_since_) return;
+    waiting_since_.reset();
+    repeat_due_ = true;
+}
+
+// The cut command again, from its start: a batch from the line that was cut;
+// a send is checked, since nobody knows what reached the unit.
+void CtlRun::repeat_cut_command() {
+    if (batch_.active()) {
+        take_line(batch_.line());
+    } else {
+        retired_ = std::move(command_);
+        command_ = make_command(options_.command, *this);
+        if (record_) record_->command_began(0, options_.command_text);
+    }
+    if (options_.command == CtlCommand::SendKonfig) options_.verify = true;
+    if (!prepare_command()) begin();
+}
+
+// --wait ran out: the line did not come back in time.
+void CtlRun::end_wait_if_over() {
+    if (!waiting_since_ || result_) return;
+    if (io_.monotonic() - *waiting_since_ < std::int64_t{options_.wait_seconds} * 1000) return;
+    fail_cut(QStringLiteral(" Nicht innerhalb von %1 s wieder da.").arg(options_.wait_seconds));
+}
+
+// What is known when the line went during a command: the device, and what
+// the command had done (send-konfig: whether the block reached the unit).
+void CtlRun::fail_cut(const QString& after) {
+    const QString where =
+        options_.port.isEmpty() ? port_name(link_, link_.port_nr()) : device_label(options_.port);
+    QString message = QStringLiteral("Verbindung unterbrochen: ") + where + u'.' + after;
+    QJsonObject details;
+    if (command_) {
+        if (const auto cut = command_->cut()) {
+            message += u' ' + cut->text;
+            details.insert(QStringLiteral("konfig"), cut->konfig);
+            if (record_) record_->set_konfig(cut->konfig);
+        }
+    }
+    fail(CtlReason::LineLost, message, details);
 }
 
 // Said on standard error; with --json also an event on standard output.
@@ -579,7 +628,8 @@ void CtlRun::konfig_loaded(const konfig_block_t& block, bool /*testing*/) {
 }
 
 void CtlRun::check_result(const KonfigCheck::Outcome& outcome) {
-    if (result_) return;
+    // A check cut by the lost line is asked again once it is back.
+    if (result_ || waiting_since_) return;
     if (outcome.answered) {
         command_->check_result(outcome);
         return;

@@ -138,6 +138,9 @@ class CtlRun : public CommandHost, private SessionListener {
     bool retry(const QString& why, CtlReason reason, QJsonObject details = {});
     // The search or the chosen port found no controller.
     void not_found();
+    void repeat_cut_command();
+    void end_wait_if_over();
+    void fail_cut(const QString& after = QString());
     void retry_or_fail(const QString& message);
     bool awaiting_answer() const;
     // A test's file could not be written.
@@ -167,6 +170,9 @@ class CtlRun : public CommandHost, private SessionListener {
     std::int64_t progress_second_ = 0;  // the last whole second the progress line showed
     CtlBatch batch_;
     std::optional<ResultsRecord> record_;  // with --results
+    // --wait: since when the lost line is waited for; the cut command to repeat.
+    std::optional<std::int64_t> waiting_since_;
+    bool repeat_due_ = false;
     int retries_left_ = 0;
     bool search_again_ = false;
     // What the search met: a port another program holds, a port asked.

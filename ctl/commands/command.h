@@ -95,6 +95,14 @@ class Command {
     // A line typed on standard input.
     virtual void input_line(const QString&) {}
 
+    // What the line's loss left of the command's work, said after it; nothing
+    // when nothing is to be said (send-konfig: whether its block reached the unit).
+    struct Cut {
+        QString konfig;  // "not_sent", "sent_unconfirmed", "confirmed"
+        QString text;
+    };
+    virtual std::optional<Cut> cut() const { return std::nullopt; }
+
     // A long run ends on SIGINT, SIGTERM or --duration, with a summary.
     virtual bool long_run() const { return false; }
     virtual std::int64_t running_ms() const { return 0; }

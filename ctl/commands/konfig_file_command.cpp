@@ -64,11 +64,25 @@ void KonfigFileCommand::print_check(const KonfigCheck::Outcome& outcome) {
 
 void SendKonfigCommand::begin() {
     Zk3Session& session = host_.session();
+    sent_ = !host_.link().line_guard().interrupted();
     session.send_konfig(source_.block);
     if (host_.options().verify)
         session.verify_konfig(source_.block, host_.answer_ticks(KonfigCheck::kAnswerTicks));
     else
         host_.expect_answer(KonfigCheck::kAnswerTicks);
+}
+
+std::optional<Command::Cut> SendKonfigCommand::cut() const {
+    if (acknowledged_)
+        return Cut{QStringLiteral("confirmed"),
+                   QStringLiteral("Die Konfiguration wurde gesendet und vom ZK3 bestätigt, aber "
+                                  "nicht geprüft.")};
+    if (sent_)
+        return Cut{QStringLiteral("sent_unconfirmed"),
+                   QStringLiteral("Die Konfiguration wurde gesendet, aber nicht bestätigt: ob "
+                                  "das ZK3 sie hat, ist unbekannt.")};
+    return Cut{QStringLiteral("not_sent"),
+               QStringLiteral("Die Konfiguration wurde nicht gesendet.")};
 }
 
 QString SendKonfigCommand::no_answer() const {

@@ -28,6 +28,10 @@ class SendKonfigCommand : public KonfigFileCommand {
     void begin() override;
     QString no_answer() const override;
     void short_reply(const QString& log_line, bool accepted) override;
+    std::optional<Cut> cut() const override;
+
+  private:
+    bool sent_ = false;  // the block was handed to the line
 };
 
 // zk3ctl compare FILE: the file against the controller's configuration.

@@ -142,7 +142,7 @@ TEST(CtlReasons, EachEndOfACommandSaysItsReason) {
          },
          "line_lost",
          3,
-         "Verbindung unterbrochen: COM1 (memory/0): 16.12.2026: Uhrzeit = 08:09:10"},
+         "Verbindung unterbrochen: COM1 (memory/0)."},
         {"a NAK to the block",
          {"send-konfig", file},
          nak_to_sends,

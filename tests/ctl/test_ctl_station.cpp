@@ -8,11 +8,14 @@
 #include "files/text_file.h"
 #include "support/qt_print.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -90,8 +93,8 @@ TEST_F(CtlStation, ARunWhoseRecordCannotBeKeptSaysSoAndIsStatusFour) {
     CtlRig missing;
     EXPECT_EQ(missing.run_command({"--results", path("fehlt/e.jsonl"), "version"}), 4);
     EXPECT_TRUE(missing.device->from_pc.empty());
-    EXPECT_EQ(missing.err, QStringList{"file: --results " + path("fehlt/e.jsonl") +
-                                       ": Pfad nicht gefunden."});
+    EXPECT_EQ(missing.err,
+              QStringList{"file: --results " + path("fehlt/e.jsonl") + ": Pfad nicht gefunden."});
 
     // The line cannot be appended at the end: said, status 4, the file as it was.
     const QString results = path("e.jsonl");
@@ -104,4 +107,125 @@ TEST_F(CtlStation, ARunWhoseRecordCannotBeKeptSaysSoAndIsStatusFour) {
     EXPECT_EQ(full.err.value(full.err.size() - 1),
               "file: --results " + results + ": Disk voll. Der Lauf steht nicht darin.");
     EXPECT_EQ(read_file_bytes(results), "alt\r\n");
+}
+
+namespace {
+
+// The model's frames of `type` are lost while the flag holds.
+std::shared_ptr<bool> lose_frames(CtlRig& rig, TeleType type) {
+    auto losing = std::make_shared<bool>(true);
+    std::weak_ptr<MemoryDevice> weak = rig.device;
+    rig.model.sink = [weak, type, losing](const std::vector<std::uint8_t>& bytes) {
+        const auto d = weak.lock();
+        if (!d || (*losing && bytes.size() > 1 && bytes[1] == type_code(type))) return;
+        d->send_to_pc(bytes);
+    };
+    return losing;
+}
+
+// Ticks until the block has gone out, then a few more for its answer.
+void tick_past_the_send(CtlRig& r) {
+    const Bytes set{0xA5, type_code(TeleType::SetKonfig)};
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_FALSE(r.tick());
+        const auto& sent = r.device->from_pc;
+        if (std::search(sent.begin(), sent.end(), set.begin(), set.end()) != sent.end()) break;
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(r.tick());
+}
+
+int frames_sent(const CtlRig& r, TeleType type) {
+    const Bytes head{0xA5, type_code(type)};
+    const auto& sent = r.device->from_pc;
+    int n = 0;
+    for (auto it = sent.begin();
+         (it = std::search(it, sent.end(), head.begin(), head.end())) != sent.end(); ++it)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(CtlStation, ACutSendSaysWhatTheUnitHas) {
+    const QString file = konfig_file("anlage.txt");
+    const struct {
+        const char* name;
+        QStringList words;
+        TeleType lost;
+        const char* konfig;
+        QString text;
+    } cases[] = {
+        {"the ACK lost",
+         {"send-konfig", file},
+         TeleType::Ack,
+         "sent_unconfirmed",
+         "Die Konfiguration wurde gesendet, aber nicht bestätigt: ob das ZK3 sie hat, ist "
+         "unbekannt."},
+        {"the read-back lost",
+         {"send-konfig", file, "--verify"},
+         TeleType::SendKonfig,
+         "confirmed",
+         "Die Konfiguration wurde gesendet und vom ZK3 bestätigt, aber nicht geprüft."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CtlRig r;
+        lose_frames(r, c.lost);
+        ASSERT_FALSE(r.start(c.words + QStringList{"--json"}));
+        tick_past_the_send(r);
+        r.device->unplug();
+        ASSERT_EQ(r.finish(), 3);
+        const QString message = "Verbindung unterbrochen: COM1 (memory/0). " + c.text;
+        EXPECT_EQ(r.err, QStringList{"line_lost: " + message});
+        const QJsonObject error = CtlRig::json(r.out.value(r.out.size() - 1));
+        EXPECT_EQ(error["konfig"].toString(), c.konfig);
+        EXPECT_EQ(error["reason"].toString(), "line_lost");
+        EXPECT_EQ(error["error"].toString(), message);
+    }
+}
+
+TEST_F(CtlStation, WaitRepeatsASendCutByAReplugAndChecksIt) {
+    const QString file = konfig_file("anlage.txt");
+    const QString results = path("e.jsonl");
+    CtlRig r;
+    const auto losing = lose_frames(r, TeleType::Ack);
+    ASSERT_FALSE(r.start({"--port", "memory/0", "--wait", "5", "--results", results, "--json",
+                          "send-konfig", file}));
+    tick_past_the_send(r);
+    r.device->unplug();
+    // Unplugged for a second and a half, then back with the same name.
+    for (int i = 0; i < 30; ++i) ASSERT_FALSE(r.tick());
+    *losing = false;
+    r.device->replug();
+    const std::optional<int> done = r.finish();
+    ASSERT_EQ(done, 0) << r.err.join(u'\n').toStdString();
+    EXPECT_EQ(frames_sent(r, TeleType::SetKonfig), 2);
+    EXPECT_EQ(frames_sent(r, TeleType::GetKonfig), 1) << "sent again and checked";
+    QStringList events;
+    for (const QString& line : r.out) events << CtlRig::json(line)["event"].toString();
+    EXPECT_EQ(events, QStringList({"line_lost", "line_back", ""}));
+    const QJsonObject result = CtlRig::json(r.out.last());
+    EXPECT_TRUE(result["verified"].toBool());
+    EXPECT_TRUE(result["identical"].toBool());
+
+    EXPECT_EQ(r.run->write_results(*done), 0);
+    const QJsonObject record = CtlRig::json(QString::fromUtf8(read_file_bytes(results)).trimmed());
+    EXPECT_EQ(record["exit"].toInt(), 0);
+    EXPECT_EQ(record["events"].toArray(),
+              QJsonArray({QJsonObject{{"at", kAt}, {"event", "line_lost"}},
+                          QJsonObject{{"at", kAt}, {"event", "line_back"}}}));
+}
+
+TEST_F(CtlStation, WaitEndsWhenTheLineStaysAway) {
+    CtlRig r;
+    version_only(r.device);
+    ASSERT_FALSE(r.start({"--wait", "2", "status"}));
+    for (int i = 0; i < 40 && !r.link().connected(); ++i) ASSERT_FALSE(r.tick());
+    r.device->unplug();
+    const int lost_at = r.ticks;
+    ASSERT_EQ(r.finish(), 3);
+    EXPECT_EQ(r.ticks - lost_at, 41);
+    EXPECT_EQ(r.err.value(r.err.size() - 1),
+              "line_lost: Verbindung unterbrochen: COM1 (memory/0). Nicht innerhalb von 2 s "
+              "wieder da.");
 }
