@@ -155,6 +155,8 @@ std::optional<QString> write_file_pair(const PairFile& first, const PairFile& se
                    QStringLiteral(" %1 konnte nicht wieder entfernt werden.").arg(first_name);
         return text + QStringLiteral(" %1 wurde wieder entfernt.").arg(first_name);
     }
+    // Moved back onto a free name: not every system replaces by a rename.
+    file_io::remove_file(first.path);
     if (const int err = rename(first_placed.aside, first.path); err != 0)
         return text +
                QStringLiteral(

@@ -611,11 +611,10 @@ QJsonObject report_json(const ReportInput& in) {
 }
 
 QString report_json_path(const QString& pdf_path) {
-    const QFileInfo pdf(pdf_path);
-    const QString base = pdf.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0
-                             ? pdf.completeBaseName()
-                             : pdf.fileName();
-    return pdf.dir().filePath(base + QStringLiteral(".json"));
+    // Spelled as the PDF is: "a" gives "a.json", not "./a.json".
+    const bool pdf =
+        QFileInfo(pdf_path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
+    return (pdf ? pdf_path.chopped(4) : pdf_path) + QStringLiteral(".json");
 }
 
 QByteArray report_json_bytes(const ReportInput& input) {

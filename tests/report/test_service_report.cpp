@@ -440,6 +440,8 @@ TEST(ServiceReportFiles, TheJsonGoesBesideThePdf) {
     EXPECT_EQ(report_json_path(QStringLiteral("/a/b.pdf")), "/a/b.json");
     EXPECT_EQ(report_json_path(QStringLiteral("/a/b.PDF")), "/a/b.json");
     EXPECT_EQ(report_json_path(QStringLiteral("/a/bericht")), "/a/bericht.json");
+    EXPECT_EQ(report_json_path(QStringLiteral("a")), "a.json");
+    EXPECT_EQ(report_json_path(QStringLiteral("s/r.pdf")), "s/r.json");
 }
 
 TEST(ServiceReportFiles, TheSuggestedNameHoldsTheSitesFirstLine) {
