@@ -7,6 +7,7 @@
 #include "app/lamp.h"
 #include "app/log_view.h"
 #include "app/reception_control.h"
+#include "app/sensor_check_control.h"
 #include "app/sensor_control.h"
 #include "app/service_report_control.h"
 #include "app/status_texts.h"
@@ -38,6 +39,7 @@ void TFormMain::line_lost() {
     paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
                            palette().color(QPalette::Window), Qt::red);
     log_empfang(line_lost_text(link_, clock_()));
+    sensor_->check().line_lost();
 }
 
 void TFormMain::line_back() {

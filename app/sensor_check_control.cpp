@@ -11,6 +11,9 @@ const QString SensorCheckControl::kBlockedBySensorTest =
     QStringLiteral("Die Sensorprüfung ist nicht möglich, solange der Dauertest läuft.");
 const QString SensorCheckControl::kSensorTestBlocked =
     QStringLiteral("Der Dauertest ist nicht möglich, solange die Sensorprüfung läuft.");
+const QString SensorCheckControl::kDiscardResult = QStringLiteral("Ergebnis verwerfen?");
+const QString SensorCheckControl::kStopRunning =
+    QStringLiteral("Die Sensorprüfung läuft noch. Prüfung abbrechen und schließen?");
 
 SensorCheckControl::SensorCheckControl(SensorPage& page, PageHost& host, Clock clock,
                                        std::function<void()> ask)
@@ -37,6 +40,7 @@ void SensorCheckControl::open() {
         QObject::connect(d, &SensorCheckDialog::save_requested, d,
                          [this] { host_.guarded([this] { save(); }); });
         QObject::connect(d, &SensorCheckDialog::ended, d, [this] { ended(); });
+        d->set_close_guard([this] { return may_close(); });
     }
     dialog_->set_blocked(sensor_test_running_ ? kBlockedBySensorTest : QString());
     show();
@@ -45,8 +49,10 @@ void SensorCheckControl::open() {
     dialog_->activateWindow();
 }
 
+// A result is kept until the technician says it may go.
 void SensorCheckControl::start() {
     if (sensor_test_running_ || check_.running()) return;
+    if (check_.started() && !host_.boxes().ask(kDiscardResult)) return;
     check_.start(dialog_->settings());
     page_.bt_ZK3_DT->setEnabled(false);
     page_.bt_ZK3_DT->setToolTip(kSensorTestBlocked);
@@ -66,9 +72,19 @@ void SensorCheckControl::save() {
     if (chosen) save_sensor_check_csv(*chosen, check_);
 }
 
+bool SensorCheckControl::may_close() {
+    return !check_.running() || host_.boxes().ask(kStopRunning);
+}
+
 // Closing the dialog ends the check.
 void SensorCheckControl::ended() {
     check_.stop();
+    show();
+}
+
+void SensorCheckControl::line_lost() {
+    if (!check_.running()) return;
+    check_.line_lost();
     show();
 }
 

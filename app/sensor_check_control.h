@@ -24,6 +24,8 @@ class SensorCheckControl {
     void reading(const T_tele_get_sensorstatus& record);
     // The continuous sensor test started or stopped: the check waits for it.
     void sensor_test_changed(bool running);
+    // The line was lost: the step under way is interrupted.
+    void line_lost();
 
     bool running() const { return check_.running(); }
     const SensorCheck& check() const { return check_; }
@@ -31,12 +33,15 @@ class SensorCheckControl {
 
     static const QString kBlockedBySensorTest;
     static const QString kSensorTestBlocked;
+    static const QString kDiscardResult;  // asked before a new check replaces the results
+    static const QString kStopRunning;    // asked before closing the dialog stops the check
 
   private:
     void start();
     void skip();
     void save();
     void ended();
+    bool may_close();
     void show();
 
     SensorPage& page_;

@@ -72,8 +72,9 @@ CtlRun::~CtlRun() {
     session_.set_listener(nullptr);
 }
 
+// Kept by the command until it begins: what was typed ahead is not lost.
 void CtlRun::input_line(const QString& line) {
-    if (command_ && live()) command_->input_line(line);
+    if (command_ && !result_) command_->input_line(line);
 }
 
 // --- Start ---
@@ -232,8 +233,11 @@ void CtlRun::take_pending_retries() {
 
 void CtlRun::stop_if_asked() {
     if (long_run() && (stop_requested_ || duration_reached())) end_long_run();
-    if (!long_run() && stop_requested_)
-        fail(CtlReason::Interrupted, QStringLiteral("Abgebrochen."));
+    if (!long_run() && stop_requested_) {
+        const QString stopped = QStringLiteral("Abgebrochen.");
+        if (live()) command_->end_early(CommandEnd::Stopped);
+        fail(CtlReason::Interrupted, stopped);
+    }
 }
 
 void CtlRun::near_duration() {
@@ -522,6 +526,7 @@ void CtlRun::end_wait_if_over() {
 // What is known when the line went during a command: the device, and what
 // the command had done (send-konfig: whether the block reached the unit).
 void CtlRun::fail_cut(const QString& after) {
+    if (command_ && !result_) command_->end_early(CommandEnd::LineLost);
     const QString where =
         options_.port.isEmpty() ? port_name(link_, link_.port_nr()) : device_label(options_.port);
     QString message = QStringLiteral("Verbindung unterbrochen: ") + where + u'.' + after;

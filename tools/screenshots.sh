@@ -12,7 +12,8 @@
 #   docs/running_tests_1366x768.png   both tests running, seen from page 2
 #   docs/chart_outage.png          the chart that run saved (1600x900)
 #   docs/lauf_woche.png            a week-long run opened with "Lauf öffnen…"
-#   docs/sensorpruefung.png        the dialog "Sensorprüfung" during a step
+#   docs/sensorpruefung.png        the dialog "Sensorprüfung" during a step, after
+#                                  steps failed, not testable and interrupted
 #   docs/verlauf.png               the window "Verlauf…" at a site: a read-back, a send from a file, an entry cut off
 #   docs/servicebericht.png        the first page of a "Servicebericht": a visit that changed
 #                                  a threshold and found faults (pdftoppm)
@@ -71,7 +72,7 @@ tools/bench/make_week_csv.py "$tmp/week.csv"
 QT_QPA_PLATFORM="offscreen:configfile=$tmp/laptop.json" XDG_CONFIG_HOME="$tmp/config" \
   "$build/tests/soak/zk3_open_run" "$tmp/week.csv" docs/lauf_woche.png | tail -n 1
 ZK3_CHECK_SNAPSHOT=docs/sensorpruefung.png QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" \
-  "$build/tests/app/app_tests" --gtest_filter='SensorCheckFormTest.TheDialogLeads*' >/dev/null
+  "$build/tests/app/app_tests" --gtest_filter='SensorCheckFormTest.TheVerdictsSay*' >/dev/null
 echo docs/sensorpruefung.png
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" "$build/tests/soak/zk3_history_shot" docs/verlauf.png
 ZK3_REPORT_KEEP="$tmp/bericht.pdf" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \

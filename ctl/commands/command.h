@@ -60,6 +60,9 @@ class CommandHost {
     }
 };
 
+// Why a run ends before its command did.
+enum class CommandEnd { LineLost, Stopped };
+
 class Command {
   public:
     explicit Command(CommandHost& host) : host_(host) {}
@@ -92,8 +95,11 @@ class Command {
     virtual void check_result(const KonfigCheck::Outcome&) {}
     // Every frame, also when the run has ended.
     virtual void frame(FrameEvent, std::span<const std::uint8_t>) {}
-    // A line typed on standard input.
+    // A line typed on standard input, also before the controller answered.
     virtual void input_line(const QString&) {}
+    // The line was lost or SIGINT/SIGTERM came: a command may say what it
+    // has before the run ends with the reason.
+    virtual void end_early(CommandEnd) {}
 
     // What the line's loss left of the command's work, said after it; nothing
     // when nothing is to be said (send-konfig: whether its block reached the unit).

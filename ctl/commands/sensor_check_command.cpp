@@ -1,6 +1,7 @@
 #include "ctl/commands/sensor_check_command.h"
 
 #include "ctl/ctl_options.h"
+#include "link/answer_watch.h"
 
 #include <algorithm>
 
@@ -14,8 +15,15 @@ SensorCheckCommand::SensorCheckCommand(CommandHost& host, CheckSettings settings
     check_.on_finished = [this] { finished(); };
 }
 
+// Asked again (a retry) the check goes on where it is.
 void SensorCheckCommand::begin() {
+    if (check_.started()) return;
+    settings_.answer_wait_ticks = host_.answer_ticks(AnswerWatch::kAnswerTicks);
     check_.start(settings_);
+    while (!early_lines_.empty() && check_.running()) {
+        check_.skip(early_lines_.front());
+        early_lines_.pop_front();
+    }
 }
 
 void SensorCheckCommand::tick() {
@@ -33,7 +41,20 @@ void SensorCheckCommand::sensor_status(const T_tele_get_sensorstatus& record) {
 }
 
 void SensorCheckCommand::input_line(const QString& line) {
-    check_.skip(line);
+    if (check_.started())
+        check_.skip(line);
+    else
+        early_lines_.push_back(line);
+}
+
+// The step under way and the summary are said; the run then ends.
+void SensorCheckCommand::end_early(CommandEnd why) {
+    if (!check_.running()) return;
+    ending_early_ = true;
+    if (why == CommandEnd::LineLost)
+        check_.line_lost(false);
+    else
+        check_.stop();
 }
 
 void SensorCheckCommand::step_begun(int step) {
@@ -58,12 +79,14 @@ void SensorCheckCommand::step_ended(const CheckStepResult& r) {
                          {QStringLiteral("start_value"), r.first_text()},
                          {QStringLiteral("reached"), r.reached_text()},
                          {QStringLiteral("seconds"), r.seconds()},
+                         {QStringLiteral("reason"), r.reason},
                          {QStringLiteral("note"), r.note},
                          {QStringLiteral("date"), r.started.day.toString(Qt::ISODate)},
                          {QStringLiteral("time"), r.started.time}});
         return;
     }
     QString line = check_step_name(r.step) + QStringLiteral(": ") + verdict_text(r.verdict);
+    if (!r.reason.isEmpty()) line += QStringLiteral(" (") + r.reason + u')';
     if (r.first) line += QStringLiteral(", Start ") + r.first_text();
     if (r.last) line += QStringLiteral(", erreicht ") + r.reached_text();
     line += QStringLiteral(", %1 s").arg(r.seconds());
@@ -79,16 +102,23 @@ void SensorCheckCommand::finished() {
                           [v](const CheckStepResult& r) { return r.verdict == v; }));
     };
     const bool all = check_.all_passed();
-    if (host_.json())
-        host_.emit_json({{QStringLiteral("summary"), true},
-                         {QStringLiteral("steps"), kCheckSteps},
-                         {QStringLiteral("passed"), count(StepVerdict::Passed)},
-                         {QStringLiteral("failed"), count(StepVerdict::Failed)},
-                         {QStringLiteral("skipped"), count(StepVerdict::Skipped)},
-                         {QStringLiteral("all_passed"), all}});
-    else
+    if (host_.json()) {
+        QJsonObject summary{{QStringLiteral("summary"), true},
+                            {QStringLiteral("steps"), kCheckSteps},
+                            {QStringLiteral("all_passed"), all}};
+        for (const StepVerdict v :
+             {StepVerdict::Passed, StepVerdict::Failed, StepVerdict::NotTestable,
+              StepVerdict::Skipped, StepVerdict::Interrupted, StepVerdict::Stopped,
+              StepVerdict::NotChecked})
+            summary.insert(verdict_code(v), count(v));
+        host_.emit_json(summary);
+    } else {
         host_.out(QStringLiteral("Sensorprüfung: %1 von %2 bestanden")
                       .arg(count(StepVerdict::Passed))
                       .arg(kCheckSteps));
-    host_.finish(all ? ctl_exit::kDone : ctl_exit::kDisagreed, QString());
+    }
+    const int code = all                  ? ctl_exit::kDone
+                     : check_.cut_short() ? ctl_exit::kNoController
+                                          : ctl_exit::kDisagreed;
+    if (!ending_early_) host_.finish(code);
 }

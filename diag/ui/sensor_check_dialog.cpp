@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -32,7 +33,22 @@ void set_shown(QLabel* label, const QString& caption, const QString& text) {
 
 const QStringList kColumns = {QStringLiteral("Schritt"),  QStringLiteral("Ergebnis"),
                               QStringLiteral("Ziel"),     QStringLiteral("Startwert"),
-                              QStringLiteral("Erreicht"), QStringLiteral("Notiz")};
+                              QStringLiteral("Erreicht"), QStringLiteral("Notiz"),
+                              QStringLiteral("Grund")};
+
+QColor verdict_colour(StepVerdict verdict, const QColor& text) {
+    switch (verdict) {
+        case StepVerdict::Passed:
+            return {0, 110, 0};
+        case StepVerdict::Failed:
+            return {180, 0, 0};
+        case StepVerdict::NotTestable:
+        case StepVerdict::Interrupted:
+            return {170, 85, 0};
+        default:
+            return text;
+    }
+}
 
 }  // namespace
 
@@ -113,7 +129,11 @@ SensorCheckDialog::SensorCheckDialog(QWidget* parent) : QDialog(parent) {
     results->verticalHeader()->hide();
     results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results->setSelectionMode(QAbstractItemView::NoSelection);
+    // The reason takes the room left and wraps.
     results->horizontalHeader()->setStretchLastSection(true);
+    results->setWordWrap(true);
+    results->verticalHeader()->setMinimumSectionSize(
+        results->verticalHeader()->defaultSectionSize());
     for (int row = 0; row < kCheckSteps; ++row)
         for (int col = 0; col < results->columnCount(); ++col)
             results->setItem(row, col, new QTableWidgetItem);
@@ -129,16 +149,31 @@ SensorCheckDialog::SensorCheckDialog(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(close_button);
     layout->addLayout(buttons);
 
+    for (QPushButton* b : {start_button, skip_button, save_button, close_button}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    skip_button->setToolTip(QStringLiteral("Enter überspringt den Schritt."));
     connect(start_button, &QPushButton::clicked, this, &SensorCheckDialog::start_requested);
     connect(skip_button, &QPushButton::clicked, this, &SensorCheckDialog::skip_requested);
     connect(save_button, &QPushButton::clicked, this, &SensorCheckDialog::save_requested);
     connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
-    resize(720, 520);
+    resize(900, 540);
 }
 
 void SensorCheckDialog::done(int result) {
+    if (may_close_ && !may_close_()) return;
     emit ended();
     QDialog::done(result);
+}
+
+void SensorCheckDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (running_) emit skip_requested();
 }
 
 CheckSettings SensorCheckDialog::settings() const {
@@ -206,13 +241,13 @@ void SensorCheckDialog::show_check(const SensorCheck& check) {
                                    check.started() ? r.target_text(s) : QString(),
                                    r.first_text(),
                                    r.reached_text(),
-                                   r.note};
+                                   r.note,
+                                   r.reason};
         for (int col = 0; col < results->columnCount(); ++col)
             results->item(row, col)->setText(cells[col]);
-        const QColor colour = r.verdict == StepVerdict::Passed   ? QColor(0, 110, 0)
-                              : r.verdict == StepVerdict::Failed ? QColor(180, 0, 0)
-                                                                 : palette().color(QPalette::Text);
-        results->item(row, 1)->setForeground(colour);
+        results->item(row, 1)->setForeground(
+            verdict_colour(r.verdict, palette().color(QPalette::Text)));
     }
-    results->resizeColumnsToContents();
+    for (int col = 0; col + 1 < results->columnCount(); ++col) results->resizeColumnToContents(col);
+    results->resizeRowsToContents();
 }

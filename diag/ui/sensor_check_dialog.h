@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -25,6 +28,8 @@ class SensorCheckDialog : public QDialog {
     void set_blocked(const QString& why);
     CheckSettings settings() const;
     QString take_note();
+    // Asked before the dialog closes; false keeps it open.
+    void set_close_guard(std::function<bool()> may_close) { may_close_ = std::move(may_close); }
 
     QLabel* step_label;         // "SC_Schritt"
     QLabel* instruction_label;  // "SC_Anleitung"
@@ -50,8 +55,12 @@ class SensorCheckDialog : public QDialog {
 
   protected:
     void done(int result) override;
+    // Enter skips the step under way, wherever the focus is, and does
+    // nothing when no step runs: no button is the dialog's default.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     bool running_ = false;
     bool blocked_ = false;
+    std::function<bool()> may_close_;
 };

@@ -182,6 +182,13 @@ TEST(CtlOptions, HelpListsCommandsOptionsAndExitStatuses) {
         "je Zeile,\n                              über eine Verbindung; hält beim ersten Fehler "
         "an\n"))
         << help.toStdString();
+    EXPECT_TRUE(help.contains(
+        "  sensor-check                die Sensorprüfung Schritt für Schritt: Windrad, Windfahne, "
+        "Regen,\n                              Sonne Nord, Ost, Süd, West; Enter überspringt "
+        "einen Schritt;\n                              Exit-Status 0, wenn jeder Schritt "
+        "bestanden ist, 3, wenn die\n                              Verbindung einen Schritt "
+        "unterbrach oder die Prüfung abbrach, sonst 1\n"))
+        << help.toStdString();
     EXPECT_TRUE(ctl_version_text().startsWith("zk3ctl ")) << ctl_version_text().toStdString();
 }
 

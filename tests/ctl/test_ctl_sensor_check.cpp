@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 void hold(ControllerModel& model, const char* line) {
@@ -27,6 +30,24 @@ void until_prompt(CtlRig& rig, const char* step) {
     FAIL() << "no prompt for " << step << ": " << rig.err.join(u'\n').toStdString();
 }
 
+void ticks(CtlRig& rig, int n) {
+    for (int i = 0; i < n; ++i) rig.tick();
+}
+
+// The step's start value is taken a second after its prompt; then the hands.
+void after_start(CtlRig& rig, const char* line) {
+    ticks(rig, 25);
+    hold(rig.model, line);
+}
+
+QStringList verdict_codes(const QStringList& json_lines) {
+    QStringList codes;
+    for (const QString& line : json_lines)
+        if (const QJsonObject o = CtlRig::json(line); o.contains(QStringLiteral("verdict_code")))
+            codes << o[QStringLiteral("verdict_code")].toString();
+    return codes;
+}
+
 TEST(CtlSensorCheck, EveryStepPassedIsStatusZeroWithAnObjectPerStep) {
     CtlRig rig;
     for (const char* line :
@@ -35,22 +56,25 @@ TEST(CtlSensorCheck, EveryStepPassedIsStatusZeroWithAnObjectPerStep) {
     ASSERT_FALSE(rig.start({QStringLiteral("sensor-check"), QStringLiteral("--json")}));
     until_prompt(rig, "Schritt 1 von 7: Windrad");
     EXPECT_EQ(rig.err.last(),
-              "Schritt 1 von 7: Windrad. Das Windrad drehen. Ziel: mind. 10 km/h. (Enter "
-              "überspringt)");
-    hold(rig.model, "wind 11");
+              "Schritt 1 von 7: Windrad. Das Windrad drehen. Ziel: mind. 10 km/h über dem "
+              "Startwert. (Enter überspringt)");
+    after_start(rig, "wind 12");
     until_prompt(rig, "Windfahne");
+    ticks(rig, 25);
     for (const char* d :
          {"direction 2", "direction 3", "direction 4", "direction 5", "direction 6"}) {
         hold(rig.model, d);
-        for (int i = 0; i < 20; ++i) rig.tick();
+        ticks(rig, 21);
     }
     until_prompt(rig, "Regen");
-    hold(rig.model, "rain 1");
-    for (const char* facade : {"Sonne Nord", "Sonne Ost", "Sonne Süd", "Sonne West"}) {
+    after_start(rig, "rain 1");
+    const std::pair<const char*, const char*> covers[] = {{"Sonne Nord", "sun N 1"},
+                                                          {"Sonne Ost", "sun O 1"},
+                                                          {"Sonne Süd", "sun S 1"},
+                                                          {"Sonne West", "sun W 1"}};
+    for (const auto& [facade, cover] : covers) {
         until_prompt(rig, facade);
-        for (int i = 0; i < 25; ++i) rig.tick();  // its first reading
-        const char* cover[] = {"sun N 1", "sun O 1", "sun S 1", "sun W 1"};
-        hold(rig.model, cover[rig.out.size() - 3]);
+        after_start(rig, cover);
     }
     const std::optional<int> done = rig.finish(200);
     ASSERT_EQ(done, 0) << rig.err.join(u'\n').toStdString();
@@ -60,41 +84,131 @@ TEST(CtlSensorCheck, EveryStepPassedIsStatusZeroWithAnObjectPerStep) {
     EXPECT_EQ(windrad["verdict"].toString(), "bestanden");
     EXPECT_EQ(windrad["verdict_code"].toString(), "passed");
     EXPECT_TRUE(windrad["passed"].toBool());
+    EXPECT_EQ(windrad["target"].toString(), "mind. 12 km/h");
     EXPECT_EQ(windrad["start_value"].toString(), "2 km/h");
-    EXPECT_EQ(windrad["reached"].toString(), "11 km/h");
+    EXPECT_EQ(windrad["reached"].toString(), "12 km/h");
+    EXPECT_EQ(windrad["reason"].toString(), "");
     EXPECT_EQ(windrad["date"].toString(), "2026-12-16");  // ISO in the JSON stream
     EXPECT_EQ(CtlRig::json(rig.out[6])["step"].toString(), "Sonne West");
     EXPECT_EQ(CtlRig::json(rig.out[6])["reached"].toString(), "1 klx");
     const QJsonObject summary = CtlRig::json(rig.out[7]);
     EXPECT_TRUE(summary["summary"].toBool());
     EXPECT_EQ(summary["passed"].toInt(), 7);
+    EXPECT_EQ(summary["interrupted"].toInt(), 0);
     EXPECT_TRUE(summary["all_passed"].toBool());
 }
 
-TEST(CtlSensorCheck, ASkippedAndATimedOutStepMakeStatusOne) {
+// 0 when every step passed; 3 when the line or the technician cut the
+// check short, so that the step can be repeated; 1 when a sensor did not pass.
+TEST(CtlSensorCheck, TheExitStatusSaysWhoIsToBlame) {
+    struct Case {
+        const char* name;
+        std::function<void(CtlRig&)> during;  // from the first prompt on
+        int exit;
+        const char* codes;
+        const char* said;  // the last line on standard error
+    };
+    const auto enter = [](CtlRig& rig) { rig.run->input_line(QString()); };
+    const Case cases[] = {
+        {"a stuck anemometer",
+         [&](CtlRig& rig) {
+             until_prompt(rig, "Windfahne");  // a minute of wind 24
+             for (int i = 0; i < 6; ++i) enter(rig);
+         },
+         1, "failed skipped skipped skipped skipped skipped skipped", ""},
+        {"a controller gone silent",
+         [](CtlRig& rig) {
+             ticks(rig, 30);
+             rig.model.faults.silent = true;
+         },
+         3, "interrupted interrupted interrupted interrupted interrupted interrupted interrupted",
+         ""},
+        {"the line lost in the second step",
+         [&](CtlRig& rig) {
+             enter(rig);
+             ticks(rig, 30);
+             rig.device->unplug();
+         },
+         3, "skipped interrupted",
+         "Verbindung"},
+        {"SIGINT in the third step",
+         [&](CtlRig& rig) {
+             enter(rig);
+             enter(rig);
+             ticks(rig, 30);
+             rig.run->request_stop();
+         },
+         3, "skipped skipped stopped",
+         "Abgebrochen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CtlRig rig;
+        hold(rig.model, "wind 24");
+        ASSERT_FALSE(rig.start({QStringLiteral("sensor-check"), QStringLiteral("--json")}));
+        until_prompt(rig, "Windrad");
+        c.during(rig);
+        const std::optional<int> done = rig.finish(3000);
+        ASSERT_EQ(done, c.exit) << rig.err.join(u'\n').toStdString();
+        EXPECT_EQ(verdict_codes(rig.out).join(u' ').toStdString(), c.codes);
+        if (*c.said) {
+            EXPECT_TRUE(rig.err.last().contains(QString::fromUtf8(c.said)))
+                << rig.err.join(u'\n').toStdString();
+        }
+    }
+}
+
+TEST(CtlSensorCheck, ASilentStepSaysWhyAndTheLineIsNotTheSensor) {
     CtlRig rig;
     hold(rig.model, "wind 3");
     ASSERT_FALSE(rig.start({QStringLiteral("sensor-check")}));
     until_prompt(rig, "Windrad");
-    rig.run->input_line(QStringLiteral("Windrad klemmt"));  // Enter after a note
+    ticks(rig, 30);
+    rig.model.faults.silent = true;
     until_prompt(rig, "Windfahne");
-    hold(rig.model, "direction 0");  // the vane's fault
+    rig.model.faults.silent = false;
+    EXPECT_EQ(rig.out[0].toStdString(),
+              "Windrad: unterbrochen (ZK3 antwortet nicht: keine Antwort seit 3 s), Start 3 km/h, "
+              "erreicht 3 km/h, 4 s");
+}
+
+// Enter typed before the controller answered is not lost: each line skips
+// one step as it begins, with its text as the note.
+TEST(CtlSensorCheck, LinesTypedBeforeTheFirstStepAreKept) {
+    CtlRig rig;
+    hold(rig.model, "wind 3");
+    ASSERT_FALSE(rig.start({QStringLiteral("sensor-check")}));
+    rig.run->input_line(QStringLiteral("Windrad klemmt"));
+    rig.run->input_line(QString());
     until_prompt(rig, "Regen");
-    for (int i = 0; i < 5; ++i) {
-        rig.run->input_line(QString());
-        rig.tick();
-    }
-    const std::optional<int> done = rig.finish(100);
-    ASSERT_EQ(done, 1);
-    ASSERT_EQ(rig.out.size(), 8);
-    EXPECT_EQ(rig.out[0],
-              "Windrad: übersprungen, Start 3 km/h, erreicht 3 km/h, 0 s, Notiz: "
-              "Windrad klemmt");
-    EXPECT_TRUE(rig.out[1].startsWith(QStringLiteral("Windfahne: nicht bestanden")))
-        << rig.out[1].toStdString();
-    EXPECT_TRUE(rig.out[1].contains(QStringLiteral("erreicht Fehler WF")));
-    EXPECT_TRUE(rig.out[2].startsWith(QStringLiteral("Regen: übersprungen")));
+    ASSERT_GE(rig.out.size(), 2);
+    EXPECT_EQ(rig.out[0], "Windrad: übersprungen, 0 s, Notiz: Windrad klemmt");
+    EXPECT_EQ(rig.out[1], "Windfahne: übersprungen, 0 s");
+    for (int i = 0; i < 5; ++i) rig.run->input_line(QString());
+    ASSERT_EQ(rig.finish(10), 1);
     EXPECT_EQ(rig.out[7], "Sensorprüfung: 0 von 7 bestanden");
+}
+
+// Answers 2.5 s late under --timeout 3000: the rain sensor was wet during the
+// first two steps and is dry as the rain step begins. The answers still on
+// the way say "Ja"; they are the steps before's and pass nothing.
+TEST(CtlSensorCheck, ALateAnswerIsNotCreditedToTheNextStep) {
+    CtlRig rig;
+    rig.model.faults.delay_ms = 2500;
+    hold(rig.model, "rain 1");
+    ASSERT_FALSE(rig.start(
+        {QStringLiteral("--timeout"), QStringLiteral("3000"), QStringLiteral("sensor-check")}));
+    until_prompt(rig, "Windrad");
+    ticks(rig, 60);
+    rig.run->input_line(QString());
+    until_prompt(rig, "Windfahne");
+    ticks(rig, 30);
+    rig.run->input_line(QString());
+    until_prompt(rig, "Regen");
+    hold(rig.model, "rain 0");
+    until_prompt(rig, "Sonne Nord");
+    ASSERT_GE(rig.out.size(), 3);
+    EXPECT_EQ(rig.out[2], "Regen: nicht bestanden, Start Nein, erreicht Nein, 60 s");
 }
 
 TEST(CtlSensorCheck, AStepRunsOutAfterSixtySeconds) {
@@ -107,6 +221,7 @@ TEST(CtlSensorCheck, AStepRunsOutAfterSixtySeconds) {
     EXPECT_EQ(rig.ticks - begun, 60 * 20);
     const QJsonObject windrad = CtlRig::json(rig.out[0]);
     EXPECT_EQ(windrad["verdict"].toString(), "nicht bestanden");
+    EXPECT_EQ(windrad["verdict_code"].toString(), "failed");
     EXPECT_EQ(windrad["seconds"].toInt(), 60);
 }
 

@@ -309,11 +309,11 @@ TEST_F(Zk3ctlPty, SensorCheckThroughTheControlFifoAndTheReport) {
     start_sim({QStringLiteral("--control"), fifo});
     QFile control(fifo);
     ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    control.write("wind 30\n");
+    control.write("wind 3\n");
     QString sim_log;
     ASSERT_TRUE(wait_until([&] {
         sim_log += QString::fromLatin1(sim.readAllStandardError());
-        return sim_log.contains(QStringLiteral("control: wind 30"));
+        return sim_log.contains(QStringLiteral("control: wind 3"));
     }));
 
     QProcess check;
@@ -321,6 +321,19 @@ TEST_F(Zk3ctlPty, SensorCheckThroughTheControlFifoAndTheReport) {
         QStringLiteral(ZK3CTL_PATH),
         {QStringLiteral("--port"), line, QStringLiteral("sensor-check"), QStringLiteral("--json")});
     QString err;
+    ASSERT_TRUE(wait_until([&] {
+        err += QString::fromUtf8(check.readAllStandardError());
+        return err.contains(QStringLiteral("Schritt 1 von 7")) ||
+               check.state() == QProcess::NotRunning;
+    }));
+    // The wind turns once the step has its start value, after its third request.
+    sim_log.clear();
+    const QString asked = QStringLiteral("<- A5 98");
+    ASSERT_TRUE(wait_until([&] {
+        sim_log += QString::fromLatin1(sim.readAllStandardError());
+        return sim_log.count(asked) >= 3;
+    }));
+    control.write("wind 30\n");
     for (int step = 2; step <= 7; ++step) {
         const QString prompt = QStringLiteral("Schritt %1 von 7").arg(step);
         ASSERT_TRUE(wait_until([&] {
@@ -336,6 +349,7 @@ TEST_F(Zk3ctlPty, SensorCheckThroughTheControlFifoAndTheReport) {
     ASSERT_EQ(rows.size(), 8);
     const QJsonObject windrad = QJsonDocument::fromJson(rows[0]).object();
     EXPECT_EQ(windrad["verdict"].toString(), "bestanden");
+    EXPECT_EQ(windrad["start_value"].toString(), "3 km/h");
     EXPECT_EQ(windrad["reached"].toString(), "30 km/h");
     EXPECT_EQ(QJsonDocument::fromJson(rows[2]).object()["note"].toString(), "nass");
     EXPECT_EQ(QJsonDocument::fromJson(rows[6]).object()["verdict"].toString(), "übersprungen");

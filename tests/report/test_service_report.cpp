@@ -90,10 +90,15 @@ class ServiceReportTest : public ::testing::Test {
     }
     // The vane skipped with a note, the wheel passed, the rest ran out.
     void checked() {
-        check.start({.wind_kmh = 10, .step_seconds = 1});
+        check.start({.wind_kmh = 10, .step_seconds = 1, .answer_wait_ticks = 0});
+        const T_tele_get_sensorstatus calm = sensor_record({1, 10, 40, 40, 40, 40, 0});
+        check.reading(calm);  // the start value
         check.reading(sensor_record({1, 20, 40, 40, 40, 40, 0}));
         check.skip(QStringLiteral("Fahne fehlt"));
-        for (int i = 0; i < 5 * 20; ++i) check.tick();
+        while (check.running()) {
+            check.reading(calm);
+            for (int i = 0; i < 20; ++i) check.tick();
+        }
         input.check = &check;
     }
     std::optional<QString> save() { return save_service_report(pdf, input); }
@@ -186,7 +191,7 @@ TEST_F(ServiceReportTest, ThePdfHoldsPageOneAndTheAppendixWithItsLegends) {
                   "Windrichtung Süd",
                   "Sonne Nord [klx] 40",
                   "Service Süd Ja",
-                  "Windrad bestanden mind. 10 km/h 20 km/h 20 km/h 0",
+                  "Windrad bestanden mind. 20 km/h 10 km/h 20 km/h 0",
                   "Empfangsdauertest, Datei empfang.csv, Start 15.12.2026, 10:11 Uhr, Dauer "
                   "01:02:05",
                   "X-Codes (51): Nord Oben 50, unbekannt 1",
