@@ -100,11 +100,11 @@ void TFormMain::connect_controls() {
     on(clear_received_button, &TFormMain::clear_received_log);
     on(save_sent_button, &TFormMain::save_sent_log);
     on(save_received_button, &TFormMain::save_received_log);
-    connect(log_times_box, &QCheckBox::toggled, this, [this](bool on) {
-        for (LogView* pane : {MemoSenden, MemoEmpfang}) pane->model().set_show_times(on);
+    connect(log_times_box, &QCheckBox::toggled, this, [this](bool checked) {
+        for (LogView* pane : {MemoSenden, MemoEmpfang}) pane->model().set_show_times(checked);
     });
-    connect(log_hex_box, &QCheckBox::toggled, this, [this](bool on) {
-        for (LogView* pane : {MemoSenden, MemoEmpfang}) pane->model().set_show_hex(on);
+    connect(log_hex_box, &QCheckBox::toggled, this, [this](bool checked) {
+        for (LogView* pane : {MemoSenden, MemoEmpfang}) pane->model().set_show_hex(checked);
     });
     connect(sent_filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { MemoSenden->model().set_filter(text); });

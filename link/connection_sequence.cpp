@@ -62,7 +62,7 @@ ConnectionStep ConnectionSequence::step() {
         out.kind = ConnectionStep::Kind::OpenFailed;
         return out;
     }
-    timers_.timer_connect = probe_ticks_;
+    timers_.timer_connect = static_cast<std::uint16_t>(probe_ticks_);
     sender_.tele_get_programmversion();
     out.kind = ConnectionStep::Kind::Probing;
     return out;

@@ -11,7 +11,7 @@ constexpr std::uint16_t kUartOpenFailed = 5;
 
 class Uart {
   public:
-    explicit Uart(Wsc32& sio) : sio(sio) {}
+    explicit Uart(Wsc32& serial) : sio(serial) {}
 
     Wsc32& sio;
     std::int32_t port_nr = 0;

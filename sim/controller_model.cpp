@@ -99,7 +99,7 @@ std::uint32_t ControllerModel::row_code(int row) const {
 
 sim_sensorstatus_t ControllerModel::sensor_status() const {
     constexpr double pi = std::numbers::pi;
-    const double daylight = std::max(0.0, std::sin(2 * pi * day_phase_));
+    const double light = std::max(0.0, std::sin(2 * pi * day_phase_));
     // The sun rises in the east (90 degrees) and sets in the west (270).
     const double sun_azimuth = 90.0 + 360.0 * std::min(day_phase_, 0.5);
     const double facade_azimuth[4] = {0.0, 90.0, 180.0, 270.0};
@@ -109,7 +109,7 @@ sim_sensorstatus_t ControllerModel::sensor_status() const {
     for (int f = 0; f < 4; ++f) {
         const double facing =
             std::max(0.0, std::cos((sun_azimuth - facade_azimuth[f]) * pi / 180.0));
-        const double klx = 130.0 * daylight * (1.0 - 0.85 * cloud_) * (0.2 + 0.8 * facing);
+        const double klx = 130.0 * light * (1.0 - 0.85 * cloud_) * (0.2 + 0.8 * facing);
         s[static_cast<std::size_t>(2 + f)] =
             static_cast<std::uint8_t>(std::clamp(std::lround(klx), 0L, 130L));
     }

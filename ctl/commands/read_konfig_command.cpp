@@ -48,7 +48,7 @@ void ReadKonfigCommand::save(const konfig_block_t& block) {
     }
     if (host_.json()) {
         QJsonArray values;
-        for (const std::uint8_t b : block) values.append(b);
+        for (const int b : block) values.append(b);
         host_.emit_json({{QStringLiteral("file"), file}, {QStringLiteral("values"), values}});
     } else {
         host_.out(konfig_saved_text(file));

@@ -204,7 +204,6 @@ TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
 }
 
 TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
-    QTemporaryDir dir;
     dialogs.answers.push_back(dir.filePath("x.csv"));
     ep().reception_test_button->click();
     ASSERT_TRUE(peer(form).empfang_test()->running());
@@ -226,7 +225,6 @@ TEST_F(DiagFormTest, AnXcodeWhoseRowCannotBeWrittenIsShownLoggedAndReported) {
 // A FIFO or a device as the CSV file of a test is refused at once with a
 // message naming it: nothing blocks and the test stays off.
 TEST_F(DiagFormTest, AFifoOrADeviceIsNoLogFileAndNothingBlocks) {
-    QTemporaryDir dir;
     QStringList targets{null_device()};
     if (const QString fifo = dir.filePath("fifo.csv"); make_fifo(fifo)) targets << fifo;
     for (const QString& target : targets) {

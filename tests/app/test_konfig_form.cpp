@@ -339,7 +339,7 @@ QByteArray with_field(int field, const QByteArray& text) {
 // at a field used to leave every control before that field changed.
 TEST_F(KonfigFileTest, AFaultyFileChangesNoControlAndNamesLineAndField) {
     const QByteArray line = example_file();
-    int cut = 0;
+    qsizetype cut = 0;
     for (int i = 0; i < 41; ++i) cut = line.indexOf(';', cut) + 1;
     struct Case {
         const char* name;

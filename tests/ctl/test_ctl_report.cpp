@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"FifoAsJson",
                 [](const QString& j, const QString&, const QString&) { return make_fifo(j); },
                 "json", "Keine gewöhnliche Datei."}),
-    [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Planted>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST_F(CtlReportFiles, ForceReplacesBothButNeverALink) {
     write_file_bytes(json, "old\n");

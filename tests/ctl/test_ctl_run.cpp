@@ -240,9 +240,9 @@ TEST_F(CtlRunTest, FileMessagesNameTheCause) {
         for (const QStringList& words : kWriters + QList<QStringList>{{"compare", "%1"}}) {
             if (c.file.endsWith("dangling") && words[0] == "compare") continue;
             SCOPED_TRACE((words.join(u' ') + " " + c.message).toStdString());
-            CtlRig rig;
-            EXPECT_EQ(rig.run_command(with_file(words, c.file)), 4);
-            EXPECT_EQ(rig.err, QStringList{"file: " + c.file + ": " + c.message + "."});
+            CtlRig case_rig;
+            EXPECT_EQ(case_rig.run_command(with_file(words, c.file)), 4);
+            EXPECT_EQ(case_rig.err, QStringList{"file: " + c.file + ": " + c.message + "."});
         }
     }
     EXPECT_FALSE(QFileInfo::exists(path("nirgends")));
@@ -271,12 +271,12 @@ TEST_F(CtlRunTest, TheTraceNeverNamesAnotherFileOfTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trace.toStdString());
-        CtlRig rig;
-        EXPECT_EQ(rig.run_command(QStringList{"--trace", c.trace} + c.words), 2);
-        EXPECT_EQ(rig.err,
+        CtlRig case_rig;
+        EXPECT_EQ(case_rig.run_command(QStringList{"--trace", c.trace} + c.words), 2);
+        EXPECT_EQ(case_rig.err,
                   QStringList{"usage: --trace " + c.trace + ": Das ist dieselbe Datei wie " +
                               c.other + "; die Trace-Datei braucht eine eigene."});
-        EXPECT_TRUE(rig.device->from_pc.empty());
+        EXPECT_TRUE(case_rig.device->from_pc.empty());
     }
     EXPECT_EQ(read_file_bytes(konfig), konfig_bytes);
     EXPECT_FALSE(QFileInfo::exists(path("x.csv")));

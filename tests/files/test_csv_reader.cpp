@@ -96,8 +96,8 @@ TEST_P(SplitLineTable, Splits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CSVReader, SplitLineTable, testing::ValuesIn(kSplitCases),
-                         [](const testing::TestParamInfo<SplitCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<SplitCase>& param_info) {
+                             return std::string(param_info.param.name);
                          });
 
 TEST(CSVReader, OtherSeparatorAndQuote) {
@@ -264,7 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {"x"},
                               2,
                               {"Line 1", "Line 2", "Line 4"}}),
-    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LinesCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(CSVReader, EachLoadReplacesEverything) {
     TCSVReader r(nullptr);

@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Keine gewöhnliche Datei."},
         TargetCase{"Device", [](const QString& p, const QString&) { return make_device(p); }, true,
                    "Keine gewöhnliche Datei."}),
-    [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TargetCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST_F(FilePairTest, AFreeNameAndAFileToReplacePass) {
     EXPECT_FALSE(refused_pair_target(json, false, kRefusal));

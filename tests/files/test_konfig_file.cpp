@@ -224,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"bare_group_removed", "(1).txt", {"(1).txt"}, "(2).txt"},
         NameCase{"all_99_taken", "/d/anlage.txt", all_taken(), std::nullopt},
         NameCase{"all_99_taken_from_numbered", "/d/anlage(5).txt", all_taken(), std::nullopt}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NameCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(KonfigFile, NoFreeNameMessage) {
     EXPECT_EQ(meldung_kein_freier_dateiname,
@@ -343,6 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"short_line", numbers(41) + "\r\n", number_fields(41), 41, 1},
         LoadCase{"fields_after_96_ignored", numbers(100) + "\r\n", number_fields(96), 100, 1},
         LoadCase{"no_final_line_break", numbers(3), number_fields(3), 3, 1}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LoadCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 }  // namespace

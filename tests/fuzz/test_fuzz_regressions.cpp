@@ -86,8 +86,8 @@ TEST_P(FuzzReplay, HoldsEveryInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FuzzReplay, testing::ValuesIn(all_inputs()),
-                         [](const testing::TestParamInfo<Input>& info) {
-                             return info.param.test_name;
+                         [](const testing::TestParamInfo<Input>& param_info) {
+                             return param_info.param.test_name;
                          });
 
 TEST(FuzzReplay, EveryTargetHasSeeds) {

@@ -27,7 +27,7 @@ const Stream& mixed_stream() {
         std::mt19937 rng(2024);
         const QByteArray version("ZK3 V1.07");
         while (s.bytes.size() < (1u << 20)) {
-            for (std::uint32_t n = rng() % 9; n > 0; --n) {
+            for (auto n = static_cast<std::uint32_t>(rng() % 9); n > 0; --n) {
                 auto b = static_cast<std::uint8_t>(rng());
                 s.bytes.push_back(b == kTeleStartByte ? 0 : b);
             }

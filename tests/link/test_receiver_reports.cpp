@@ -116,7 +116,7 @@ TEST(ShortFrames, EveryTypeShorterThanItsPayloadIsDroppedAndReported) {
 }
 
 TEST(ShortFrames, TypesThatCarryNothingOrTheirOwnLengthAreNeverShort) {
-    for (const std::uint8_t type : {1, 2, 3, 4, 5, 16, 25}) {
+    for (const std::uint8_t type : Bytes{1, 2, 3, 4, 5, 16, 25}) {
         SCOPED_TRACE(int(type));
         ReportRig rig;
         rig.queue(frame(type, {}));

@@ -294,7 +294,7 @@ TEST(Receiver, EmptySlotsAreSkipped) {
     LinkRig rig;
     rig.tele.install_hooks({});
     Bytes bytes;
-    for (std::uint8_t t : {1, 2, 3, 5, 6, 12, 16, 17, 18, 19})
+    for (const std::uint8_t t : Bytes{1, 2, 3, 5, 6, 12, 16, 17, 18, 19})
         for (std::uint8_t b : frame(t, Bytes(96, 1))) bytes.push_back(b);
     rig.queue(bytes);
     rig.tick();
@@ -630,7 +630,7 @@ TEST(Receiver, NoiseWithoutStartBytesCostsNothing) {
         Bytes stream;
         int frames = 0;
         for (int k = 0; k < 50; ++k) {
-            for (std::uint32_t n = rng() % 6; n > 0; --n) {
+            for (auto n = static_cast<std::uint32_t>(rng() % 6); n > 0; --n) {
                 std::uint8_t b = static_cast<std::uint8_t>(rng());
                 stream.push_back(b == 0xA5 ? 0x00 : b);
             }

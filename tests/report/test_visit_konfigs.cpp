@@ -138,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                   VisitChanges::Known::BeforeUnknown,
                   {}},
         VisitCase{"NothingAtAll", [](VisitKonfigs&) {}, VisitChanges::Known::NotRecorded, {}}),
-    [](const ::testing::TestParamInfo<VisitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<VisitCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(KonfigUnit, EachEditsUnitByItsName) {
     const std::vector<std::pair<const char*, const char*>> cases = {

@@ -211,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 for (const QString& f : {p.sensor, p.empfang})
                                     ASSERT_TRUE(QDir().rmdir(f));
                             }}),
-    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Fault>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // A full disk with the sensor test at 0 s: one box per file, not one per
 // answer, so "Dauertest beenden" can be reached; the tests keep running.

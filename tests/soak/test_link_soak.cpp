@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, LinkSoak,
                                            SoakCase{"noise", faults(0.0, false, true, 0)},
                                            SoakCase{"delay", faults(0.0, false, false, 300)},
                                            SoakCase{"all", LinkSoakOptions::default_faults()}),
-                         [](const ::testing::TestParamInfo<SoakCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<SoakCase>& param_info) {
+                             return param_info.param.name;
                          });
 
 // The soak must be able to see a loss: with start bytes in the noise a false
