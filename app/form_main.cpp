@@ -15,6 +15,7 @@
 #include "config/ui/konfig_page.h"
 #include "diag/endurance_test.h"
 #include "diag/live_figures.h"
+#include "diag/request_texts.h"
 #include "diag/ui/page_style.h"
 #include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
@@ -404,7 +405,8 @@ void TFormMain::log_senden(const QString& text) {
     frame_to_send_log_.clear();
 }
 
-void TFormMain::log_asked(LinkFigures::RequestKind kind, const QString& text) {
+void TFormMain::log_asked(LinkFigures::RequestKind kind) {
+    const QString text = request_text(kind);
     log_senden(text);
     asked_.asked(link_.figures(), kind, text, clock_().time);
 }

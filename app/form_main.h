@@ -89,7 +89,7 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
 
     void log_senden(const QString& text) override;
     void log_empfang(const QString& text) override;
-    void log_asked(LinkFigures::RequestKind kind, const QString& text) override;
+    void log_asked(LinkFigures::RequestKind kind) override;
 
     // Closes without asking about running tests (a signal, a port that
     // would not open).

@@ -53,7 +53,7 @@ void KonfigControl::request_konfig() {
 }
 
 void KonfigControl::log_konfig_request() {
-    host_.log_asked(LinkFigures::RequestKind::ReadKonfig, QStringLiteral("Sende Get Konfig ZK3"));
+    host_.log_asked(LinkFigures::RequestKind::ReadKonfig);
 }
 
 void KonfigControl::use_history(KonfigHistory history) {
@@ -86,8 +86,7 @@ bool KonfigControl::build_block_or_report(const KonfigPageValues& values, konfig
 void KonfigControl::send_konfig() {
     if (!build_block_or_report(model_.values(), konfig_block_)) return;
     session_.send_konfig(konfig_block_);
-    host_.log_asked(LinkFigures::RequestKind::SendKonfig,
-                    QStringLiteral("Sende Konfiguration an ZK3"));
+    host_.log_asked(LinkFigures::RequestKind::SendKonfig);
     typed_ = false;
     if (!page_.CB_Pruefen->isChecked()) return;
     session_.verify_konfig(konfig_block_);

@@ -18,9 +18,9 @@ class PageHost {
   public:
     virtual void log_senden(const QString& text) = 0;
     virtual void log_empfang(const QString& text) = 0;
-    // A request the user asked for by a button: logged in the sent pane and
-    // followed until it is answered; a missed answer is said.
-    virtual void log_asked(LinkFigures::RequestKind kind, const QString& text) = 0;
+    // A request the user asked for by a button: logged in the sent pane by its
+    // text and followed until it is answered; a missed answer is said.
+    virtual void log_asked(LinkFigures::RequestKind kind) = 0;
     virtual BoxQueue& boxes() = 0;
     // A notice in the status bar for a while, without a box; its time of day.
     virtual void notice(const QString& text) = 0;

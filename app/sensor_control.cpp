@@ -6,6 +6,7 @@
 #include "config/str_to_int.h"
 #include "diag/endurance_test.h"
 #include "diag/live_figures.h"
+#include "diag/request_texts.h"
 #include "diag/sensor_status.h"
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
@@ -36,14 +37,13 @@ SensorControl::~SensorControl() = default;
 
 void SensorControl::request_version() {
     session_.request_version();
-    host_.log_asked(LinkFigures::RequestKind::Version, QStringLiteral("Sende Get Programmversion"));
+    host_.log_asked(LinkFigures::RequestKind::Version);
     page_.Edit_prg_version->clear();
 }
 
 void SensorControl::request_error_memory() {
     session_.request_error_memory();
-    host_.log_asked(LinkFigures::RequestKind::ErrorMemory,
-                    QStringLiteral("Sende Get Fehlerspeicher"));
+    host_.log_asked(LinkFigures::RequestKind::ErrorMemory);
     page_.error_memory_edit->clear();
 }
 
@@ -63,13 +63,12 @@ void SensorControl::show_error_memory(std::uint8_t code) {
 
 void SensorControl::request_sensor_status() {
     session_.request_sensor_status(SensorAsker::Button);
-    host_.log_asked(LinkFigures::RequestKind::SensorStatus,
-                    QStringLiteral("Sende Get Sensorstatus"));
+    host_.log_asked(LinkFigures::RequestKind::SensorStatus);
 }
 
 void SensorControl::ask_quietly() {
     session_.request_sensor_status(SensorAsker::Quiet);
-    host_.log_senden(QStringLiteral("Sende Get Sensorstatus"));
+    host_.log_senden(request_text(LinkFigures::RequestKind::SensorStatus));
 }
 
 void SensorControl::show_reading(const SensorAnswer& reading) {

@@ -2,6 +2,7 @@
 
 #include "app/page_host.h"
 #include "app/settings.h"
+#include "diag/request_texts.h"
 #include "program_version.h"
 #include "report/report_pdf.h"
 #include "session/zk3_session.h"
@@ -102,11 +103,11 @@ void ServiceReportControl::remember(const QString& pdf_path) {
 
 void ServiceReportControl::send(ReportReader::Ask ask) {
     // In the order of ReportReader::Ask.
-    static const std::array<QString, 4> sent{
-        QStringLiteral("Sende Get Programmversion"), QStringLiteral("Sende Get Fehlerspeicher"),
-        QStringLiteral("Sende Get Konfig ZK3"), QStringLiteral("Sende Get Sensorstatus")};
+    using Kind = LinkFigures::RequestKind;
+    static constexpr std::array<Kind, 4> sent{Kind::Version, Kind::ErrorMemory, Kind::ReadKonfig,
+                                              Kind::SensorStatus};
     session_.request_for_report(ask);
-    host_.log_senden(sent[static_cast<std::size_t>(ask)]);
+    host_.log_senden(request_text(sent[static_cast<std::size_t>(ask)]));
 }
 
 void ServiceReportControl::tick() {

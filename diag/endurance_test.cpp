@@ -1,6 +1,7 @@
 #include "diag/endurance_test.h"
 
 #include "config/str_to_int.h"
+#include "diag/request_texts.h"
 #include "files/file_errors.h"
 #include "files/text_file.h"
 
@@ -142,7 +143,8 @@ void SensorTest::send() {
     // The run's start is its first request's time: no extra look at the clock.
     if (requests_sent_ == 0) started_ = now;
     count_request();
-    log_senden_(stamped(QStringLiteral("Sende Get Sensorstatus: "), now));
+    log_senden_(
+        stamped(request_text(LinkFigures::RequestKind::SensorStatus) + QStringLiteral(": "), now));
 }
 
 void SensorTest::count_request() {
@@ -178,7 +180,7 @@ void ReceptionTest::start(const QString& log_file) {
     konfig_answer_.reset();
     konfig_answer_.sent();
     send_request_();
-    log_senden_(QStringLiteral("Sende Get Konfig ZK3"));
+    log_senden_(request_text(LinkFigures::RequestKind::ReadKonfig));
 }
 
 void ReceptionTest::stop() {
