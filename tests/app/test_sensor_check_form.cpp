@@ -163,6 +163,11 @@ TEST_F(SensorCheckFormTest, EnterSkipsTheStepAndNeverStartsTheCheck) {
         EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
         EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     }
+    EXPECT_EQ(dialog().skip_button->toolTip(), "Enter überspringt den Schritt.");
+    QStringList headers;
+    for (int col = 0; col < dialog().results->columnCount(); ++col)
+        headers << dialog().results->horizontalHeaderItem(col)->text();
+    EXPECT_EQ(headers.join(u';'), "Schritt;Ergebnis;Ziel;Startwert;Erreicht;Notiz;Grund");
     press_enter(dialog().wind_target);
     EXPECT_FALSE(control().check().started());
     EXPECT_EQ(dialog().step_label->text(), "Bereit");

@@ -297,6 +297,18 @@ TEST_F(SensorCheckTest, ALateAnswerIsNotCreditedToTheNextStep) {
     EXPECT_EQ(result(CheckStep::Windrad).verdict, StepVerdict::Skipped);
 }
 
+// A step no longer than the answer wait (a long --timeout) never gets an
+// answer it may call its own.
+TEST_F(SensorCheckTest, AStepShorterThanTheAnswerWaitHasNoStartValue) {
+    check.start({.wind_kmh = 10, .step_seconds = 1, .answer_wait_ticks = 40});
+    ticks(20);
+    ASSERT_EQ(step(), CheckStep::Windfahne);
+    EXPECT_EQ(result(CheckStep::Windrad).verdict, StepVerdict::NotTestable);
+    EXPECT_EQ(result(CheckStep::Windrad).reason,
+              "kein Startwert: keine Antwort später als 2 s nach dem Beginn");
+    EXPECT_EQ(result(CheckStep::Windrad).live_text(), "4 km/h");
+}
+
 TEST_F(SensorCheckTest, ALostLineInterruptsTheStepAndMayEndTheCheck) {
     check.start({});
     ticks(10);
