@@ -193,7 +193,7 @@ TEST_F(KonfigHistoryForm, VerlaufListsEntriesThatCannotBeReadWithTheirReasonsAnd
     // Newer in the order written than the read-back: an empty one, a binary
     // one, one cut off after 41 fields.
     const QByteArray spoilt[] = {
-        QByteArray("1;2;\0\0\x01\xff;3\r\n", 14),
+        QByteArray("1;2;\0\0\x01\xff;3\r\n", 12),
         "26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;0;0;26;"
         "0;0;26;0;0;26;0;0;26;0;0;255;248\r\n",
         ""};
