@@ -150,7 +150,7 @@ void KonfigControl::save_konfig_to_file() {
     }
     save_konfig_file(*target, konfig_block_);
     typed_ = false;
-    last_file_ = ReportKonfigFile{*target, true, konfig_block_};
+    last_file_ = ReportKonfigFile{*target, true, konfig_block_, false};
     session_.set_konfig_file(*target);
     host_.boxes().message(konfig_saved_text(*target));
 }
@@ -176,7 +176,7 @@ void KonfigControl::load_konfig_path(const QString& path) {
     remember_page(before);
     session_.set_konfig_file(path);
     // As the file holds it; an empty field counts as 0 (the checks let it pass).
-    last_file_ = ReportKonfigFile{path, false, {}};
+    last_file_ = ReportKonfigFile{path, false, {}, false};
     for (std::size_t i = 0; i < loaded.line.fields.size(); ++i)
         last_file_->block[i] = loaded.line.fields[i].toInt();
     tell_not_carried(loaded.not_carried);
@@ -278,6 +278,8 @@ void KonfigControl::show_history_entry(int row) {
 // The page has changed: its differences to the entry are shown anew.
 void KonfigControl::load_history_entry(int row) {
     load_konfig_path(shown_entries_.at(static_cast<std::size_t>(row)).entry.path);
+    // The report names no file of the history, only where the page came from.
+    if (last_file_) last_file_->from_history = true;
     if (history_dialog_) show_history_entry(row);
 }
 

@@ -107,7 +107,8 @@ QString file_line(const ReportInput& in, const std::optional<konfig_block_t>& co
     const QString what =
         in.file->saved
             ? QStringLiteral("Als Datei gespeichert: %1").arg(QFileInfo(in.file->path).fileName())
-            : QStringLiteral("Aus einer Konfigurationsdatei geladen");
+        : in.file->from_history ? QStringLiteral("Aus dem Verlauf geladen")
+                                : QStringLiteral("Aus einer Konfigurationsdatei geladen");
     return what + QStringLiteral(", ") + file_compare_text(in, controller);
 }
 
@@ -456,6 +457,7 @@ QJsonObject konfig_json(const ReportInput& in) {
     if (in.file) {
         QJsonObject file{
             {QStringLiteral("saved"), in.file->saved},
+            {QStringLiteral("from_history"), in.file->from_history},
             {QStringLiteral("same_as_controller"),
              block ? QJsonValue(compare_konfig(in.file->block, *block).empty()) : QJsonValue()}};
         if (in.file->saved)

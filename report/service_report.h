@@ -36,6 +36,7 @@ struct ReportKonfigFile {
     QString path;
     bool saved = false;  // saved, else loaded
     konfig_block_t block{};
+    bool from_history = false;  // loaded from "Verlauf"
 };
 
 struct ReportInput {

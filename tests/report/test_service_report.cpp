@@ -158,7 +158,8 @@ TEST_F(ServiceReportTest, ThePdfHoldsPageOneAndTheAppendixWithItsLegends) {
     run.codes = 51;
     run.counts = {{QStringLiteral("Nord Oben"), 50}, {QStringLiteral("unbekannt"), 1}};
     input.runs = {run};
-    input.file = ReportKonfigFile{QStringLiteral("/home/t/.config/ZK3/Verlauf/x.txt"), false, {}};
+    input.file =
+        ReportKonfigFile{QStringLiteral("/home/t/.config/ZK3/Verlauf/x.txt"), false, {}, false};
     input.file->block = *input.readings.konfig;
     input.file->block[94] = 11;
 
@@ -376,32 +377,40 @@ TEST_F(ServiceReportTest, TheSessionsFileIsComparedWithWhatTheControllerHolds) {
         const char* name;
         bool answer;
         bool saved;
+        bool from_history;
         std::vector<std::size_t> changed;  // bytes of the file that differ
         const char* line;
     } cases[] = {
         {"the same",
          true,
          false,
+         false,
          {},
-         "Aus einer Konfigurationsdatei geladen, die ZK3 hält "
-         "dieselbe Konfiguration"},
+         "Aus einer Konfigurationsdatei geladen, die ZK3 hält dieselbe Konfiguration"},
         {"two fields differ",
          true,
          true,
+         false,
          {94, kSunOM},
          "Als Datei gespeichert: a.txt, die ZK3 hält eine andere Konfiguration (2 Unterschiede)"},
+        {"from the history",
+         true,
+         false,
+         true,
+         {},
+         "Aus dem Verlauf geladen, die ZK3 hält dieselbe Konfiguration"},
         {"no answer",
          false,
          false,
+         false,
          {},
-         "Aus einer Konfigurationsdatei geladen, Vergleich nicht "
-         "möglich: keine Antwort"},
+         "Aus einer Konfigurationsdatei geladen, Vergleich nicht möglich: keine Antwort"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         input = {};
         if (c.answer) answered();
-        ReportKonfigFile file{QStringLiteral("/daten/a.txt"), c.saved, {}};
+        ReportKonfigFile file{QStringLiteral("/daten/a.txt"), c.saved, {}, c.from_history};
         if (c.answer) file.block = *input.readings.konfig;
         for (std::size_t i : c.changed) ++file.block[i];
         input.file = file;
@@ -416,6 +425,7 @@ TEST_F(ServiceReportTest, TheSessionsFileIsComparedWithWhatTheControllerHolds) {
         const QJsonObject j = report_json(input)[QStringLiteral("konfig")].toObject();
         EXPECT_EQ(j[QStringLiteral("answered")].toBool(), c.answer);
         EXPECT_EQ(j["file"]["saved"].toBool(), c.saved);
+        EXPECT_EQ(j["file"]["from_history"].toBool(), c.from_history);
         EXPECT_EQ(j["file"]["name"].toString(), c.saved ? "a.txt" : "");
         EXPECT_EQ(j["file"]["same_as_controller"],
                   c.answer ? QJsonValue(c.changed.empty()) : QJsonValue());
