@@ -987,7 +987,7 @@ TEST_F(CtlRunTest, HistoryKeepsTheBlocksOnTheLineAndListsThem) {
 }
 
 // --site goes beside every entry a command keeps, with the file it read or
-// wrote; `history` shows both.
+// wrote and the --unit; `history` shows them.
 TEST_F(CtlRunTest, SiteOnEveryCommandThatKeepsHistory) {
     const QString file = konfig_file("anlage.txt", 41, 77);
     create_text_file(path("band.txt"), "read-konfig " + path("b.txt") + " --site \"Halle 4\"");
@@ -997,6 +997,7 @@ TEST_F(CtlRunTest, SiteOnEveryCommandThatKeepsHistory) {
         int entries;
         QString site;
         QString konfig_file;  // of every entry; empty: none
+        QString unit = {};
     } cases[] = {
         {"read-konfig",
          {"read-konfig", path("r.txt"), "--site", "Halle 3"},
@@ -1012,6 +1013,12 @@ TEST_F(CtlRunTest, SiteOnEveryCommandThatKeepsHistory) {
          "Halle 4",
          path("b.txt")},
         {"without", {"compare", file}, 1, {}, file},
+        {"unit",
+         {"--unit", "SN-4711", "compare", file, "--site", "Halle 3"},
+         1,
+         "Halle 3",
+         file,
+         "SN-4711"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1024,6 +1031,7 @@ TEST_F(CtlRunTest, SiteOnEveryCommandThatKeepsHistory) {
         for (const KonfigHistoryEntry& e : kept) {
             EXPECT_EQ(e.note.site, c.site);
             EXPECT_EQ(e.note.konfig_file, QDir::toNativeSeparators(c.konfig_file));
+            EXPECT_EQ(e.note.unit, c.unit);
         }
         CtlRig list;
         ASSERT_EQ(list.start({"--history", folder, "--json", "history"}), 0);
@@ -1034,6 +1042,7 @@ TEST_F(CtlRunTest, SiteOnEveryCommandThatKeepsHistory) {
         EXPECT_EQ(o["konfig_file"].toString(), QDir::toNativeSeparators(c.konfig_file));
         EXPECT_EQ(o["sequence"].toInteger(), c.entries);
         EXPECT_TRUE(o["readable"].toBool());
+        EXPECT_EQ(o["unit"].toString(), c.unit);
     }
     EXPECT_EQ(parse_ctl_options({"zk3ctl", "--site", "Halle 3", "version"}).error,
               "--site gehört nicht zu version.");
