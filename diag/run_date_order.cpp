@@ -360,8 +360,10 @@ void RunDates::decide() {
             if (const auto r = f.match(d.text)) take(f.order, *r);
         // A date that no known form reads (another program's, Windows' own
         // M/d/yyyy) is read as its numbers stand.
-        if (d.readings.empty())
+        if (d.readings.empty()) {
             for (const auto& [order, ymd] : plain_readings(*pieces)) take(order, ymd);
+            d.plain = true;
+        }
         by_shape[shape_of(*pieces)].push_back(i);
     }
     for (const auto& [shape, members] : by_shape) decide_form(members);
@@ -387,18 +389,19 @@ void RunDates::decide_form(const std::vector<std::uint32_t>& members) {
     }
     if (read.empty()) return;
     const auto pieces = *pieces_of(dates_[read.front()].text);
+    // Rows of a known form outweigh any number of rows of none.
     const auto rows_read = [&](DateOrder o) {
-        std::int64_t n = 0;
+        std::int64_t known = 0, plain = 0;
         for (std::uint32_t i : read)
-            if (reading(i, o)) n += dates_[i].rows;
-        return n;
+            if (reading(i, o)) (dates_[i].plain ? plain : known) += dates_[i].rows;
+        return std::pair{known, plain};
     };
 
     RunDateForm form;
     DateOrder chosen = DateOrder::DMY;
     if (everywhere == 0) {
         // Dates that contradict each other: the order that reads the most rows.
-        std::int64_t best = -1;
+        std::pair<std::int64_t, std::int64_t> best{-1, -1};
         for (DateOrder o : kPreferred)
             if ((offered & bit(o)) != 0 && rows_read(o) > best) chosen = o, best = rows_read(o);
         form.reason = QStringLiteral("die meisten Zeilen");

@@ -57,6 +57,7 @@ class RunDates {
         std::int64_t rows = 0;
         std::vector<Reading> readings;  // every order that reads it
         std::uint8_t fitting = 0;       // the orders whose forms it fits, valid or not
+        bool plain = false;             // of no known form: read as its numbers stand
         std::optional<std::int64_t> day;
         QString taken;  // the order of its form, when that did not read it
     };

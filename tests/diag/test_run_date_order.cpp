@@ -178,6 +178,11 @@ TEST(RunDateOrder, OneBadDateLeavesTheOtherRowsAsTheyAre) {
         {de, "3.1.", "Datum nicht lesbar: '3.1.'", de_order},
         {us, "13/1/27", "Datum passt nicht zu MM/TT/JJ wie die übrigen: '13/1/27'",
          "MM/TT/JJ (die meisten Zeilen)"},
+        // Month and day of no locale's order with dots: read, but of no known form.
+        {{"04.01.27", "05.01.27", "05.01.27"},
+         "01.13.27",
+         "Datum passt nicht zu TT.MM.JJ wie die übrigen: '01.13.27'",
+         "TT.MM.JJ (die meisten Zeilen)"},
         {{"4 Jan 2027", "5 Jan 2027", "5 Jan 2027"},
          "32 Jan 2027",
          "Datum nicht lesbar: '32 Jan 2027'",
@@ -203,6 +208,19 @@ TEST(RunDateOrder, OneBadDateLeavesTheOtherRowsAsTheyAre) {
             EXPECT_EQ(run.last - run.first, 20);
         }
     }
+}
+
+// Dates of no known form never outvote those of one, however many.
+TEST(RunDateOrder, DatesOfNoKnownFormDoNotOutvoteTheOthers) {
+    const RunFile run = analyze_run_bytes(
+        crlf({xcode_csv_header(), reception_row(QStringLiteral("04.01.27"), "10:00:00"),
+              reception_row(QStringLiteral("01.13.27"), "10:00:10"),
+              reception_row(QStringLiteral("01.14.27"), "10:00:20")}),
+        QStringLiteral("e.csv"));
+    EXPECT_EQ(run.rows, 1);
+    EXPECT_EQ(read_as(run), QStringLiteral("TT.MM.JJ (die meisten Zeilen)"));
+    EXPECT_EQ(run.start_time(), utc(2027, 1, 4, 10, 0, 0));
+    EXPECT_EQ(run.malformed, 2);
 }
 
 // A month at one row a minute with one impossible date in the middle: every
