@@ -131,25 +131,28 @@ std::optional<QString> KonfigHistory::keep(const konfig_block_t& block, bool sen
         // Without the lock (another program hangs on to it) the entry is still
         // written under a name of its own; only the removal waits for the next.
         if (!lock->tryLock(kLockWaitMs)) lock.reset();
-        const std::vector<KonfigHistoryEntry> before = list();
+        std::vector<KonfigHistoryEntry> all = list();
         KonfigHistoryNote numbered_note = note;
-        numbered_note.sequence = before.empty() ? 1 : before.front().note.sequence + 1;
+        numbered_note.sequence = all.empty() ? 1 : all.front().note.sequence + 1;
         const QByteArray bytes = to_windows1252(konfig_line(block)) + "\r\n";
         written = create_entry(dir, file_name(sent, version, when), when, bytes, before_create);
-        write_file_bytes(note_path(written), note_bytes(numbered_note));
+        try {
+            write_file_bytes(note_path(written), note_bytes(numbered_note));
+        } catch (const EInOutError&) {
+            // Without its note it would count as the oldest: whole or not at all.
+            file_io::remove_file(written);
+            throw;
+        }
+        if (!lock) return std::nullopt;
+        // Nobody else writes while the lock is held: the list is the one
+        // before, with the new entry as the newest.
+        all.insert(all.begin(), KonfigHistoryEntry{written, when, sent, version, 0, numbered_note});
+        for (std::size_t i = static_cast<std::size_t>(limit_); i < all.size(); ++i) {
+            QFile::remove(all[i].path);
+            QFile::remove(note_path(all[i].path));
+        }
     } catch (const EInOutError& e) {
         return konfig_history_failure(folder_, e.message());
-    }
-    if (!lock) return std::nullopt;
-    const std::vector<KonfigHistoryEntry> all = list();
-    qsizetype kept = 0;
-    for (const KonfigHistoryEntry& e : all) {
-        if (e.path == written || kept < limit_) {
-            ++kept;
-            continue;
-        }
-        QFile::remove(e.path);
-        QFile::remove(note_path(e.path));
     }
     return std::nullopt;
 }

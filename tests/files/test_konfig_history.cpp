@@ -318,3 +318,20 @@ TEST(KonfigHistory, AVisitIsOneSitesEntriesOfOneDayOldestFirst) {
     EXPECT_EQ(read_file_bytes(visit[1].path), konfig_line(block_of(3)).toLatin1() + "\r\n");
     EXPECT_TRUE(history.visit({}, QDate(2027, 1, 2)).empty());
 }
+
+// Without its note an entry would count as the oldest of all: it is taken
+// back, and the failure said.
+TEST(KonfigHistory, AnEntryWhoseNoteCannotBeWrittenIsNotKept) {
+    QTemporaryDir dir;
+    KonfigHistory history(dir.path());
+    history.before_create = [](const QString& path) {
+        QDir().mkpath(KonfigHistory::note_path(path));  // a folder where the note goes
+    };
+    const std::optional<QString> failure = history.keep(block_of(1), true, {}, at(0));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(
+        QStringLiteral("Der Verlauf der Konfigurationen kann nicht geschrieben werden (")));
+    EXPECT_FALSE(
+        QFileInfo::exists(dir.filePath(QStringLiteral("2027-01-02_10-11-00_gesendet.txt"))));
+    EXPECT_TRUE(history.list().empty());
+}
