@@ -220,9 +220,9 @@ bool is_test(CtlCommand c) {
     return c == CtlCommand::SensorTest || c == CtlCommand::ReceptionTest;
 }
 
-// A command that waits for one answer and may ask again.
+// A command whose requests each wait for their answer and may be asked again.
 bool asks_once(CtlCommand c) {
-    return c != CtlCommand::Ports && c != CtlCommand::Monitor && !is_test(c);
+    return fits_batch(c) || c == CtlCommand::Batch || c == CtlCommand::Report;
 }
 
 // Why a command does not go into a batch.
@@ -271,7 +271,9 @@ QString misplaced(const QCommandLineParser& parser, const Options& o, CtlCommand
         {&o.duration, is_test(c) || c == CtlCommand::Monitor},
         {&o.append, is_test(c)},
         {&o.force, is_test(c) || c == CtlCommand::ReadKonfig || c == CtlCommand::Report},
-        {&o.timeout, c != CtlCommand::Ports},
+        {&o.port, asks_controller(c)},
+        {&o.trace, asks_controller(c)},
+        {&o.timeout, asks_controller(c)},
         {&o.retries, asks_once(c)},
         {&o.out, c == CtlCommand::Report},
         {&o.technician, c == CtlCommand::Report},

@@ -77,6 +77,7 @@ class CtlRun : public CommandHost, private SessionListener {
     bool answer_came() override;
     int answer_ticks(int usual) const override;
     QString waited(const QString& message) const override;
+    bool ask_again(const QString& why) override { return retry(why, CtlReason::NoAnswer); }
 
   private:
     // SessionListener: the link's news and the controller's, each to the

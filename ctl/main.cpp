@@ -72,7 +72,10 @@ std::optional<int> Program::read_options() {
     // The option parser's own messages in the system's language, as in the window.
     install_qt_translation(*app_, QLocale::system());
     options_ = parse_ctl_options(QCoreApplication::arguments());
-    if (const auto refused = argument_refusal(argc_, argv_)) options_.error = *refused;
+    static const QStringList texts{QStringLiteral("--site"),       QStringLiteral("--unit"),
+                                   QStringLiteral("--technician"), QStringLiteral("--note"),
+                                   QStringLiteral("--customer"),   QStringLiteral("--order")};
+    if (const auto refused = argument_refusal(argc_, argv_, texts)) options_.error = *refused;
     if (options_.error.isEmpty()) return std::nullopt;
     write_to(stderr, QStringLiteral("zk3ctl: %1\nzk3ctl --help zeigt Befehle und Optionen.\n")
                          .arg(reason_line(CtlReason::Usage, options_.error)));

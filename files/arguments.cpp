@@ -35,15 +35,27 @@ std::optional<QString> name_refusal(const QString& name) {
     return std::nullopt;
 }
 
-std::optional<QString> argument_refusal(int argc, const char* const* argv) {
+std::optional<QString> argument_refusal(int argc, const char* const* argv,
+                                        const QStringList& text_options) {
 #ifdef Q_OS_WIN
     Q_UNUSED(argc);
     Q_UNUSED(argv);
+    Q_UNUSED(text_options);
 #else
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
-        if (QFile::encodeName(QString::fromLocal8Bit(raw)) != raw)
-            return refusal_text(escaped(raw));
+        if (QFile::encodeName(QString::fromLocal8Bit(raw)) == raw) continue;
+        // The value of a text option is no name: say whose value it is.
+        for (const QString& option : text_options) {
+            const QByteArray name = option.toLatin1();
+            const QByteArray joined = name + '=';
+            if ((i > 1 && QByteArray(argv[i - 1]) == name) || raw.startsWith(joined))
+                return QStringLiteral(
+                           "%1: „%2“ ist kein gültiger Text in der Kodierung des "
+                           "Systems.")
+                    .arg(option, escaped(raw.startsWith(joined) ? raw.mid(joined.size()) : raw));
+        }
+        return refusal_text(escaped(raw));
     }
 #endif
     return std::nullopt;

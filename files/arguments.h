@@ -19,7 +19,9 @@ std::optional<QString> name_refusal(const QString& name);
 // The same for the raw arguments of main(): the first that does not come back
 // as the same bytes, shown with \xNN for such bytes. Nothing on Windows,
 // where Qt takes the arguments as UTF-16 from the system.
-std::optional<QString> argument_refusal(int argc, const char* const* argv);
+// A value of one of text_options ("--site") is named as that option's value.
+std::optional<QString> argument_refusal(int argc, const char* const* argv,
+                                        const QStringList& text_options = {});
 
 // "--port steht zweimal in der Befehlszeile." for the first option given
 // more than once; nothing when none is.

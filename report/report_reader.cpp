@@ -33,7 +33,11 @@ void ReportReader::next() {
 
 void ReportReader::tick() {
     if (!running()) return;
-    if (--ticks_left_ <= 0) next();
+    if (--ticks_left_ > 0) return;
+    if (ask_again && ask_again(*at_))
+        ask(*at_);
+    else
+        next();
 }
 
 bool ReportReader::version(const QString& name) {

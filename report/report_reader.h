@@ -43,6 +43,9 @@ class ReportReader {
     const ReportReadings& readings() const { return readings_; }
     // Told once, when the last answer came or its time ran out.
     std::function<void()> on_done;
+    // Asked when a request's time ran out: true sends it once more instead
+    // of noting it unanswered (zk3ctl --retries).
+    std::function<bool(Ask)> ask_again;
 
     // The time each answer has.
     static int answer_ticks(Ask ask);

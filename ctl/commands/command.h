@@ -47,6 +47,9 @@ class CommandHost {
     // True once when the awaited answer came, and the wait is over.
     virtual bool answer_came() = 0;
     virtual int answer_ticks(int usual) const = 0;
+    // An answer did not come: true when --retries leaves a request to ask
+    // again (said as a retry), false when none is left.
+    virtual bool ask_again(const QString& why) = 0;
     // A documented "innerhalb von 2 s" with the --timeout in its place.
     virtual QString waited(const QString& message) const = 0;
 

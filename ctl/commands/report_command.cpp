@@ -15,6 +15,7 @@ ReportCommand::ReportCommand(CommandHost& host, QString pdf_path, ReportFields f
       reader_([this](ReportReader::Ask ask) { host_.session().request_for_report(ask); },
               [this] { return host_.stamp(); }) {
     reader_.on_done = [this] { write(); };
+    reader_.ask_again = [this](ReportReader::Ask) { return host_.ask_again(no_answer()); };
 }
 
 std::optional<int> ReportCommand::prepare() {

@@ -42,6 +42,20 @@ TEST(CtlOptions, CommandsWithTheirOptionsAnywhereOnTheLine) {
     EXPECT_FALSE(defaults.duration_seconds);
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
+
+    // A station's run: --unit on any command, --results and --wait where a unit is asked.
+    const CtlOptions station = parse({"--port", "/dev/ttyUSB0", "--unit", "SN 4711/B", "--results",
+                                      "e.jsonl", "--wait", "30", "batch", "band.txt"});
+    ASSERT_TRUE(station.error.isEmpty()) << station.error.toStdString();
+    EXPECT_EQ(station.unit, "SN 4711/B");
+    EXPECT_EQ(station.results, "e.jsonl");
+    EXPECT_EQ(station.wait_seconds, 30);
+    for (const QStringList& words :
+         QList<QStringList>{{"ports", "--unit", "A"},
+                            {"analyze", "d.csv", "--unit", "A"},
+                            {"report", "--out", "r.pdf", "--retries", "2"},
+                            {"sensor-test", "--csv", "d.csv", "--results", "e.jsonl"}})
+        EXPECT_TRUE(parse(words).error.isEmpty()) << words.join(u' ').toStdString();
 }
 
 TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
@@ -83,6 +97,22 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
         {{"monitor", "--retries", "1"}, "--retries gehört nicht zu monitor."},
         {{"sensor-test", "--csv", "x.csv", "--retries", "1"},
          "--retries gehört nicht zu sensor-test."},
+        // Each option only where the README's table of options puts it.
+        {{"analyze", "d.csv", "--retries", "1"}, "--retries gehört nicht zu analyze."},
+        {{"sensor-check", "--retries", "1"}, "--retries gehört nicht zu sensor-check."},
+        {{"history", "--port", "/dev/ttyS0"}, "--port gehört nicht zu history."},
+        {{"ports", "--trace", "t.log"}, "--trace gehört nicht zu ports."},
+        {{"analyze", "d.csv", "--results", "e.jsonl"}, "--results gehört nicht zu analyze."},
+        {{"monitor", "--wait", "5"}, "--wait gehört nicht zu monitor."},
+        {{"version", "--site", "Halle 3"}, "--site gehört nicht zu version."},
+        {{"status", "--wait", "0"}, "--wait 0: eine ganze Zahl von 1 bis 3600 Sekunden."},
+        {{"status", "--wait", "3601"}, "--wait 3601: eine ganze Zahl von 1 bis 3600 Sekunden."},
+        {{"status", "--unit", ""}, "--unit braucht einen Wert, keinen leeren."},
+        {{"status", "--unit", " A1"}, "--unit: 1 bis 100 druckbare Zeichen"},
+        {{"status", "--unit", "A\tB"}, "--unit: 1 bis 100 druckbare Zeichen"},
+        {{"status", "--unit", QString(101, u'7')}, "--unit: 1 bis 100 druckbare Zeichen"},
+        {{"sensor-test", "--csv", "x.csv", "--duration", "1s1s"}, "--duration 1s1s: keine Dauer"},
+        {{"monitor", "--duration", "106751991168d"}, "--duration 106751991168d: keine Dauer"},
         // The first refusal in the order of the checks is the one given.
         {{"flash", "--out", ""}, "--out braucht einen Wert, keinen leeren."},
         {{"flash", "extra"}, "Unbekannter Befehl: flash"},

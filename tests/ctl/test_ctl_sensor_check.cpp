@@ -287,6 +287,31 @@ TEST(CtlReport, AControllerThatFallsSilentIsSaidAndStatusThree) {
 
 namespace {
 
+TEST(CtlReport, RetriesAskAnUnansweredRequestAgain) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
+    CtlRig rig;
+    // The first error memory answer is lost.
+    auto lost = std::make_shared<int>(1);
+    std::weak_ptr<MemoryDevice> weak = rig.device;
+    rig.model.sink = [weak, lost](const std::vector<std::uint8_t>& bytes) {
+        const auto d = weak.lock();
+        if (!d) return;
+        if (bytes.size() > 1 && bytes[1] == type_code(TeleType::Fehlermeldung) && *lost > 0) {
+            --*lost;
+            return;
+        }
+        d->send_to_pc(bytes);
+    };
+    ASSERT_EQ(rig.run_command({QStringLiteral("report"), QStringLiteral("--out"), pdf,
+                               QStringLiteral("--retries"), QStringLiteral("1"),
+                               QStringLiteral("--json")}),
+              0);
+    EXPECT_EQ(rig.err, QStringList{QStringLiteral("Wiederholung 1 von 1: Das ZK3 hat nicht "
+                                                  "innerhalb von 1 s geantwortet.")});
+    EXPECT_EQ(CtlRig::json(rig.out.last())[QStringLiteral("unanswered")].toArray(), QJsonArray());
+}
+
 TEST(CtlReportOptions, TheReportsOptionsGoWithItAlone) {
     struct Case {
         QStringList words;
