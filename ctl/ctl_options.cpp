@@ -134,7 +134,7 @@ struct Options {
         QStringLiteral("retries"),
         QStringLiteral("Fragt nach einer ausgebliebenen oder gestörten Antwort bis zu N-mal "
                        "neu (auch die Suche): version, error-memory, status, read-konfig, "
-                       "send-konfig, compare (0 bis 100, ohne Angabe 0)."),
+                       "send-konfig, compare, batch, report (0 bis 100, ohne Angabe 0)."),
         QStringLiteral("N")};
 
     QCommandLineOption unit{

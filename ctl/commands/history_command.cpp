@@ -59,14 +59,19 @@ QString entry_line(const KonfigHistoryEntry& e, const std::optional<QString>& un
 }  // namespace
 
 int run_history_list(const QString& folder, bool json,
-                     const std::function<void(const QString&)>& out) {
+                     const std::function<void(const QString&)>& out,
+                     const std::function<void(const QJsonObject&)>& emit_object) {
     for (const KonfigHistoryEntry& e : KonfigHistory(folder).list()) {
         const auto content = read_konfig_history_entry(e.path);
         const QString* why = std::get_if<QString>(&content);
         const std::optional<QString> unreadable = why ? std::optional(*why) : std::nullopt;
-        out(json ? QString::fromUtf8(
-                       QJsonDocument(entry_json(e, unreadable)).toJson(QJsonDocument::Compact))
-                 : entry_line(e, unreadable));
+        if (json && emit_object)
+            emit_object(entry_json(e, unreadable));
+        else if (json)
+            out(QString::fromUtf8(
+                QJsonDocument(entry_json(e, unreadable)).toJson(QJsonDocument::Compact)));
+        else
+            out(entry_line(e, unreadable));
     }
     return ctl_exit::kDone;
 }
