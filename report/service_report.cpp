@@ -471,7 +471,11 @@ QJsonObject sensor_json(const ReportInput& in) {
     QJsonObject sensor;
     if (in.readings.sensor) {
         sensor = sensor_values_json(make_sensor_view(*in.readings.sensor));
-        sensor.insert(QStringLiteral("read_at"), iso_time(in.readings.sensor_time));
+        // As zk3ctl --json status has them, the time with its offset.
+        const Timestamp& at = in.readings.sensor_time;
+        sensor.insert(QStringLiteral("read_at"), iso_time(at));
+        sensor.insert(QStringLiteral("date"), at.day.toString(Qt::ISODate));
+        sensor.insert(QStringLiteral("time"), iso_time(at).mid(11));
     }
     return answered(in.readings.sensor.has_value(), sensor);
 }
@@ -590,6 +594,7 @@ QJsonObject report_json(const ReportInput& in) {
     const ReportFields& f = in.fields;
     QJsonObject o{{QStringLiteral("made_at"), iso_time(in.made)},
                   {QStringLiteral("date"), in.made.day.toString(Qt::ISODate)},
+                  {QStringLiteral("time"), iso_time(in.made).mid(11)},
                   {QStringLiteral("technician"), f.technician},
                   {QStringLiteral("site"), f.site},
                   {QStringLiteral("customer"), f.customer},

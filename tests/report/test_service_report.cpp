@@ -304,6 +304,10 @@ TEST_F(ServiceReportTest, TheJsonIsForPrograms) {
                                  j["sensor_check"]["run_at"], j["runs"][0]["start"]})
         EXPECT_TRUE(iso.match(at.toString()).hasMatch()) << at.toString().toStdString();
     EXPECT_EQ(j["date"].toString(), "2026-12-15");
+    EXPECT_EQ(j["sensor_status"]["date"].toString(), "2026-12-15");
+    const QRegularExpression clock(QStringLiteral("^10:11:12[+-]\\d\\d:\\d\\d$"));
+    for (const QJsonValue& at : {j["time"], j["sensor_status"]["time"]})
+        EXPECT_TRUE(clock.match(at.toString()).hasMatch()) << at.toString().toStdString();
     for (const char* text :
          {"technician", "site", "customer", "order", "unit", "note", "tool_version", "port"})
         EXPECT_TRUE(j[text].isString()) << text;
