@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once as
-# the program is shipped, once more under AddressSanitizer and
+# the program is shipped, with clang-tidy over the program's sources, once
+# more under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Last, the programs are built the usual way.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,6 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK3_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+ZK3_TIDY_JOBS=$jobs tools/tidy.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK3_WERROR=ON -DZK3_SANITIZE=ON \
   -DZK3_BENCHMARKS=OFF

@@ -376,7 +376,7 @@ void TFormMain::use_settings(Settings& settings) {
     for (auto [box, option] : remembered_options()) {
         box->setChecked(settings.option(option));
         connect(box, &QCheckBox::toggled, this,
-                [this, option](bool on) { settings_->set_option(option, on); });
+                [this, key = option](bool on) { settings_->set_option(key, on); });
     }
     // A remembered port that is not there now leaves the choice at "Automatisch".
     port_choice->setCurrentIndex(std::max(0, port_choice->findData(settings.port())));

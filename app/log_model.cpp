@@ -135,7 +135,7 @@ QString LogModel::row_text(int row) const {
         line = static_cast<qsizetype>(entry / 2 - store_.first_serial());
         hex_row = entry % 2 != 0;
     }
-    const QString text = hex_row ? kHexIndent + hex_text(store_.frame(line)) : store_.text(line);
+    QString text = hex_row ? kHexIndent + hex_text(store_.frame(line)) : store_.text(line);
     if (!show_times_) return text;
     return time_text(store_.time_ms(line)) + u' ' + text;
 }
@@ -157,7 +157,7 @@ void LogModel::save(const QString& path) const {
         if (line >= store_.size()) return false;
         QString text;
         // About 64 KiB at a time.
-        for (; line < store_.size() && text.size() < 32 * 1024; ++line) {
+        for (; line < store_.size() && text.size() < qsizetype{32} * 1024; ++line) {
             const QString when = full_time_text(store_.time_ms(line));
             text += when + u' ' + store_.text(line) + QStringLiteral("\r\n");
             if (show_hex_ && store_.has_frame(line))

@@ -40,7 +40,7 @@ class LogStore {
         std::uint16_t frame_bytes;
     };
     static constexpr std::size_t kHeaderBytes = 14;
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 
     struct Block {
         std::unique_ptr<char[]> data;

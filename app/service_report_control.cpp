@@ -23,7 +23,7 @@ const QString ServiceReportControl::kSaved =
     QStringLiteral("Der Servicebericht wurde gespeichert: %1");
 
 ServiceReportControl::ServiceReportControl(QPushButton* button, Zk3Session& session, PageHost& host,
-                                           Clock clock, Sources sources)
+                                           const Clock& clock, Sources sources)
     : button_(button),
       session_(session),
       host_(host),

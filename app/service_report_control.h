@@ -29,8 +29,8 @@ class ServiceReportControl {
         std::function<QString()> port;
     };
 
-    ServiceReportControl(QPushButton* button, Zk3Session& session, PageHost& host, Clock clock,
-                         Sources sources);
+    ServiceReportControl(QPushButton* button, Zk3Session& session, PageHost& host,
+                         const Clock& clock, Sources sources);
 
     // Technician, the last sites and the folder are remembered here;
     // without, only for the run.

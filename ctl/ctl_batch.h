@@ -17,7 +17,7 @@
 class CtlBatch {
   public:
     // A script is a short list of commands: anything longer is refused unread.
-    static constexpr qint64 kMaxScriptBytes = 256 * 1024;
+    static constexpr qint64 kMaxScriptBytes = qint64{256} * 1024;
     // The script at `file` ("-": standard input); the refusal when it cannot
     // be read or a line is bad.
     std::optional<CtlFailure> read(const QString& file);

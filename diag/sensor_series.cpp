@@ -77,7 +77,7 @@ struct Shown {
 
     // A reading that follows the one before by more than a few intervals
     // starts a new piece of every line: the outage is not bridged.
-    bool after_gap(Readings::const_iterator it) const {
+    bool after_gap(const Readings::const_iterator& it) const {
         return spaced && it != lo && std::uint64_t{it->tick} - std::prev(it)->tick > gap;
     }
 

@@ -28,7 +28,7 @@ class SensorSeries {
     static constexpr std::size_t kMarks = 5;
     // Two days at one reading a second (about 2 MB); a faster test keeps
     // its newest readings, so the memory stops growing once it is full.
-    static constexpr std::size_t kCapacity = 2 * 86'400;
+    static constexpr std::size_t kCapacity = std::size_t{2} * 86'400;
 
     explicit SensorSeries(std::size_t capacity = kCapacity) : capacity_(capacity) {}
 

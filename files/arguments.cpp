@@ -78,7 +78,7 @@ std::optional<QString> single_dash_refusal(const QCommandLineParser& parser,
                                            const QStringList& arguments) {
     const QStringList unknown = parser.unknownOptionNames();
     if (unknown.isEmpty()) return std::nullopt;
-    const QString name = unknown.constFirst();
+    const QString& name = unknown.constFirst();
     const QString as_long = QStringLiteral("--") + name;
     for (const QString& word : arguments.mid(1))
         if (word == as_long || word.startsWith(as_long + u'=')) return std::nullopt;

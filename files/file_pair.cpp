@@ -30,7 +30,7 @@ QString free_name_beside(const QString& path, const QString& what) {
             QStringLiteral(".%1.%2-%3")
                 .arg(info.fileName(), what)
                 .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QChar(u'0'));
-        const QString beside = info.dir().filePath(name);
+        QString beside = info.dir().filePath(name);
         if (!file_io::name_taken(beside)) return beside;
     }
 }

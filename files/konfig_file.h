@@ -37,7 +37,7 @@ void replace_konfig_file(const QString& path, const konfig_block_t& block);
 QString konfig_saved_text(const QString& path);
 
 // Far larger than any configuration file there is (one line of 96 numbers).
-inline constexpr qint64 kKonfigFileMaxBytes = 1024 * 1024;
+inline constexpr qint64 kKonfigFileMaxBytes = qint64{1024} * 1024;
 
 // Reads the file into the reader; raises EInOutError naming the file when it
 // is no regular file or larger than kKonfigFileMaxBytes, before reading it.

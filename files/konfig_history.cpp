@@ -24,7 +24,7 @@ constexpr QLatin1String kLockName(".zk3konfig.lock");
 constexpr int kLockWaitMs = 2000;
 constexpr int kStaleLockMs = 10000;
 constexpr int kNumbersPerSecond = 999;
-constexpr qint64 kNoteMaxBytes = 64 * 1024;
+constexpr qint64 kNoteMaxBytes = qint64{64} * 1024;
 
 constexpr QLatin1String kSequenceKey("sequence");
 constexpr QLatin1String kSiteKey("site");
@@ -53,7 +53,7 @@ QString create_entry(const QDir& dir, const QString& base, const QDateTime& when
     const qsizetype same_second =
         dir.entryList({when.toString(kWhenFormat) + QStringLiteral("_*.txt")}, QDir::Files).size();
     for (qsizetype n = same_second == 0 ? 1 : same_second + 1; n <= kNumbersPerSecond; ++n) {
-        const QString path = dir.filePath(numbered(base, n));
+        QString path = dir.filePath(numbered(base, n));
         if (file_io::name_taken(path)) continue;
         if (hook) hook(path);
         const int err = file_io::create_new_file(path, bytes);

@@ -159,7 +159,7 @@ void write_file(const QString& path, const std::function<bool(QByteArray& piece)
 }
 
 QString read_first_line(const QString& path) {
-    constexpr qint64 kLongest = 64 * 1024;
+    constexpr qint64 kLongest = qint64{64} * 1024;
     const QByteArray head = read_file_bytes(path, kLongest);
     const qsizetype end = head.indexOf('\n');
     QByteArray line = end < 0 ? head : head.left(end);

@@ -24,7 +24,7 @@ QString short_reply_text(ShortReply reply) {
     return QStringLiteral("tele_send_ready empfangen ");
 }
 
-Zk3Session::Zk3Session(Wsc32& sio, Clock clock, MonotonicClock monotonic,
+Zk3Session::Zk3Session(Wsc32& sio, Clock clock, const MonotonicClock& monotonic,
                        std::function<QDateTime()> now)
     : listener_(&nobody),
       clock_(std::move(clock)),

@@ -121,7 +121,8 @@ class Zk3Session : private LinkListener {
   public:
     // clock: the CSV rows' and the logs' times; monotonic: the tests' run
     // times; now: the history's file names.
-    explicit Zk3Session(Wsc32& sio, Clock clock = system_now, MonotonicClock monotonic = steady_ms,
+    explicit Zk3Session(Wsc32& sio, Clock clock = system_now,
+                        const MonotonicClock& monotonic = steady_ms,
                         std::function<QDateTime()> now = &QDateTime::currentDateTime);
     ~Zk3Session() override;
     Zk3Session(const Zk3Session&) = delete;

@@ -91,7 +91,7 @@ sim_konfig_t ControllerModel::default_konfig() {
 }
 
 std::uint32_t ControllerModel::row_code(int row) const {
-    const auto i = static_cast<std::size_t>(3 * row);
+    const auto i = 3 * static_cast<std::size_t>(row);
     return static_cast<std::uint32_t>(konfig_[i]) |
            (static_cast<std::uint32_t>(konfig_[i + 1]) << 8) |
            (static_cast<std::uint32_t>(konfig_[i + 2]) << 16);
@@ -110,7 +110,7 @@ sim_sensorstatus_t ControllerModel::sensor_status() const {
         const double facing =
             std::max(0.0, std::cos((sun_azimuth - facade_azimuth[f]) * pi / 180.0));
         const double klx = 130.0 * light * (1.0 - 0.85 * cloud_) * (0.2 + 0.8 * facing);
-        s[static_cast<std::size_t>(2 + f)] =
+        s[2 + static_cast<std::size_t>(f)] =
             static_cast<std::uint8_t>(std::clamp(std::lround(klx), 0L, 130L));
     }
     s[6] = static_cast<std::uint8_t>((rain_ ? 0x80 : 0) | service_bits_);

@@ -20,7 +20,7 @@ void on_signal(int) {
 
 // Bytes the line could not take yet; a tool that does not read for a long
 // time loses the oldest.
-constexpr std::size_t kMaxPending = 64 * 1024;
+constexpr std::size_t kMaxPending = std::size_t{64} * 1024;
 
 std::string hex_line(const std::vector<std::uint8_t>& bytes) {
     std::string s;

@@ -60,7 +60,7 @@ class OptionValues {
     }
 
     QString version_text() const {
-        const QString text = p_.value(QStringLiteral("version-text"));
+        QString text = p_.value(QStringLiteral("version-text"));
         const bool latin1 =
             std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
         if (!latin1 || text.size() > 255)
@@ -79,7 +79,7 @@ class OptionValues {
     // Empty when the option is not given.
     std::string path(const char* name) const {
         if (!is_set(name)) return {};
-        const std::string path = QFile::encodeName(p_.value(QLatin1String(name))).toStdString();
+        std::string path = QFile::encodeName(p_.value(QLatin1String(name))).toStdString();
         if (path.empty()) refuse(std::string("--") + name + " needs a path");
         return path;
     }

@@ -181,7 +181,7 @@ CheckSettings SensorCheckDialog::settings() const {
 }
 
 QString SensorCheckDialog::take_note() {
-    const QString note = note_edit->text();
+    QString note = note_edit->text();
     note_edit->clear();
     return note;
 }
