@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: once as
-# the program is shipped, with clang-tidy over the program's sources, once
-# more under AddressSanitizer and
+# Installs what is missing, checks the C++ sources' format, builds everything
+# and runs every test: once as the program is shipped, with clang-tidy over the
+# program's sources, once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Last, the programs are built the usual way.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Every C++ source as .clang-format lays it out.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK3_WERROR=ON
 cmake --build build -j "$jobs"

@@ -129,8 +129,7 @@ TEST(CtlSensorCheck, TheExitStatusSaysWhoIsToBlame) {
              ticks(rig, 30);
              rig.device->unplug();
          },
-         3, "skipped interrupted",
-         "Verbindung"},
+         3, "skipped interrupted", "Verbindung"},
         {"SIGINT in the third step",
          [&](CtlRig& rig) {
              enter(rig);
@@ -138,8 +137,7 @@ TEST(CtlSensorCheck, TheExitStatusSaysWhoIsToBlame) {
              ticks(rig, 30);
              rig.run->request_stop();
          },
-         3, "skipped skipped stopped",
-         "Abgebrochen."},
+         3, "skipped skipped stopped", "Abgebrochen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
