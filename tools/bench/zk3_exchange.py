@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The exchange a bench engineer would write by hand with pyserial, to time
-# zk3ctl against: zk3_exchange.py PORT version | status | send-konfig FILE
+# zk3ctl against: zk3_exchange.py PORT version | status | send-konfig FILE | station FILE
 # (send-konfig always reads back and compares, as zk3ctl's --verify).
 import sys
 
@@ -40,14 +40,16 @@ port.write(frame(0x81))
 kind, text = read_frame(port)
 if kind != 5 or not text.startswith(b"ZK3"):
     sys.exit("no ZK3")
-if sys.argv[2] == "version":
-    print(text.decode("latin-1"))
-elif sys.argv[2] == "status":
+
+
+def status():
     port.write(frame(0x98))
-    kind, status = read_frame(port)
-    print(kind == 19 and list(status))
-elif sys.argv[2] == "send-konfig":
-    with open(sys.argv[3]) as f:
+    kind, values = read_frame(port)
+    print(kind == 19 and list(values))
+
+
+def send_konfig(path):
+    with open(path) as f:
         block = bytes(int(v) for v in f.readline().split(";"))
     port.write(frame(0x96, block) + frame(0x97))
     if read_frame(port)[0] != 2:
@@ -56,3 +58,15 @@ elif sys.argv[2] == "send-konfig":
     if kind != 18 or back != block:
         sys.exit("differs")
     print("identical")
+
+
+if sys.argv[2] in ("version", "station"):
+    print(text.decode("latin-1"))
+if sys.argv[2] == "status":
+    status()
+elif sys.argv[2] == "send-konfig":
+    send_konfig(sys.argv[3])
+elif sys.argv[2] == "station":
+    # A station's run on one connection: version, send-konfig --verify, status.
+    send_konfig(sys.argv[3])
+    status()
