@@ -37,6 +37,8 @@ void SensorCheckControl::open() {
                          [this] { host_.guarded([this] { start(); }); });
         QObject::connect(d, &SensorCheckDialog::skip_requested, d,
                          [this] { host_.guarded([this] { skip(); }); });
+        QObject::connect(d, &SensorCheckDialog::repeat_requested, d,
+                         [this] { host_.guarded([this] { repeat(); }); });
         QObject::connect(d, &SensorCheckDialog::save_requested, d,
                          [this] { host_.guarded([this] { save(); }); });
         QObject::connect(d, &SensorCheckDialog::ended, d, [this] { ended(); });
@@ -54,6 +56,17 @@ void SensorCheckControl::start() {
     if (sensor_test_running_ || check_.running()) return;
     if (check_.started() && !host_.boxes().ask(kDiscardResult)) return;
     check_.start(dialog_->settings());
+    began();
+}
+
+// The other results stay: only the step the line or a stop cut short runs again.
+void SensorCheckControl::repeat() {
+    if (sensor_test_running_ || !check_.repeat_cut_step()) return;
+    began();
+}
+
+// A step runs: the sensor test waits for the check.
+void SensorCheckControl::began() {
     page_.bt_ZK3_DT->setEnabled(false);
     page_.bt_ZK3_DT->setToolTip(kSensorTestBlocked);
     show();

@@ -39,6 +39,8 @@ class SensorCheckControl {
   private:
     void start();
     void skip();
+    void repeat();
+    void began();
     void save();
     void ended();
     bool may_close();

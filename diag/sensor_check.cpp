@@ -210,11 +210,13 @@ SensorCheck::SensorCheck(std::function<void()> ask, Clock clock)
 }
 
 void SensorCheck::reset_results() {
-    for (int i = 0; i < kCheckSteps; ++i) {
-        CheckStepResult fresh;
-        fresh.step = static_cast<CheckStep>(i);
-        results_[static_cast<std::size_t>(i)] = fresh;
-    }
+    for (int i = 0; i < kCheckSteps; ++i) reset_result(i);
+}
+
+void SensorCheck::reset_result(int step) {
+    CheckStepResult fresh;
+    fresh.step = static_cast<CheckStep>(step);
+    results_[static_cast<std::size_t>(step)] = fresh;
 }
 
 void SensorCheck::start(const CheckSettings& settings) {
@@ -240,6 +242,22 @@ void SensorCheck::skip(const QString& note) {
     end_step(StepVerdict::Skipped);
 }
 
+std::optional<int> SensorCheck::cut_step() const {
+    for (int i = 0; i < kCheckSteps; ++i) {
+        const StepVerdict v = results_[static_cast<std::size_t>(i)].verdict;
+        if (v == StepVerdict::Interrupted || v == StepVerdict::Stopped) return i;
+    }
+    return std::nullopt;
+}
+
+bool SensorCheck::repeat_cut_step() {
+    const std::optional<int> step = cut_step();
+    if (running() || !step) return false;
+    reset_result(*step);
+    begin_step(*step);
+    return true;
+}
+
 void SensorCheck::begin_step(int step) {
     current_ = step;
     quiet_ticks_ = 0;
@@ -257,7 +275,9 @@ void SensorCheck::end_step(StepVerdict verdict, const QString& reason, bool go_o
     CheckStepResult& r = results_[static_cast<std::size_t>(step)];
     r.verdict = verdict;
     r.reason = reason;
-    go_on = go_on && step + 1 < kCheckSteps;
+    // A repeated step is followed only by steps never run.
+    go_on = go_on && step + 1 < kCheckSteps &&
+            results_[static_cast<std::size_t>(step + 1)].verdict == StepVerdict::NotChecked;
     current_.reset();
     if (on_step_ended) on_step_ended(r);
     if (go_on) {

@@ -109,6 +109,11 @@ class SensorCheck {
     void reading(const T_tele_get_sensorstatus& record);
     // Skips the step under way, with an optional note.
     void skip(const QString& note = QString());
+    // The first step the line or a stop cut short (interrupted or stopped).
+    std::optional<int> cut_step() const;
+    // Runs that step again, the other results kept; the check then goes on
+    // with the steps not yet run. False when there is none or a step runs.
+    bool repeat_cut_step();
 
     bool running() const { return current_.has_value(); }
     // Ever started: there are results to show.
@@ -131,6 +136,7 @@ class SensorCheck {
 
   private:
     void reset_results();
+    void reset_result(int step);
     void begin_step(int step);
     void end_step(StepVerdict verdict, const QString& reason = QString(), bool go_on = true);
     void take_start(CheckStepResult& r);

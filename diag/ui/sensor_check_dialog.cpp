@@ -144,18 +144,24 @@ SensorCheckDialog::SensorCheckDialog(QWidget* parent) : QDialog(parent) {
     name(save_button, QStringLiteral("SC_Speichern"), save_button->text());
     close_button = new QPushButton(QStringLiteral("Schließen"));
     name(close_button, QStringLiteral("SC_Schliessen"), close_button->text());
+    repeat_button = new QPushButton(QStringLiteral("Schritt wiederholen"));
+    name(repeat_button, QStringLiteral("SC_Wiederholen"), repeat_button->text());
+    repeat_button->setToolTip(
+        QStringLiteral("Wiederholt den ersten unterbrochenen oder abgebrochenen Schritt."));
     buttons->addWidget(save_button);
+    buttons->addWidget(repeat_button);
     buttons->addStretch(1);
     buttons->addWidget(close_button);
     layout->addLayout(buttons);
 
-    for (QPushButton* b : {start_button, skip_button, save_button, close_button}) {
+    for (QPushButton* b : {start_button, skip_button, repeat_button, save_button, close_button}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     skip_button->setToolTip(QStringLiteral("Enter überspringt den Schritt."));
     connect(start_button, &QPushButton::clicked, this, &SensorCheckDialog::start_requested);
     connect(skip_button, &QPushButton::clicked, this, &SensorCheckDialog::skip_requested);
+    connect(repeat_button, &QPushButton::clicked, this, &SensorCheckDialog::repeat_requested);
     connect(save_button, &QPushButton::clicked, this, &SensorCheckDialog::save_requested);
     connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
     resize(900, 540);
@@ -200,6 +206,7 @@ void SensorCheckDialog::show_check(const SensorCheck& check) {
     wind_target->setEnabled(!running_);
     step_time->setEnabled(!running_);
     skip_button->setEnabled(running_);
+    repeat_button->setEnabled(!running_ && !blocked_ && check.cut_step().has_value());
     note_edit->setEnabled(running_);
     save_button->setEnabled(check.started() && !running_);
 

@@ -31,25 +31,27 @@ class SensorCheckDialog : public QDialog {
     // Asked before the dialog closes; false keeps it open.
     void set_close_guard(std::function<bool()> may_close) { may_close_ = std::move(may_close); }
 
-    QLabel* step_label;         // "SC_Schritt"
-    QLabel* instruction_label;  // "SC_Anleitung"
-    QLabel* value_label;        // "SC_Wert"
-    QLabel* target_label;       // "SC_Ziel"
-    QLabel* time_label;         // "SC_Restzeit"
-    QProgressBar* time_bar;     // "SC_Zeitbalken"
-    QLabel* blocked_label;      // "SC_Hinweis"
-    QTableWidget* results;      // "SC_Ergebnisse"
-    QLineEdit* note_edit;       // "SC_Notiz"
-    QSpinBox* wind_target;      // "SC_Windziel"
-    QSpinBox* step_time;        // "SC_Schrittzeit"
-    QPushButton* start_button;  // "SC_Start"
-    QPushButton* skip_button;   // "SC_Ueberspringen"
-    QPushButton* save_button;   // "SC_Speichern"
-    QPushButton* close_button;  // "SC_Schliessen"
+    QLabel* step_label;          // "SC_Schritt"
+    QLabel* instruction_label;   // "SC_Anleitung"
+    QLabel* value_label;         // "SC_Wert"
+    QLabel* target_label;        // "SC_Ziel"
+    QLabel* time_label;          // "SC_Restzeit"
+    QProgressBar* time_bar;      // "SC_Zeitbalken"
+    QLabel* blocked_label;       // "SC_Hinweis"
+    QTableWidget* results;       // "SC_Ergebnisse"
+    QLineEdit* note_edit;        // "SC_Notiz"
+    QSpinBox* wind_target;       // "SC_Windziel"
+    QSpinBox* step_time;         // "SC_Schrittzeit"
+    QPushButton* start_button;   // "SC_Start"
+    QPushButton* skip_button;    // "SC_Ueberspringen"
+    QPushButton* repeat_button;  // "SC_Wiederholen"
+    QPushButton* save_button;    // "SC_Speichern"
+    QPushButton* close_button;   // "SC_Schliessen"
 
   signals:
     void start_requested();
     void skip_requested();
+    void repeat_requested();
     void save_requested();
     void ended();
 

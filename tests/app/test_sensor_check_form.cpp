@@ -158,8 +158,8 @@ TEST_F(SensorCheckFormTest, TheVerdictsSayWhatFailedAndWhy) {
 // once the check is over: one key never throws a result away.
 TEST_F(SensorCheckFormTest, EnterSkipsTheStepAndNeverStartsTheCheck) {
     sp().bt_sensorpruefung->click();
-    for (QPushButton* b : {dialog().start_button, dialog().skip_button, dialog().save_button,
-                           dialog().close_button}) {
+    for (QPushButton* b : {dialog().start_button, dialog().skip_button, dialog().repeat_button,
+                           dialog().save_button, dialog().close_button}) {
         EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
         EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     }
@@ -268,6 +268,25 @@ TEST_F(SensorCheckFormTest, ALostLineInterruptsTheStep) {
     EXPECT_EQ(reason(0), "Verbindung verloren");
     EXPECT_TRUE(control().running());
     EXPECT_EQ(dialog().step_label->text(), "Schritt 2 von 7: Windfahne");
+    EXPECT_FALSE(dialog().repeat_button->isEnabled());
+    dialog().skip_button->click();
+    dialog().close_button->click();  // Yes: Regen stopped
+
+    // The interrupted step again, without losing the others.
+    device->replug();
+    run(40);
+    sp().bt_sensorpruefung->click();
+    ASSERT_TRUE(dialog().repeat_button->isEnabled());
+    EXPECT_EQ(dialog().repeat_button->text(), "Schritt wiederholen");
+    EXPECT_EQ(dialog().repeat_button->toolTip(),
+              "Wiederholt den ersten unterbrochenen oder abgebrochenen Schritt.");
+    dialog().repeat_button->click();
+    EXPECT_TRUE(control().running());
+    EXPECT_EQ(dialog().step_label->text(), "Schritt 1 von 7: Windrad");
+    EXPECT_EQ(verdict(1), "übersprungen");
+    EXPECT_EQ(verdict(2), "abgebrochen");
+    EXPECT_FALSE(sp().bt_ZK3_DT->isEnabled());
+    EXPECT_EQ(questions().size(), 1u);  // the close's, none for the repeat
 }
 
 TEST_F(SensorCheckFormTest, TheCheckWaitsForTheSensorTestAndTheButtonSaysWhy) {

@@ -325,6 +325,39 @@ TEST_F(SensorCheckTest, ALostLineInterruptsTheStepAndMayEndTheCheck) {
     EXPECT_TRUE(check.cut_short());
 }
 
+// The line's fault is repeated, not the whole check: the other results stay,
+// and after it only steps never run follow.
+TEST_F(SensorCheckTest, AStepCutShortIsRepeatedAndTheRestKept) {
+    check.start({});
+    ticks(10);
+    check.line_lost();  // Windrad interrupted, Windfahne runs
+    ticks(10);
+    check.stop();  // Windfahne stopped
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(check.cut_step(), 0);
+    ASSERT_TRUE(check.repeat_cut_step());
+    EXPECT_EQ(step(), CheckStep::Windrad);
+    EXPECT_EQ(result(CheckStep::Windrad).reason, "");
+    ticks(25);
+    control("wind 14");
+    ticks(21);
+    EXPECT_EQ(result(CheckStep::Windrad).verdict, StepVerdict::Passed);
+    EXPECT_FALSE(check.running());
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(result(CheckStep::Windfahne).verdict, StepVerdict::Stopped);
+
+    EXPECT_EQ(check.cut_step(), 1);
+    ASSERT_TRUE(check.repeat_cut_step());
+    check.skip();
+    EXPECT_EQ(step(), CheckStep::Regen);  // never run: the check goes on
+    EXPECT_FALSE(check.repeat_cut_step());
+    while (check.running()) check.skip();
+    EXPECT_EQ(check.cut_step(), std::nullopt);
+    EXPECT_FALSE(check.repeat_cut_step());
+    EXPECT_EQ(result(CheckStep::Windrad).verdict, StepVerdict::Passed);
+    EXPECT_FALSE(check.cut_short());
+}
+
 TEST_F(SensorCheckTest, AStepTimesOutAndOneIsSkippedWithItsNote) {
     check.start({.wind_kmh = 15, .step_seconds = 30});
     ticks(25);
