@@ -4,6 +4,7 @@
 #include "app/service_report_control.h"
 #include "app/settings.h"
 #include "config/ui/konfig_page.h"
+#include "files/konfig_history.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "support/pdf_text.h"
@@ -86,6 +87,12 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
             .object();
     EXPECT_EQ(json["error_memory"]["code"].toInt(), 1);
     EXPECT_EQ(json["site"].toString(), "Schule Süd");
+
+    // The report's own read is kept in the history, noted with the visit's site.
+    const std::vector<KonfigHistoryEntry> kept = KonfigHistory(settings.history_folder()).list();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(kept[0].sent);
+    EXPECT_EQ(kept[0].note.site, "Schule Süd");
 
     // Technician and site are remembered, the note is not.
     EXPECT_EQ(settings.report_technician(), "Erika Muster");
