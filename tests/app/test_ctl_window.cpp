@@ -2,7 +2,7 @@
 // byte for byte, header, rows, code page and line ends.
 
 #include "app/form_main.h"
-#include "ctl_rig.h"
+#include "ctl/ctl_rig.h"
 #include "files/text_file.h"
 #include "support/form_peer.h"
 #include "support/frames.h"
