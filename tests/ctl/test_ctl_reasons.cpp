@@ -16,6 +16,16 @@
 
 namespace {
 
+// On Windows a device name is opened as it stands; elsewhere a name without
+// "/" at its start is one in /dev, and the texts name the path tried too.
+#ifdef Q_OS_WIN
+const QString kDevice = QStringLiteral("memory/0");
+const QString kMissing = QStringLiteral("Das Gerät memory/0 lässt sich nicht öffnen.");
+#else
+const QString kDevice = QStringLiteral("memory/0 (/dev/memory/0)");
+const QString kMissing = QStringLiteral("Das Gerät memory/0 (/dev/memory/0) gibt es nicht.");
+#endif
+
 const QString kNoController = QStringLiteral(
     "Es konnte keine Verbindung zur ZK3 hergestellt werden!! Bitte erneut versuchen.");
 
@@ -90,7 +100,7 @@ TEST(CtlReasons, EachEndOfACommandSaysItsReason) {
          none,
          "port_in_use",
          3,
-         "Das Gerät memory/0 (/dev/memory/0) wird von einem anderen Programm benutzt."},
+         "Das Gerät " + kDevice + " wird von einem anderen Programm benutzt."},
         {"the only port of the search is busy",
          {"version"},
          [](CtlRig& r) { r.device->in_use = true; },
@@ -104,7 +114,7 @@ TEST(CtlReasons, EachEndOfACommandSaysItsReason) {
          none,
          "no_port",
          3,
-         "Das Gerät memory/0 (/dev/memory/0) gibt es nicht."},
+         kMissing},
         {"the search has no port",
          {"version"},
          [](CtlRig& r) { r.device->present = false; },
@@ -118,7 +128,7 @@ TEST(CtlReasons, EachEndOfACommandSaysItsReason) {
          none,
          "no_controller",
          3,
-         "Am Gerät memory/0 (/dev/memory/0) hat kein ZK3 geantwortet."},
+         "Am Gerät " + kDevice + " hat kein ZK3 geantwortet."},
         {"the search finds a silent port",
          {"status"},
          [](CtlRig& r) { r.model.faults.silent = true; },

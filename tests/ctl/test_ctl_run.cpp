@@ -448,6 +448,15 @@ TEST_F(CtlRunTest, ABadFileIsRefusedBeforeAnythingIsSent) {
     }
 }
 
+// Elsewhere than on Windows a device name is one in /dev, and said so.
+static QString device_path_note() {
+#ifdef Q_OS_WIN
+    return {};
+#else
+    return QStringLiteral(" (/dev/memory/0)");
+#endif
+}
+
 TEST_F(CtlRunTest, NoControllerNoAnswerAndInterruptionAreStatusThree) {
     rig.model.faults.silent = true;
     EXPECT_EQ(rig.run_command({"status"}), 3);
@@ -459,8 +468,8 @@ TEST_F(CtlRunTest, NoControllerNoAnswerAndInterruptionAreStatusThree) {
     chosen.model.faults.silent = true;
     EXPECT_EQ(chosen.run_command({"version", "--port", "memory/0"}), 3);
     EXPECT_LE(chosen.ticks, 25) << "a chosen port gets a second";
-    EXPECT_TRUE(chosen.err.contains(
-        "no_controller: Am Gerät memory/0 (/dev/memory/0) hat kein ZK3 geantwortet."))
+    EXPECT_TRUE(chosen.err.contains("no_controller: Am Gerät memory/0" + device_path_note() +
+                                    " hat kein ZK3 geantwortet."))
         << chosen.err.join(u'\n').toStdString();
 
     const struct {
