@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 SessionListener nobody;
@@ -36,20 +38,23 @@ Zk3Session::Zk3Session(Wsc32& sio, Clock clock, const MonotonicClock& monotonic,
               quiet_answer_ticks_ = AnswerWatch::kAnswerTicks;
               quiet_asker_ = SensorAsker::SensorTest;
           },
-          [this](const QString& t) { listener_->test_line(SessionTest::Sensor, LogSide::Sent, t); },
           [this](const QString& t) {
-              listener_->test_line(SessionTest::Sensor, LogSide::Received, t);
+              tell(&SessionListener::test_line, SessionTest::Sensor, LogSide::Sent, t);
+          },
+          [this](const QString& t) {
+              tell(&SessionListener::test_line, SessionTest::Sensor, LogSide::Received, t);
           },
           clock_, monotonic),
-      reception_test_([this] { link_.sender().tele_get_konfig_ZK3(); },
-                      [this](const QString& t) {
-                          listener_->test_line(SessionTest::Reception, LogSide::Sent, t);
-                      },
-                      [this](const QString& t) {
-                          listener_->test_line(SessionTest::Reception, LogSide::Received, t);
-                      },
-                      clock_, [this](const XcodeShown& shown) { listener_->xcode_named(shown); },
-                      monotonic) {
+      reception_test_(
+          [this] { link_.sender().tele_get_konfig_ZK3(); },
+          [this](const QString& t) {
+              tell(&SessionListener::test_line, SessionTest::Reception, LogSide::Sent, t);
+          },
+          [this](const QString& t) {
+              tell(&SessionListener::test_line, SessionTest::Reception, LogSide::Received, t);
+          },
+          clock_, [this](const XcodeShown& shown) { tell(&SessionListener::xcode_named, shown); },
+          monotonic) {
     link_.set_clock(clock_);
     sensor_test_.hold_while([this] { return link_.line_guard().interrupted(); });
     install_hooks();
@@ -63,11 +68,20 @@ void Zk3Session::set_listener(SessionListener* listener) {
     listener_ = listener ? listener : &nobody;
 }
 
+void Zk3Session::add_listener(SessionListener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void Zk3Session::remove_listener(SessionListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
 void Zk3Session::install_hooks() {
     const auto reply = [this](ShortReply r) {
         return [this, r](bool) {
             note_reply(r);
-            listener_->guard([&] { listener_->short_reply(r); });
+            listener_->guard([&] { tell(&SessionListener::short_reply, r); });
         };
     };
     link_.install_hooks({
@@ -84,7 +98,7 @@ void Zk3Session::install_hooks() {
         .hook_xcode = [this](T_tele_xcode& r) { listener_->guard([&] { on_xcode(r); }); },
         .hook_fehlermeldung =
             [this](T_tele_fehlermeldung r) {
-                listener_->guard([&] { listener_->error_memory(r.code); });
+                listener_->guard([&] { tell(&SessionListener::error_memory, r.code); });
             },
         .hook_typ17 = [this](T_tele_typ17&) { listener_->guard([] {}); },
     });
@@ -102,16 +116,16 @@ void Zk3Session::connect(const QString& path) {
 }
 
 void Zk3Session::tick() {
-    listener_->tick_begins();
+    tell(&SessionListener::tick_begins);
     link_.receive();
-    listener_->received();
-    if (const auto outcome = check_.tick()) listener_->check_result(*outcome);
+    tell(&SessionListener::received);
+    if (const auto outcome = check_.tick()) tell(&SessionListener::check_result, *outcome);
     if (!listener_->checked()) return;
     listener_->guard([this] { step_sensor_test(); });
     reception_test_.tick_step();
     if (!listener_->tests_stepped()) return;
     link_.step();
-    listener_->tick_ends();
+    tell(&SessionListener::tick_ends);
 }
 
 void Zk3Session::take_frames() {
@@ -225,7 +239,7 @@ void Zk3Session::stop_tests() {
 
 void Zk3Session::on_version(const T_tele_programmversion& record) {
     version_ = record.name;
-    listener_->version(record.name);
+    tell(&SessionListener::version, record.name);
 }
 
 SensorAsker Zk3Session::sensor_asker() const {
@@ -233,16 +247,17 @@ SensorAsker Zk3Session::sensor_asker() const {
 }
 
 void Zk3Session::on_sensor_status(const T_tele_get_sensorstatus& record) {
-    listener_->sensor_status(record);
+    tell(&SessionListener::sensor_status, record);
     SensorAnswer reading{record, make_sensor_view(record), sensor_asker(), sensor_test_.running()};
-    listener_->sensor_reading(reading);
+    tell(&SessionListener::sensor_reading, reading);
     if (reading.test_running) {
         const std::uint64_t rows = sensor_test_.rows_written();
         reading.test_row = sensor_test_.log_answer(reading.view);
         if (reading.test_row)
-            listener_->test_row(SessionTest::Sensor, sensor_test_.rows_written() != rows);
+            tell(&SessionListener::test_row, SessionTest::Sensor,
+                 sensor_test_.rows_written() != rows);
     }
-    listener_->sensor_answered(reading);
+    tell(&SessionListener::sensor_answered, reading);
 }
 
 // A block the owner's own request claimed is kept only where the owner asks.
@@ -256,33 +271,34 @@ void Zk3Session::on_konfig(const T_tele_get_konfig_ZK3& record) {
     const bool with_file = !spread_received_ || check_.awaits_answer();
     if (keep_claimed_) keep(block, false, with_file);
     if (listener_->konfig_claimed(block)) return;
-    listener_->konfig_received(texts);
+    tell(&SessionListener::konfig_received, texts);
     if (!keep_claimed_) keep(block, false, with_file);
     const KonfigCheck::Taken answer = check_.take(block);
     // An answer to a comparison or a check leaves page and sensor_codes alone.
     if (answer.taken) {
-        if (answer.outcome) listener_->check_result(*answer.outcome);
-        if (answer.late) listener_->check_late(*answer.late);
+        if (answer.outcome) tell(&SessionListener::check_result, *answer.outcome);
+        if (answer.late) tell(&SessionListener::check_late, *answer.late);
         return;
     }
     reception_test_.konfig_received();
     sensor_codes_ = build_sensor_codes(block);
     const bool testing = reception_test_.running();
     if (!spread_received_) {
-        listener_->konfig_loaded(block, testing);
+        tell(&SessionListener::konfig_loaded, block, testing);
         return;
     }
     const KonfigSpread spread{texts, testing, model_.snapshot()};
     model_.load_fields(texts);
     note_.konfig_file.clear();
-    listener_->konfig_spread(spread);
+    tell(&SessionListener::konfig_spread, spread);
 }
 
 void Zk3Session::on_xcode(const T_tele_xcode& record) {
     if (!reception_test_.running()) return;
     const std::uint64_t rows = reception_test_.rows_written();
     if (reception_test_.hook_xcode(record, sensor_codes_))
-        listener_->test_row(SessionTest::Reception, reception_test_.rows_written() != rows);
+        tell(&SessionListener::test_row, SessionTest::Reception,
+             reception_test_.rows_written() != rows);
 }
 
 void Zk3Session::note_reply(ShortReply reply) {
@@ -294,7 +310,7 @@ void Zk3Session::keep(const konfig_block_t& block, bool sent, bool with_file) {
     KonfigHistoryNote note = note_;
     if (!with_file) note.konfig_file.clear();
     if (const auto failure = history_.keep_and_tell(block, sent, version_, now_(), note))
-        listener_->history_failed(*failure);
+        tell(&SessionListener::history_failed, *failure);
 }
 
 void Zk3Session::set_konfig_file(const QString& path) {
@@ -304,40 +320,40 @@ void Zk3Session::set_konfig_file(const QString& path) {
 // --- The link's news ---
 
 void Zk3Session::connection_step(const ConnectionStep& step) {
-    listener_->connection_step(step);
+    tell(&SessionListener::connection_step, step);
 }
 
 void Zk3Session::line_lost() {
-    listener_->line_lost();
+    tell(&SessionListener::line_lost);
 }
 
 void Zk3Session::line_back() {
-    listener_->line_back();
+    tell(&SessionListener::line_back);
 }
 
 void Zk3Session::silence_began(const QString& since) {
-    listener_->silence_began(since);
+    tell(&SessionListener::silence_began, since);
 }
 
 void Zk3Session::silence_ended() {
-    listener_->silence_ended();
+    tell(&SessionListener::silence_ended);
 }
 
 void Zk3Session::byte_received() {
-    listener_->byte_received();
+    tell(&SessionListener::byte_received);
 }
 
 // A port the search opens lets the sensor test ask at once.
 void Zk3Session::port_opening(bool again) {
     if (!again) sensor_test_.restart_pace();
-    listener_->port_opening(again);
+    tell(&SessionListener::port_opening, again);
 }
 
 void Zk3Session::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
     check_.frame_dropped(event, bytes);
-    listener_->frame(event, bytes);
+    tell(&SessionListener::frame, event, bytes);
 }
 
 void Zk3Session::figures_changed(const LinkCounts& counts) {
-    listener_->figures_changed(counts);
+    tell(&SessionListener::figures_changed, counts);
 }

@@ -3,8 +3,8 @@
 // link session, the configuration model, both endurance tests, the check
 // after sending and the compare, sensor_codes and the history of
 // configurations. It installs every hook, runs the main tick in its one
-// order and tells its owner what happened through a SessionListener; each
-// face turns that into its own form.
+// order and tells its owner and the other listeners what happened through a
+// SessionListener; each face turns that into its own form.
 
 #include "config/konfig_build.h"
 #include "config/konfig_check.h"
@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 // Whose request a sensor reading answers.
 enum class SensorAsker {
@@ -128,7 +129,14 @@ class Zk3Session : private LinkListener {
     Zk3Session(const Zk3Session&) = delete;
     Zk3Session& operator=(const Zk3Session&) = delete;
 
+    // The owner: it alone guards the hooks, may end a tick at checked() or
+    // tests_stepped() and may claim a configuration.
     void set_listener(SessionListener* listener);
+    // Others that hear every event after the owner, in the order added: a
+    // page, a running command, the guided check. Added and removed between
+    // events, never from inside one.
+    void add_listener(SessionListener* listener);
+    void remove_listener(SessionListener* listener);
 
     // --- Connection.
     // The first search after start-up: the port is not released first.
@@ -235,7 +243,15 @@ class Zk3Session : private LinkListener {
     void port_opening(bool again) override;
     void figures_changed(const LinkCounts& counts) override;
 
+    // The owner first, then every listener added.
+    template <typename Event, typename... Args>
+    void tell(Event event, const Args&... args) {
+        (listener_->*event)(args...);
+        for (std::size_t i = 0; i < listeners_.size(); ++i) (listeners_[i]->*event)(args...);
+    }
+
     SessionListener* listener_;
+    std::vector<SessionListener*> listeners_;
     Clock clock_;
     std::function<QDateTime()> now_;
     LinkSession link_;

@@ -402,3 +402,22 @@ TEST(Zk3Session, EveryHookRunsInsideTheGuard) {
 }
 
 }  // namespace
+
+// A listener added beside the owner hears the same events in the same order;
+// one removed hears nothing more.
+TEST(Zk3Session, TwoListenersHearOneFrame) {
+    SessionRig rig;
+    rig.connect();
+    EventLog page;
+    rig.session.add_listener(&page);
+    rig.session.request_version();
+    rig.tick(3);
+    EXPECT_EQ(rig.log.take(), QStringList{"version ZK3 V1.07"});
+    EXPECT_EQ(page.take(), QStringList{"version ZK3 V1.07"});
+
+    rig.session.remove_listener(&page);
+    rig.session.request_version();
+    rig.tick(3);
+    EXPECT_EQ(rig.log.take(), QStringList{"version ZK3 V1.07"});
+    EXPECT_TRUE(page.take().isEmpty());
+}
