@@ -1,12 +1,14 @@
 // A production station's run: the unit in every result, one record a run
 // in the results file, and what is known of a unit whose send was cut.
 
+#include "ctl/ctl_batch.h"
 #include "ctl/ctl_json.h"
 #include "ctl_rig.h"
 #include "files/file_io.h"
 #include "files/konfig_file.h"
 #include "files/text_file.h"
 #include "support/qt_print.h"
+#include "support/special_files.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -228,4 +230,33 @@ TEST_F(CtlStation, WaitEndsWhenTheLineStaysAway) {
     EXPECT_EQ(r.err.value(r.err.size() - 1),
               "line_lost: Verbindung unterbrochen: COM1 (memory/0). Nicht innerhalb von 2 s "
               "wieder da.");
+}
+
+// A batch script is a short regular file or standard input: anything else, or
+// anything longer, is refused before a byte is sent, naming a line by its number.
+TEST_F(CtlStation, ABatchScriptIsShortAndAFileOrStandardInput) {
+    const QString big = path("gross.txt");
+    create_text_file(big, QString(CtlBatch::kMaxScriptBytes / 8 + 1, u'x')
+                              .replace(QStringLiteral("x"), QStringLiteral("version\n")));
+    const QString device = null_device();
+    const struct {
+        QString script;
+        int exit;
+        QString error;
+    } cases[] = {
+        {big, 2, big + ": größer als 256 KiB; ein batch ist kürzer."},
+        {device, 4, "Keine gewöhnliche Datei: " + device + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        CtlRig r;
+        EXPECT_EQ(r.run_command({"batch", c.script}), c.exit);
+        EXPECT_EQ(r.err, QStringList{QLatin1String(c.exit == 2 ? "usage: " : "file: ") + c.error});
+        EXPECT_TRUE(r.device->from_pc.empty());
+    }
+    if (make_fifo(path("fifo"))) {
+        CtlRig r;
+        EXPECT_EQ(r.run_command({"batch", path("fifo")}), 4) << "refused, not waited on";
+        EXPECT_EQ(r.err, QStringList{"file: Keine gewöhnliche Datei: " + path("fifo") + "."});
+    }
 }

@@ -164,3 +164,37 @@ TEST(Zk3ctlStation, FourStationsAtOnceAppendToOneResultsFile) {
     }
     EXPECT_EQ(units.size(), kStations * kUnits);
 }
+
+// Endless standard input is read no further than a batch may be long.
+TEST(Zk3ctlStation, ABatchFromEndlessStandardInputIsRefusedAtItsLimit) {
+    QProcess ctl;
+    ctl.setStandardInputFile(QStringLiteral("/dev/zero"));
+    ctl.start(QStringLiteral(ZK3CTL_PATH),
+              {QStringLiteral("--port"), QStringLiteral("/dev/null/none"), QStringLiteral("batch"),
+               QStringLiteral("-")});
+    ASSERT_TRUE(ctl.waitForFinished(30000));
+    EXPECT_EQ(ctl.exitCode(), 2);
+    EXPECT_EQ(ctl.readAllStandardError(),
+              "zk3ctl: usage: Standardeingabe: größer als 256 KiB; ein batch ist kürzer.\n");
+}
+
+// A site or unit that is no text is said to be one, not a file's name.
+TEST(Zk3ctlStation, ATextOptionThatIsNoTextIsNamedAsSuch) {
+    for (const char* option : {"--site", "--unit"}) {
+        SCOPED_TRACE(option);
+        QProcess p;
+        p.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" --port /dev/null/none \"$1\" \"$(printf 'Halle\\377')\" "
+                            "read-konfig k.txt"),
+             QStringLiteral(ZK3CTL_PATH), QString::fromLatin1(option)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+                  QStringLiteral("zk3ctl: usage: %1: „Halle\\xFF“ ist kein gültiger Text in der "
+                                 "Kodierung des Systems.\nzk3ctl --help zeigt Befehle und "
+                                 "Optionen.\n")
+                      .arg(QLatin1String(option)));
+    }
+}
