@@ -182,18 +182,10 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
 
     void version(const QString& name) override;
     void error_memory(std::uint8_t code) override;
-    void short_reply(ShortReply reply) override;
     void sensor_status(const T_tele_get_sensorstatus& record) override;
-    void sensor_reading(const SensorAnswer& reading) override;
-    void sensor_answered(const SensorAnswer& reading) override;
     bool konfig_claimed(const konfig_block_t& block) override;
-    void konfig_received(const std::array<QString, 96>& texts) override;
-    void konfig_spread(const KonfigSpread& spread) override;
-    void check_result(const KonfigCheck::Outcome& outcome) override;
-    void check_late(KonfigCheck::Purpose purpose) override;
     void history_failed(const QString& text) override;
     void test_line(SessionTest test, LogSide side, const QString& text) override;
-    void xcode_named(const XcodeShown& shown) override;
 
     Clock clock_;
     MonotonicClock monotonic_ = steady_ms;

@@ -1,6 +1,6 @@
 // TFormMain as the face of the session: the link's news in the connection
 // column, the status bar and the received pane; the controller's answers
-// handed to the page controls.
+// that no page control hears itself.
 
 #include "app/form_main.h"
 #include "app/konfig_control.h"
@@ -126,41 +126,13 @@ void TFormMain::error_memory(std::uint8_t code) {
     sensor_->show_error_memory(code);
 }
 
-void TFormMain::short_reply(ShortReply reply) {
-    konfig_->short_reply(reply);
-}
-
 void TFormMain::sensor_status(const T_tele_get_sensorstatus& record) {
     report_->sensor_status(record);
-}
-
-void TFormMain::sensor_reading(const SensorAnswer& reading) {
-    sensor_->show_reading(reading);
-}
-
-void TFormMain::sensor_answered(const SensorAnswer& reading) {
-    sensor_->reading_answered(reading);
 }
 
 // The service report's own read leaves the page as it is.
 bool TFormMain::konfig_claimed(const konfig_block_t& block) {
     return report_->konfig(block);
-}
-
-void TFormMain::konfig_received(const std::array<QString, 96>&) {
-    konfig_->konfig_received();
-}
-
-void TFormMain::konfig_spread(const KonfigSpread& spread) {
-    konfig_->konfig_spread(spread);
-}
-
-void TFormMain::check_result(const KonfigCheck::Outcome& outcome) {
-    konfig_->show_check_outcome(outcome);
-}
-
-void TFormMain::check_late(KonfigCheck::Purpose purpose) {
-    konfig_->show_late_answer(purpose);
 }
 
 void TFormMain::history_failed(const QString& text) {
@@ -172,8 +144,4 @@ void TFormMain::test_line(SessionTest, LogSide side, const QString& text) {
         log_senden(text);
     else
         log_empfang(text);
-}
-
-void TFormMain::xcode_named(const XcodeShown& shown) {
-    reception_->show_xcode(shown);
 }

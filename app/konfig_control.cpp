@@ -27,6 +27,7 @@ const FileDialogOptions kKonfigFileDialog{QStringLiteral("txt"), QStringLiteral(
 
 KonfigControl::KonfigControl(KonfigPage& page, Zk3Session& session, PageHost& host)
     : page_(page), model_(page.model()), session_(session), host_(host) {
+    session_.add_listener(this);
     const LinkSession& link = session_.link();
     on_send_click(host_, link, page_.bt_get_KonfigZK3, [this] { request_konfig(); });
     on_send_click(host_, link, page_.bt_konfig_senden, [this] { send_konfig(); });
@@ -38,7 +39,9 @@ KonfigControl::KonfigControl(KonfigPage& page, Zk3Session& session, PageHost& ho
     QObject::connect(&page_, &KonfigPage::edited, &page_, [this] { typed_ = true; });
 }
 
-KonfigControl::~KonfigControl() = default;
+KonfigControl::~KonfigControl() {
+    session_.remove_listener(this);
+}
 
 void KonfigControl::start() {
     konfig_block_.fill(0);
@@ -106,7 +109,7 @@ void KonfigControl::short_reply(ShortReply reply) {
     host_.log_empfang(short_reply_text(reply));
 }
 
-void KonfigControl::show_check_outcome(const KonfigCheck::Outcome& outcome) {
+void KonfigControl::check_result(const KonfigCheck::Outcome& outcome) {
     const bool compare = outcome.purpose == KonfigCheck::Purpose::Compare;
     if (!outcome.answered)
         host_.boxes().message(konfig_unanswered_text(outcome));
@@ -116,11 +119,11 @@ void KonfigControl::show_check_outcome(const KonfigCheck::Outcome& outcome) {
         host_.boxes().konfig_differences(outcome.purpose, outcome.differences);
 }
 
-void KonfigControl::show_late_answer(KonfigCheck::Purpose purpose) {
+void KonfigControl::check_late(KonfigCheck::Purpose purpose) {
     host_.notice(konfig_late_notice(purpose, host_.time_of_day()));
 }
 
-void KonfigControl::konfig_received() {
+void KonfigControl::konfig_received(const std::array<QString, 96>&) {
     host_.log_empfang(QStringLiteral("tele_send_konfig_ZK3 empfangen "));
 }
 

@@ -10,6 +10,7 @@
 #include "files/konfig_history.h"
 #include "link/telegramme.h"
 #include "report/service_report.h"
+#include "session/zk3_session.h"
 
 #include <QPointer>
 #include <QString>
@@ -27,10 +28,12 @@ class Zk3Session;
 enum class ShortReply;
 struct KonfigSpread;
 
-class KonfigControl {
+// It hears the session's answers to a send, the configurations received and
+// the checks' outcomes itself.
+class KonfigControl : private SessionListener {
   public:
     KonfigControl(KonfigPage& page, Zk3Session& session, PageHost& host);
-    ~KonfigControl();
+    ~KonfigControl() override;
 
     // Start-up, once: the block empty, the file reader ready.
     void start();
@@ -41,14 +44,6 @@ class KonfigControl {
     void compare_konfig();  // "Vergleichen"
     void save_konfig_to_file();
     void load_konfig_from_file();
-
-    // The session's news for this page.
-    void short_reply(ShortReply reply);
-    void konfig_received();
-    // It answered no check and went onto the page.
-    void konfig_spread(const KonfigSpread& spread);
-    void show_check_outcome(const KonfigCheck::Outcome& outcome);
-    void show_late_answer(KonfigCheck::Purpose purpose);
 
     konfig_block_t& block() { return konfig_block_; }
     // The configuration file last loaded or saved, for the service report.
@@ -74,6 +69,14 @@ class KonfigControl {
     std::function<void(int)> on_history_limit;
 
   private:
+    // The session's news for this page.
+    void short_reply(ShortReply reply) override;
+    void konfig_received(const std::array<QString, 96>& texts) override;
+    // It answered no check and went onto the page.
+    void konfig_spread(const KonfigSpread& spread) override;
+    void check_result(const KonfigCheck::Outcome& outcome) override;
+    void check_late(KonfigCheck::Purpose purpose) override;
+
     // Runs the checks and builds the block; a failed check is shown.
     bool build_block_or_report(const KonfigPageValues& values, konfig_block_t& block);
     void log_konfig_request();

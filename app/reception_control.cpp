@@ -10,6 +10,7 @@
 
 ReceptionControl::ReceptionControl(ReceptionPage& page, Zk3Session& session, PageHost& host)
     : page_(page), session_(session), host_(host) {
+    session_.add_listener(this);
     page_.show_counts(&test().counts());
     on_click(host_, page_.reception_test_button, [this] { toggle_reception_test(); });
 }
@@ -28,7 +29,11 @@ void ReceptionControl::toggle_reception_test() {
     show_figures();
 }
 
-void ReceptionControl::show_xcode(const XcodeShown& shown) {
+ReceptionControl::~ReceptionControl() {
+    session_.remove_listener(this);
+}
+
+void ReceptionControl::xcode_named(const XcodeShown& shown) {
     page_.show_xcode(shown);
 }
 

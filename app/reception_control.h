@@ -3,19 +3,22 @@
 // and the X-codes it logs, named by the rows of the configuration last read.
 
 #include "diag/xcode.h"
+#include "session/zk3_session.h"
 
 class ReceptionPage;
 class ReceptionTest;
 class PageHost;
-class Zk3Session;
 
-class ReceptionControl {
+// It hears the X-codes the session names itself.
+class ReceptionControl : private SessionListener {
   public:
     ReceptionControl(ReceptionPage& page, Zk3Session& session, PageHost& host);
+    ~ReceptionControl() override;
+    ReceptionControl(const ReceptionControl&) = delete;
+    ReceptionControl& operator=(const ReceptionControl&) = delete;
 
     // "Empfangsdauertest starten" / "… beenden".
     void toggle_reception_test();
-    void show_xcode(const XcodeShown& shown);
 
     void show_figures();
     void stop();
@@ -24,6 +27,8 @@ class ReceptionControl {
     ReceptionTest& test();
 
   private:
+    void xcode_named(const XcodeShown& shown) override;
+
     ReceptionPage& page_;
     Zk3Session& session_;
     PageHost& host_;

@@ -20,6 +20,7 @@
 
 SensorControl::SensorControl(SensorPage& page, Zk3Session& session, PageHost& host, Clock clock)
     : page_(page), session_(session), host_(host), clock_(std::move(clock)) {
+    session_.add_listener(this);
     // The check's answers are its own: no box, as for the test's.
     check_ = std::make_unique<SensorCheckControl>(page_, host_, clock_, [this] { ask_quietly(); });
     const LinkSession& link = session_.link();
@@ -33,7 +34,9 @@ SensorControl::SensorControl(SensorPage& page, Zk3Session& session, PageHost& ho
                      [this](const QUrl& folder) { host_.boxes().open_url(folder); });
 }
 
-SensorControl::~SensorControl() = default;
+SensorControl::~SensorControl() {
+    session_.remove_listener(this);
+}
 
 void SensorControl::request_version() {
     session_.request_version();
@@ -71,7 +74,7 @@ void SensorControl::ask_quietly() {
     host_.log_senden(request_text(LinkFigures::RequestKind::SensorStatus));
 }
 
-void SensorControl::show_reading(const SensorAnswer& reading) {
+void SensorControl::sensor_reading(const SensorAnswer& reading) {
     page_.show_sensor(reading.view);
     page_.show_stand(clock_().time);
     page_.chart->add(reading.record);
@@ -80,7 +83,7 @@ void SensorControl::show_reading(const SensorAnswer& reading) {
 
 // A row of the sensor test logs its own line; an answer no request of the
 // run waits for is no row.
-void SensorControl::reading_answered(const SensorAnswer& reading) {
+void SensorControl::sensor_answered(const SensorAnswer& reading) {
     if (!reading.test_row) host_.log_empfang(QStringLiteral("tele_send_sensorstatus empfangen "));
     // A late answer to the stopped test's own request was not asked for by
     // the user; and one box says it for every answer that comes meanwhile.

@@ -4,6 +4,7 @@
 
 #include "link/konvert.h"
 #include "link/telegramme.h"
+#include "session/zk3_session.h"
 
 #include <QString>
 
@@ -14,13 +15,12 @@ class PageHost;
 class SensorCheckControl;
 class SensorTest;
 class SensorPage;
-class Zk3Session;
-struct SensorAnswer;
 
-class SensorControl {
+// It hears the readings the session tells itself.
+class SensorControl : private SessionListener {
   public:
     SensorControl(SensorPage& page, Zk3Session& session, PageHost& host, Clock clock);
-    ~SensorControl();
+    ~SensorControl() override;
 
     // The page's buttons.
     void request_version();
@@ -34,9 +34,6 @@ class SensorControl {
     // The session's news for this page.
     void show_version(const QString& name);
     void show_error_memory(std::uint8_t code);
-    // A reading before the sensor test's row, and once the row is written.
-    void show_reading(const SensorAnswer& reading);
-    void reading_answered(const SensorAnswer& reading);
 
     // The main tick's parts: the chart's clock first, the guided check after
     // the tests' steps.
@@ -57,6 +54,10 @@ class SensorControl {
     const SensorTest& test() const;
 
   private:
+    // A reading before the sensor test's row, and once the row is written.
+    void sensor_reading(const SensorAnswer& reading) override;
+    void sensor_answered(const SensorAnswer& reading) override;
+
     SensorPage& page_;
     Zk3Session& session_;
     PageHost& host_;
