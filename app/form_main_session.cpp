@@ -39,6 +39,8 @@ void TFormMain::line_lost() {
     paint_connection_label(QStringLiteral("Verbindung unterbrochen"),
                            palette().color(QPalette::Window), Qt::red);
     log_empfang(line_lost_text(link_, clock_()));
+    const QString why = line_fault_text(link_, link_.port_nr(), link_.line_fault());
+    if (!why.isEmpty()) log_empfang(why);
     sensor_->check().line_lost();
 }
 
@@ -79,17 +81,20 @@ void TFormMain::connection_step(const ConnectionStep& step) {
     set_connection_label(QStringLiteral("Connecting..."), false);
     show_port(QString());
     connection_lamp->set_fill(Qt::yellow);
-    if (step.failed_port) log_empfang(connection_failed_text(link_, *step.failed_port));
+    if (step.failed_port) {
+        log_empfang(connection_failed_text(link_, *step.failed_port));
+        const QString why = line_fault_text(link_, *step.failed_port, step.fault);
+        if (!why.isEmpty()) log_empfang(why);
+    }
     if (!step.ports_in_use.empty()) {
         QStringList in_use;
-        for (const std::int32_t port : step.ports_in_use)
-            in_use << port_in_use_text(port_name(link_, port));
+        for (const std::int32_t port : step.ports_in_use) in_use << port_in_use_text(link_, port);
         show_ports_in_use(in_use.join(u' '));
     }
     switch (step.kind) {
         case ConnectionStep::Kind::Connected:
             set_connection_label(QStringLiteral("  Connected"), true);
-            show_port(com_name(step.port));
+            show_port(::port_label(link_, step.port));
             connection_lamp->set_fill(diag_style::kLime);
             MemoEmpfang->clear();
             log_empfang(connected_text(link_, step.port));

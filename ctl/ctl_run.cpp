@@ -1,5 +1,7 @@
 #include "ctl/ctl_run.h"
 
+#include "link/network_address.h"
+
 #include "ctl/ctl_json.h"
 #include "ctl/port_texts.h"
 #include "files/file_errors.h"
@@ -283,7 +285,11 @@ void CtlRun::end_long_run() {
     session_.stop_tests();
     if (io_.progress) io_.progress(QString());
     command_->summary();
-    finish(ctl_exit::kDone);
+    // A run that ends with its line lost did not run to its end.
+    if (link_.line_guard().interrupted())
+        fail(CtlReason::LineLost, line_cut_text());
+    else
+        finish(ctl_exit::kDone);
 }
 
 // --- Output, waits and retries ---
@@ -420,11 +426,20 @@ bool CtlRun::awaiting_answer() const {
 
 void CtlRun::connection_step(const ConnectionStep& step) {
     const bool chosen = !options_.port.isEmpty();
-    if (step.failed_port && !chosen)
-        io_.err(no_zk3_on_port_text(port_name(link_, *step.failed_port)));
+    if (step.failed_port) {
+        // A network line that was never reached says why; its probe asked nobody.
+        const QString why = line_fault_text(link_, *step.failed_port, step.fault);
+        if (!why.isEmpty()) {
+            ++search_.unreached;
+            search_.why = why;
+        }
+        if (!chosen)
+            io_.err(why.isEmpty() ? no_zk3_on_port_text(port_name(link_, *step.failed_port)) : why);
+    }
     for (const std::int32_t port : step.ports_in_use) {
         search_.in_use = true;
-        if (!chosen) io_.err(port_in_use_text(port_name(link_, port)));
+        search_.in_use_text = port_in_use_text(link_, port);
+        if (!chosen) io_.err(search_.in_use_text);
     }
     switch (step.kind) {
         case ConnectionStep::Kind::Connected:
@@ -439,7 +454,7 @@ void CtlRun::connection_step(const ConnectionStep& step) {
                  chosen ? device_not_opened_text(options_.port) : port_not_opened_text());
             break;
         case ConnectionStep::Kind::Probing:
-            search_.probed = true;
+            ++search_.probed;
             break;
         case ConnectionStep::Kind::Waiting:
             break;
@@ -448,11 +463,16 @@ void CtlRun::connection_step(const ConnectionStep& step) {
 
 // A busy port is told apart from a silent one, and both from no port at all.
 void CtlRun::not_found() {
-    const CtlReason reason = search_.in_use   ? CtlReason::PortInUse
-                             : search_.probed ? CtlReason::NoController
-                                              : CtlReason::NoPort;
+    const CtlReason reason = search_.in_use                       ? CtlReason::PortInUse
+                             : search_.probed > search_.unreached ? CtlReason::NoController
+                                                                  : CtlReason::NoPort;
     QString text = no_controller_text();
-    if (!options_.port.isEmpty())
+    // A network address says what its server or the network said.
+    if (is_network_name(options_.port) && reason != CtlReason::NoController)
+        text = reason == CtlReason::PortInUse ? search_.in_use_text
+               : search_.why.isEmpty()        ? device_not_opened_text(options_.port)
+                                              : search_.why;
+    else if (!options_.port.isEmpty())
         text = reason == CtlReason::PortInUse      ? device_in_use_text(options_.port)
                : reason == CtlReason::NoController ? no_zk3_on_device_text(options_.port)
                                                    : device_not_opened_text(options_.port);
@@ -479,6 +499,8 @@ QString CtlRun::port_text(const QString& text) const {
 // to come back; a long run waits anyway.
 void CtlRun::line_lost() {
     const QString text = line_lost_text(link_, io_.clock());
+    const QString why = line_fault_text(link_, link_.port_nr(), link_.line_fault());
+    if (!why.isEmpty()) io_.err(why);
     if (!long_run() && options_.wait_seconds == 0) {
         fail_cut();
         return;
@@ -525,11 +547,15 @@ void CtlRun::end_wait_if_over() {
 
 // What is known when the line went during a command: the device, and what
 // the command had done (send-konfig: whether the block reached the unit).
-void CtlRun::fail_cut(const QString& after) {
-    if (command_ && !result_) command_->end_early(CommandEnd::LineLost);
+QString CtlRun::line_cut_text() const {
     const QString where =
         options_.port.isEmpty() ? port_name(link_, link_.port_nr()) : device_label(options_.port);
-    QString message = QStringLiteral("Verbindung unterbrochen: ") + where + u'.' + after;
+    return QStringLiteral("Verbindung unterbrochen: ") + where + u'.';
+}
+
+void CtlRun::fail_cut(const QString& after) {
+    if (command_ && !result_) command_->end_early(CommandEnd::LineLost);
+    QString message = line_cut_text() + after;
     QJsonObject details;
     if (command_) {
         if (const auto cut = command_->cut()) {

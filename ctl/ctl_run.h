@@ -142,6 +142,8 @@ class CtlRun : public CommandHost, private SessionListener {
     void repeat_cut_command();
     void end_wait_if_over();
     void fail_cut(const QString& after = QString());
+    // "Verbindung unterbrochen: <port>." for a line lost before its command's end.
+    QString line_cut_text() const;
     void retry_or_fail(const QString& message);
     bool awaiting_answer() const;
     // A test's file could not be written.
@@ -179,7 +181,10 @@ class CtlRun : public CommandHost, private SessionListener {
     // What the search met: a port another program holds, a port asked.
     struct SearchSeen {
         bool in_use = false;
-        bool probed = false;
+        int probed = 0;
+        int unreached = 0;  // probes of network lines that never connected
+        QString why;        // the last of those, in words
+        QString in_use_text;
     } search_;
     std::optional<FrameEvent> broken_answer_;
 };

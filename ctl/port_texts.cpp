@@ -1,11 +1,14 @@
 #include "ctl/port_texts.h"
 
+#include "link/network_address.h"
+
 #include <QFileInfo>
 
 QString device_path_tried(const QString& device) {
 #ifdef Q_OS_WIN
     return device;
 #else
+    if (is_network_name(device)) return device;
     if (device.startsWith(u'/') || device.startsWith(QStringLiteral("./")) ||
         device.startsWith(QStringLiteral("../")))
         return device;
@@ -20,7 +23,7 @@ QString device_label(const QString& device) {
 
 QString device_not_opened_text(const QString& device) {
 #ifndef Q_OS_WIN
-    if (!QFileInfo::exists(device_path_tried(device)))
+    if (!is_network_name(device) && !QFileInfo::exists(device_path_tried(device)))
         return QStringLiteral("Das Gerät %1 gibt es nicht.").arg(device_label(device));
 #endif
     return QStringLiteral("Das Gerät %1 lässt sich nicht öffnen.").arg(device_label(device));

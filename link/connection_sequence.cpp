@@ -35,8 +35,11 @@ ConnectionStep ConnectionSequence::step() {
             out.port = uart_.port_nr;
             return out;
         }
-        out.failed_port = uart_.port_nr;
-        sio_.SioDone(uart_.port_nr);
+        if (const int wait = connect_wait(probe_ticks_)) {
+            timers_.timer_connect = wait;
+            return out;
+        }
+        fail(out, uart_.port_nr);
         ++uart_.port_nr;
     }
     for (int opened = 0;
@@ -63,9 +66,28 @@ ConnectionStep ConnectionSequence::step() {
         return out;
     }
     timers_.timer_connect = static_cast<std::uint16_t>(probe_ticks_);
+    connect_ticks_left_ = kConnectTicks;
+    connecting_ = false;
     sender_.tele_get_programmversion();
     out.kind = ConnectionStep::Kind::Probing;
     return out;
+}
+
+int ConnectionSequence::connect_wait(int answer_ticks) {
+    if (uart_.uart_opening()) {
+        connecting_ = true;
+        return --connect_ticks_left_ > 0 ? 1 : 0;
+    }
+    if (!connecting_) return 0;
+    connecting_ = false;
+    return answer_ticks;
+}
+
+void ConnectionSequence::fail(ConnectionStep& out, std::int32_t port) {
+    out.failed_port = port;
+    out.fault = sio_.line_fault(port);
+    if (out.fault.kind == LineFault::Kind::InUse) out.ports_in_use.push_back(port);
+    sio_.SioDone(port);
 }
 
 std::optional<ConnectionStep> ConnectionSequence::step_if_answered() {
@@ -85,13 +107,14 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
             out.kind = ConnectionStep::Kind::Connected;
             return out;
         }
-        if (--ticks_left_ > 0) {
+        // The answer's time runs once the line is up; a refusal ends it at once.
+        if (!uart_.uart_lost() &&
+            (uart_.uart_opening() ? connect_wait(0) > 0 : --ticks_left_ > 0)) {
             timers_.timer_connect = 1;
             return out;
         }
-        sio_.SioDone(*only_port_);
+        fail(out, *only_port_);
         done_ = true;
-        out.failed_port = *only_port_;
         out.kind = ConnectionStep::Kind::NoPort;
         return out;
     }
@@ -112,6 +135,8 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
         return out;
     }
     ticks_left_ = chosen_ticks_;
+    connect_ticks_left_ = kConnectTicks;
+    connecting_ = false;
     timers_.timer_connect = 1;
     sender_.tele_get_programmversion();
     out.kind = ConnectionStep::Kind::Probing;

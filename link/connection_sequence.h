@@ -3,6 +3,7 @@
 // version and stay on the first that answers as a ZK3. One step runs per
 // main tick; the window paints what the step returns.
 
+#include "link/line_fault.h"
 #include "link/timers.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ struct ConnectionStep {
     std::optional<std::int32_t> failed_port;
     // Ports of this step that another program has open.
     std::vector<std::int32_t> ports_in_use;
+    // Why failed_port failed, where its line can tell.
+    LineFault fault;
 };
 
 // A version text that names a ZK3: the controller the tool speaks to.
@@ -49,6 +52,9 @@ class ConnectionSequence {
     // A chosen port has a second to answer, a port of the search 100 ms.
     static constexpr int kChosenPortTicks = kTicksPerSecond;
     static constexpr int kProbeTicks = ticks_of_ms(100);
+    // A network line may take this long to connect and negotiate before a
+    // port's time to answer begins; a line that is not up by then failed.
+    static constexpr int kConnectTicks = 2 * kTicksPerSecond;
     // Gives every port, searched or chosen, this many ticks to answer.
     void set_answer_ticks(int ticks) { probe_ticks_ = chosen_ticks_ = ticks; }
     ConnectionStep step();
@@ -75,8 +81,16 @@ class ConnectionSequence {
     QString device_kennung_;
     std::optional<std::int32_t> only_port_;
     int ticks_left_ = 0;
+    int connect_ticks_left_ = 0;
+    bool connecting_ = false;
     int probe_ticks_ = kProbeTicks;
     int chosen_ticks_ = kChosenPortTicks;
 
     ConnectionStep step_on_chosen_port();
+    // Ticks to wait before a probe is judged: a network line still connecting
+    // is waited for tick by tick within its time, and once it is up the answer
+    // gets its full time. 0 when it is judged now.
+    int connect_wait(int answer_ticks);
+    // The port failed: released, with why and whether its server is busy.
+    void fail(ConnectionStep& out, std::int32_t port);
 };

@@ -41,6 +41,11 @@ LineGuard::Event LineGuard::tick() {
 
 void LineGuard::try_again() {
     ticks_to_retry_ = kRetryTicks;
+    // A network line still connecting gets the time a connection may take.
+    if (uart_.uart_opening() &&
+        (connecting_ticks_ += kRetryTicks) < ConnectionSequence::kConnectTicks)
+        return;
+    connecting_ticks_ = 0;
     uart_.uart_close();
     if (uart_.uart_open(uart_.port_nr) == kUartOk) ask_version_();
 }

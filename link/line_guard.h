@@ -38,5 +38,6 @@ class LineGuard {
     std::function<void()> ask_version_;
     State state_ = State::Off;
     int ticks_to_retry_ = 0;
+    int connecting_ticks_ = 0;  // a network line's reopening so far
     bool answered_ = false;
 };

@@ -103,6 +103,8 @@ class LinkSession {
     const LinkFigures& figures() const { return figures_; }
     // The device path of port n, empty where it has none.
     QString port_path(std::int32_t port) const { return sio_.port_path(port); }
+    // Why the port in use was lost, where its line can tell (line_fault.h).
+    LineFault line_fault() const { return sio_.line_fault(uart_.port_nr); }
 
   private:
     friend class LinkSessionTestPeer;

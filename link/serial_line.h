@@ -5,6 +5,8 @@
 // OVERLAPPED, never through the completion port Qt Serial Port waits on, so
 // the Windows line reads with events, as every Windows serial program can.
 
+#include "link/line_fault.h"
+
 #include <QString>
 
 #include <functional>
@@ -24,6 +26,11 @@ class SerialLine {
     // The next received byte, or -1 when there is none.
     virtual int get_byte() = 0;
     virtual bool put_byte(unsigned char byte) = 0;
+    // A line through a device server connects after it was opened; until
+    // then it keeps what is sent and has received nothing.
+    virtual bool opening() const { return false; }
+    // Why it was lost, or what holds it up while it opens.
+    virtual LineFault fault() const { return {}; }
 };
 
 // Opens PATH for reading and writing, with what it received before thrown
@@ -35,3 +42,5 @@ struct OpenedLine {
     bool in_use = false;
 };
 OpenedLine open_serial_line(const QString& path, std::function<void()> event);
+// The line of PATH's kind: a network address (network_line.h) or a device.
+OpenedLine open_line(const QString& path, std::function<void()> event);

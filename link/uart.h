@@ -37,6 +37,8 @@ class Uart {
     }
     // The port in use failed (its device went away); so it stays until released.
     bool uart_lost() { return sio.SioRxQue(port_nr) == WSC_IE_HARDWARE; }
+    // The port in use is a network line still connecting.
+    bool uart_opening() const { return sio.line_opening(port_nr); }
 
   private:
     std::uint16_t set_up(std::int32_t port);

@@ -3,6 +3,8 @@
 // the arguments and results of the library it stands in for. Nothing above
 // this layer knows how a port is reached.
 
+#include "link/line_fault.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,10 +70,17 @@ class Wsc32 {
     // Called from the event loop when bytes arrive on an open port or its
     // device goes away, so that an idle line need not be polled.
     virtual void on_line_event(std::function<void()> handler) = 0;
+    // A line through a device server opens at once and connects in the
+    // background: true while it does, and it counts as open meanwhile.
+    virtual bool line_opening(int /*port*/) const { return false; }
+    // Why the port's last line was lost or would not open, as far as its kind
+    // can tell; kept after the port is released, until it opens again.
+    virtual LineFault line_fault(int /*port*/) const { return {}; }
 };
 
-// The port table: port n is the n-th path. ZK3_PORTS (paths separated by ':')
-// when set, otherwise the serial ports the system lists, in natural order.
+// The port table: port n is the n-th path. ZK3_PORTS (paths and network
+// addresses separated by ':') when set, otherwise the serial ports the system
+// lists, in natural order; the system lists no network address.
 // On Windows port n is COMn+1 and the table is not used.
 QStringList port_table();
 bool natural_less(const QString& a, const QString& b);

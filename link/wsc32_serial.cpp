@@ -1,5 +1,6 @@
 #include "link/wsc32.h"
 
+#include "link/network_address.h"
 #include "link/serial_line.h"
 #include "link/serial_platform.h"
 
@@ -52,7 +53,7 @@ std::vector<PortInfo> system_ports() {
     const QList<QSerialPortInfo> listed = QSerialPortInfo::availablePorts();
     const QByteArray env = qgetenv("ZK3_PORTS");
     if (!env.isNull()) {
-        for (const QString& path : QString::fromLocal8Bit(env).split(u':', Qt::SkipEmptyParts)) {
+        for (const QString& path : split_port_list(QString::fromLocal8Bit(env))) {
             const auto known = std::find_if(listed.begin(), listed.end(), [&](const auto& i) {
                 return i.systemLocation() == path || i.portName() == path;
             });
@@ -90,7 +91,8 @@ class SerialWsc32 : public Wsc32 {
         const QString path = path_of(port);
         if (path.isEmpty()) return WSC_IE_BADID;
         close(port);
-        OpenedLine opened = open_serial_line(path, [this] { line_event(); });
+        faults_.erase(port);
+        OpenedLine opened = open_line(path, [this] { line_event(); });
         if (!opened.line) return opened.in_use ? WSC_IE_BUSY : WSC_IE_OPEN;
         ports_[port] = std::move(opened.line);
         return WSC_OK;
@@ -165,6 +167,17 @@ class SerialWsc32 : public Wsc32 {
 
     void on_line_event(std::function<void()> handler) override { line_event_ = std::move(handler); }
 
+    bool line_opening(int port) const override {
+        const auto it = ports_.find(port);
+        return it != ports_.end() && it->second->opening();
+    }
+
+    LineFault line_fault(int port) const override {
+        if (const auto it = ports_.find(port); it != ports_.end()) return it->second->fault();
+        const auto kept = faults_.find(port);
+        return kept == faults_.end() ? LineFault{} : kept->second;
+    }
+
   private:
     void line_event() const {
         if (line_event_) line_event_();
@@ -201,12 +214,18 @@ class SerialWsc32 : public Wsc32 {
         return it->second.get();
     }
 
-    void close(int port) { ports_.erase(port); }
+    void close(int port) {
+        const auto it = ports_.find(port);
+        if (it == ports_.end()) return;
+        if (LineFault fault = it->second->fault()) faults_[port] = std::move(fault);
+        ports_.erase(it);
+    }
 
     const std::optional<QStringList> only_;
     QStringList table_;
     std::function<void()> line_event_;  // outlives the ports
     std::map<int, std::unique_ptr<SerialLine>> ports_;
+    std::map<int, LineFault> faults_;
 };
 
 }  // namespace

@@ -11,15 +11,23 @@
 
 // The status line of the link's figures since the connection.
 QString link_status_text(const LinkCounts& counts);
-// The port's name for people: COMn, and its device path where it has one.
+// The port's name for people: COMn, and its device path where it has one; a
+// network line's address alone.
 QString port_name(const LinkSession& link, std::int32_t port);
 // The port once, for a report: its device path where it has one, else COMn.
 QString port_short_name(const LinkSession& link, std::int32_t port);
+// On the connection lamp: COMn, or a network line's address.
+QString port_label(const LinkSession& link, std::int32_t port);
 // "COM3  /dev/ttyUSB0  FT232R USB UART, FTDI, Nr. A1B2": what is known of a port.
 QString port_entry_text(const PortInfo& port);
 // Said for a port that another program has open; port_name as
 // LinkSession::port_name gives it.
 QString port_in_use_text(const QString& port_name);
+// The same for any port: a network line's server serves another client.
+QString port_in_use_text(const LinkSession& link, std::int32_t port);
+// Why a network line failed or was lost, in words, naming its address; empty
+// where its kind tells nothing (a serial device) or the server is in use.
+QString line_fault_text(const LinkSession& link, std::int32_t port, const LineFault& fault);
 
 // The connection sequence's texts. A port chosen by its path is named by it.
 // "Connection via COM3 failed!"

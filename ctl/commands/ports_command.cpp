@@ -1,5 +1,6 @@
 #include "ctl/commands/ports_command.h"
 
+#include "link/network_address.h"
 #include "link/wsc32.h"
 #include "session/link_texts.h"
 
@@ -8,7 +9,8 @@ std::optional<int> PortsCommand::at_once() {
         if (port.port < 0) continue;
         if (host_.json())
             host_.emit_json({{QStringLiteral("port"), port.port},
-                             {QStringLiteral("name"), com_name(port.port)},
+                             {QStringLiteral("name"),
+                              is_network_name(port.path) ? port.path : com_name(port.port)},
                              {QStringLiteral("path"), port.path},
                              {QStringLiteral("description"), port.description},
                              {QStringLiteral("manufacturer"), port.manufacturer},

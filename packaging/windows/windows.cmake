@@ -50,7 +50,7 @@ install(FILES ${zk3_windows_dir}/qt.conf DESTINATION .)
 
 # Qt: the modules the program links and what they link in turn (Charts draws
 # through OpenGLWidgets), then the plugins.
-foreach(module Core Gui Widgets SerialPort Charts OpenGL OpenGLWidgets)
+foreach(module Core Gui Widgets SerialPort Network Charts OpenGL OpenGLWidgets)
   install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)
 endforeach()
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # The exchange a bench engineer would write by hand with pyserial, to time
 # zk3ctl against: zk3_exchange.py PORT version | status | send-konfig FILE | station FILE
+# (PORT a device or a URL such as socket://HOST:PORT or rfc2217://HOST:PORT)
 # (send-konfig always reads back and compares, as zk3ctl's --verify).
 import sys
 
@@ -35,7 +36,7 @@ def read_frame(port):
     return head[0], rest[:-2]
 
 
-port = serial.Serial(sys.argv[1], 38400, timeout=1)
+port = serial.serial_for_url(sys.argv[1], 38400, timeout=1)
 port.write(frame(0x81))
 kind, text = read_frame(port)
 if kind != 5 or not text.startswith(b"ZK3"):
