@@ -34,6 +34,9 @@ class BoxQueue {
     bool ask(const QString& text) { return dialogs_.question(text); }
     // Not a box: the system opens it beside the window.
     void open_url(const QUrl& url) { dialogs_.open_url(url); }
+    std::optional<QString> network_address(const QString& last) {
+        return dialogs_.network_address(last);
+    }
 
     // Marks the main tick; boxes asked for in it wait for show_pending().
     void enter_tick() { in_tick_ = true; }

@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 
+#include "app/network_dialog.h"
 #include "config/ui/konfig_diff_dialog.h"
 
 #include <QDesktopServices>
@@ -71,4 +72,10 @@ std::optional<QString> QtDialogs::open_file(const FileDialogOptions& options) {
 
 void QtDialogs::open_url(const QUrl& url) {
     QDesktopServices::openUrl(url);
+}
+
+std::optional<QString> QtDialogs::network_address(const QString& last) {
+    NetworkDialog dialog(last, parent_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.address();
 }

@@ -44,6 +44,9 @@ class Dialogs {
                                     const std::vector<KonfigDifference>& differences) = 0;
     // Hands a folder or file to the system, e.g. the file manager.
     virtual void open_url(const QUrl& url) = 0;
+    // The dialog "Netzwerk": a device server's address, filled in from `last`;
+    // nothing when the user cancels.
+    virtual std::optional<QString> network_address(const QString& last) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -58,6 +61,7 @@ class QtDialogs : public Dialogs {
     void konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
     void open_url(const QUrl& url) override;
+    std::optional<QString> network_address(const QString& last) override;
 
   private:
     QWidget* parent_;

@@ -1,5 +1,7 @@
 #include "app/form_main.h"
 
+#include "link/network_address.h"
+
 #include "app/konfig_control.h"
 #include "app/lamp.h"
 #include "app/log_view.h"
@@ -378,8 +380,11 @@ void TFormMain::use_settings(Settings& settings) {
         connect(box, &QCheckBox::toggled, this,
                 [this, key = option](bool on) { settings_->set_option(key, on); });
     }
-    // A remembered port that is not there now leaves the choice at "Automatisch".
-    port_choice->setCurrentIndex(std::max(0, port_choice->findData(settings.port())));
+    // A remembered port that is not there now leaves the choice at "Automatisch";
+    // so does an address, which is listed but reached only when chosen again.
+    port_choice->refresh();
+    if (!is_network_name(settings.port()))
+        port_choice->setCurrentIndex(std::max(0, port_choice->findData(settings.port())));
     connect(port_choice, &QComboBox::activated, this,
             [this] { settings_->set_port(port_choice->chosen_path()); });
 }
@@ -507,6 +512,14 @@ void TFormMain::show_ports_in_use(const QString& text) {
     port_in_use->setAccessibleName(text);
     port_in_use->setVisible(!text.isEmpty());
     if (!text.isEmpty()) notice(text);
+}
+
+void TFormMain::ask_network_address() {
+    const QStringList recent = settings_ ? settings_->recent_addresses() : QStringList();
+    const auto address = boxes_.network_address(recent.value(0));
+    if (!address) return;
+    if (settings_) settings_->remember_address(*address);
+    port_choice->choose(*address);
 }
 
 void TFormMain::restart_connection() {

@@ -142,8 +142,9 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     void show_running_tests();
 
     // The frame's buttons.
-    void restart_connection();  // "Connect to ZK3"
-    void quit();                // "Beenden"
+    void restart_connection();   // "Connect to ZK3"
+    void ask_network_address();  // "Netzwerk…" in the port choice
+    void quit();                 // "Beenden"
     // "Speichern…" beside each Clear button.
     void save_sent_log();
     void save_received_log();

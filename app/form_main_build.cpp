@@ -219,7 +219,10 @@ void TFormMain::build_window() {
     column->addWidget(link_quality);
     auto* port_caption =
         make_label(QStringLiteral("PortChoiceLabel"), QStringLiteral("Port"), content);
-    port_choice = new PortChoice([this] { return link_.list_ports(); }, content);
+    port_choice = new PortChoice(
+        [this] { return link_.list_ports(); },
+        [this] { return settings_ ? settings_->recent_addresses() : QStringList(); }, content);
+    port_choice->on_network_asked([this] { ask_network_address(); });
     port_caption->setBuddy(port_choice);
     column->addWidget(port_caption);
     column->addWidget(port_choice);

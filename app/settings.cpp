@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "link/network_address.h"
+
 #include "files/konfig_history.h"
 
 #include "diag/endurance_test.h"
@@ -13,6 +15,7 @@ const QString kSplitter = QStringLiteral("window/splitter");
 const QString kSensorInterval = QStringLiteral("sensor_test/interval");
 const QString kPort = QStringLiteral("connection/port");
 const QString kAutomatisch = QStringLiteral("Automatisch");
+const QString kRecent = QStringLiteral("connection/address");
 
 QString folder_key(DialogFolder dialog) {
     switch (dialog) {
@@ -150,6 +153,30 @@ QString Settings::port() const {
 
 void Settings::set_port(const QString& path) {
     settings_->setValue(kPort, path.isEmpty() ? kAutomatisch : path);
+    sync();
+}
+
+QStringList Settings::recent_addresses() const {
+    QStringList out;
+    for (int i = 0; i < kRecentAddresses; ++i) {
+        const QVariant v = settings_->value(kRecent + QString::number(i + 1));
+        if (v.typeId() != QMetaType::QString || !network_address(v.toString())) continue;
+        if (!out.contains(v.toString())) out << v.toString();
+    }
+    return out;
+}
+
+void Settings::remember_address(const QString& address) {
+    QStringList recent = recent_addresses();
+    recent.removeAll(address);
+    recent.prepend(address);
+    for (int i = 0; i < kRecentAddresses; ++i) {
+        const QString key = kRecent + QString::number(i + 1);
+        if (i < recent.size())
+            settings_->setValue(key, recent[i]);
+        else
+            settings_->remove(key);
+    }
     sync();
 }
 

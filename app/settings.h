@@ -43,6 +43,11 @@ class Settings {
     // The chosen port's device path; empty for "Automatisch", the default.
     QString port() const;
     void set_port(const QString& path);
+    // The device servers' addresses last chosen, newest first, at most
+    // kRecentAddresses; an address chosen again moves to the front.
+    static constexpr int kRecentAddresses = 5;
+    QStringList recent_addresses() const;
+    void remember_address(const QString& address);
 
     // The technician and the site of the last service report; empty when none.
     QString report_technician() const;

@@ -142,3 +142,18 @@ TEST_F(SettingsTest, ACorruptFileIsIgnoredAndReplacedOnTheNextWrite) {
 }
 
 }  // namespace
+
+TEST_F(SettingsTest, TheAddressesLastChosenNewestFirstAndNoMore) {
+    Settings s(file);
+    EXPECT_TRUE(s.recent_addresses().isEmpty());
+    for (int port = 1; port <= 7; ++port)
+        s.remember_address(QStringLiteral("socket://10.0.0.9:%1").arg(port));
+    s.remember_address(QStringLiteral("socket://10.0.0.9:5"));
+    EXPECT_EQ(Settings(file).recent_addresses(),
+              (QStringList{"socket://10.0.0.9:5", "socket://10.0.0.9:7", "socket://10.0.0.9:6",
+                           "socket://10.0.0.9:4", "socket://10.0.0.9:3"}));
+    // What is no address is not listed.
+    write_file(
+        "[connection]\naddress1=/dev/ttyS0\naddress2=rfc2217://[::1]:2217\naddress3=socket://h\n");
+    EXPECT_EQ(Settings(file).recent_addresses(), QStringList{"rfc2217://[::1]:2217"});
+}

@@ -183,6 +183,8 @@ TEST_F(SettingsFormTest, ARememberedPortIsAskedAloneWhenItIsThereAndOtherwiseAll
         {"port there", devices[2]->info.path, devices[2]->info.path, "COM3"},
         {"port unplugged", devices[3]->info.path, {}, "COM1"},
         {"port never seen", QStringLiteral("/dev/ttyUSB7"), {}, "COM1"},
+        // Yesterday's building is listed, never reached by itself.
+        {"network address", QStringLiteral("socket://127.0.0.1:1"), {}, "COM1"},
         {"Automatisch", {}, {}, "COM1"},
     };
     for (const Case& c : cases) {

@@ -79,9 +79,15 @@ class Ser2net {
                          .arg(device)
                          .toUtf8());
         config.close();
+        config_ = config_path;
+        return run();
+    }
+
+    // Starts it again after stop(), on the same ports.
+    QString run() {
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral("ser2net"), {QStringLiteral("-n"), QStringLiteral("-d"),
-                                                  QStringLiteral("-c"), config_path});
+                                                  QStringLiteral("-c"), config_});
         if (!process.waitForStarted(5000))
             return QStringLiteral("ser2net does not start (tools/install-deps.sh installs it)");
         if (!wait_until([&] {
@@ -103,6 +109,7 @@ class Ser2net {
 
   private:
     QString device_;
+    QString config_;
 
   public:
     QString raw_url() const { return QStringLiteral("socket://127.0.0.1:%1").arg(raw_port); }

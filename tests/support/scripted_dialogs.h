@@ -11,7 +11,7 @@
 
 class ScriptedDialogs : public Dialogs {
   public:
-    enum class Kind { Message, Error, Question, Save, Open, Differences };
+    enum class Kind { Message, Error, Question, Save, Open, Differences, Network };
     struct Shown {
         Kind kind;
         QString text;  // the box's text, the dialog's filter, or the differences as text
@@ -39,6 +39,12 @@ class ScriptedDialogs : public Dialogs {
     void konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
     void open_url(const QUrl& url) override { opened.push_back(url); }
+    // Answered from `answers` too; the text shown is the address filled in.
+    std::optional<QString> network_address(const QString& last) override {
+        FileDialogOptions shown_as;
+        shown_as.filter = last;
+        return answer(Kind::Network, shown_as);
+    }
 
     std::vector<QString> messages() const;
     std::vector<QString> errors() const;

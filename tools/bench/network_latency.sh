@@ -62,10 +62,14 @@ echo
 echo "| Line | Command | zk3ctl median | script median | zk3ctl / script |"
 echo "|---|---|---|---|---|"
 for port in "$tmp/zk3" "socket://127.0.0.1:$raw_port" "rfc2217://127.0.0.1:$rfc_port"; do
+  # pyserial's RFC 2217 client waits for an answer to its DTR and RTS settings, which
+  # ser2net does not give on a line without modem control: it is told not to.
+  url=$port
+  case $port in rfc2217://*) url="$port?ign_set_control" ;; esac
   hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$tmp/run.json" \
-    "$ctl --port $port version" "$script $port version" \
-    "$ctl --port $port status" "$script $port status" \
-    "$ctl --port $port send-konfig $file --verify" "$script $port send-konfig $file" >/dev/null
+    "$ctl --port $port version" "$script $url version" \
+    "$ctl --port $port status" "$script $url status" \
+    "$ctl --port $port send-konfig $file --verify" "$script $url send-konfig $file" >/dev/null
   case $port in
     socket://*) line="raw TCP (socket://)" ;;
     rfc2217://*) line="RFC 2217 (rfc2217://)" ;;

@@ -119,7 +119,8 @@ cmp -s "$root/tools/windows/mingw-w64-x86_64.cmake" "$toolchain" ||
 install_deps() {
   local packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64 icoutils librsvg2-bin
                   dpkg-dev cmake ninja-build qt6-base-dev qt6-base-private-dev qt6-serialport-dev
-                  qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgtest-dev xvfb xauth socat unzip)
+                  qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgtest-dev xvfb xauth socat unzip
+                  ser2net)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -265,7 +266,7 @@ check_dlls() {
         userenv.dll|setupapi.dll|shlwapi.dll|mpr.dll|msvcrt.dll|d3d9.dll|d3d11.dll|d3d12.dll|dxgi.dll|\
         dwrite.dll|d2d1.dll|opengl32.dll|uiautomationcore.dll|wtsapi32.dll|authz.dll|ntdll.dll|\
         winspool.drv|comctl32.dll|crypt32.dll|bcrypt.dll|secur32.dll|iphlpapi.dll|dnsapi.dll|\
-        shcore.dll|cfgmgr32.dll|rpcrt4.dll|glu32.dll) ;;
+        shcore.dll|cfgmgr32.dll|rpcrt4.dll|glu32.dll|winhttp.dll) ;;
         *) echo "$(basename "$file") needs $dll, which is not packed"; missing=1 ;;
       esac
     done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')

@@ -4,8 +4,8 @@
 #  2. the files written by the Windows and the Linux build from the same inputs, byte for byte;
 #  3. zk3konfig.exe --version from the portable ZIP;
 #  4. the installer: silent install, the installed program starts, silent uninstall;
-#  5. the program against zk3sim on COM1 under Xvfb (picture: docs/windows.png), and
-#     without any controller.
+#  5. the program against zk3sim on COM1 under Xvfb (picture: docs/windows.png), zk3ctl.exe
+#     through ser2net on the host over socket://127.0.0.1:PORT, and without any controller.
 # Exits non-zero on the first failure. ZK3_WIN_CACHE as for build.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -230,6 +230,46 @@ rows() { tail -n +2 "$1" | wc -l; }
 [ "$(tail -n +2 "$work/ctl-windows/sensor.csv" | awk -F';' 'NF != 21 || !/\r$/' | wc -l)" = 0 ] ||
   fail "a sensor CSV row of zk3ctl.exe is not 21 fields ending in CR LF"
 log "  sensor.csv: the same header, $(rows "$work/ctl-windows/sensor.csv") rows of 21 fields (Linux: $(rows "$work/ctl-linux/sensor.csv"))"
+
+# zk3ctl.exe through a serial device server on the Linux host: ser2net's raw TCP
+# port onto zk3sim, reached from Wine over the loopback.
+log "zk3ctl.exe over socket:// (ser2net on the host)"
+command -v ser2net > /dev/null || fail "ser2net is missing (tools/windows/build.sh installs it)"
+read -r net_port < <(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+coproc NETSIM { exec "$linux/sim/zk3sim" --xcode-interval-ms 0 --link "$work/zk3-net" 2> "$work/zk3sim-net.log"; }
+sim_pid=$NETSIM_PID
+read -r _ <&"${NETSIM[0]}"
+printf '%%YAML 1.1\n---\nconnection: &raw\n    accepter: tcp,127.0.0.1,%s\n    connector: serialdev,%s,38400n81,local\n' \
+  "$net_port" "$work/zk3-net" > "$work/ser2net.yaml"
+ser2net -n -d -c "$work/ser2net.yaml" > "$work/ser2net.log" 2>&1 &
+ser2net_pid=$!
+stop_ser2net() { kill "$ser2net_pid" 2>/dev/null && wait "$ser2net_pid" 2>/dev/null; ser2net_pid=; }
+trap 'stop_sim; [ -z "${ser2net_pid:-}" ] || stop_ser2net' EXIT
+for _ in $(seq 100); do
+  grep -qi "$(printf '0100007F:%04X' "$net_port") 00000000:0000 0A" /proc/net/tcp && break
+  sleep 0.05
+done
+net_url="socket://127.0.0.1:$net_port"
+ctl_net() { local status=0; wine "$portable/zk3ctl.exe" --port "$net_url" "$@" || status=$?; return $status; }
+ctl_net version | tr -d '\r' > "$work/net-version.txt" || fail "zk3ctl.exe version over $net_url"
+grep -qx 'ZK3 V1.07' "$work/net-version.txt" || fail "zk3ctl.exe version over $net_url: $(cat "$work/net-version.txt")"
+log "  version over $net_url: $(cat "$work/net-version.txt")"
+# The configuration holds 0xFF bytes; sent with its check and read back the same.
+cp "$work/ctl-linux/konfig.txt" "$work/net-konfig.txt"
+ctl_net send-konfig "$(winpath "$work/net-konfig.txt")" --verify | tr -d '\r' > "$work/net-send.txt" ||
+  fail "zk3ctl.exe send-konfig --verify over $net_url: $(cat "$work/net-send.txt")"
+grep -qx 'Konfiguration im ZK3 geprüft: identisch.' "$work/net-send.txt" || fail "send-konfig --verify over $net_url"
+ctl_net read-konfig "$(winpath "$work/net-back.txt")" > /dev/null || fail "zk3ctl.exe read-konfig over $net_url"
+cmp "$work/net-konfig.txt" "$work/net-back.txt" || fail "the configuration read over $net_url differs"
+log "  send-konfig --verify and read-konfig over $net_url: the same $(stat -c %s "$work/net-back.txt") bytes"
+stop_ser2net
+status=0
+ctl_net version > "$work/net-gone.txt" 2>&1 || status=$?
+[ $status -eq 3 ] || fail "zk3ctl.exe against a stopped server: status $status, not 3"
+tr -d '\r' < "$work/net-gone.txt" | grep -q "Connection via $net_url failed!" ||
+  fail "zk3ctl.exe against a stopped server: $(cat "$work/net-gone.txt")"
+log "  with the server stopped: status 3, \"Connection via $net_url failed!\""
+stop_sim
 
 wine reg query 'HKCU\Software\ZK3\zk3konfig' /s > "$work/settings.txt" 2>&1 ||
   fail "no settings in the registry"
