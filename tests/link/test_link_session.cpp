@@ -23,6 +23,7 @@ struct Recorder : LinkListener {
     int bytes = 0;
     LinkCounts last_figures;
     int figure_reports = 0;
+    LineFault::Kind fault = LineFault::Kind::None;
 
     void connection_step(const ConnectionStep& step) override {
         std::string line;
@@ -47,6 +48,7 @@ struct Recorder : LinkListener {
         // "literal" + std::string&& (-Wrestrict).
         line.append(" ").append(std::to_string(step.port));
         if (step.failed_port) line.append(" after ").append(std::to_string(*step.failed_port));
+        if (step.failed_port) fault = step.fault.kind;
         said.push_back(line);
     }
     void line_lost() override { said.push_back("lost"); }
@@ -279,4 +281,88 @@ TEST(LinkSession, AChosenPortIsOpenedOnceAndOneThatCannotBeSetUpFailsToOpen) {
     refused.ticks(5);
     EXPECT_EQ(refused.heard.said, std::vector<std::string>{"open failed 1"});
     EXPECT_EQ(refused.dev->resets, 1);
+}
+
+// A network line opens at once and connects later: the port's time to answer
+// starts once it is up, and a line that is not up within 2 s has failed.
+TEST(LinkSession, AChosenNetworkLineGetsItsConnectionTimeBeforeItsAnswerTime) {
+    struct Case {
+        const char* name;
+        int up_after;  // ticks; -1: never
+        std::vector<std::string> said;
+        LineFault::Kind fault;
+    };
+    const int limit = ConnectionSequence::kConnectTicks;
+    const Case cases[] = {
+        {"up late", limit - 3, {"probing 1", "connected 1"}, LineFault::Kind::None},
+        {"never up", -1, {"probing 1", "no port 1 after 1"}, LineFault::Kind::TimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        rig.dev->connects = true;
+        rig.dev->fault.kind = LineFault::Kind::TimedOut;
+        rig.link.start(QStringLiteral("memory/1"));
+        int ticks = 0;
+        while (rig.link.busy() && ticks < 200) {
+            if (ticks++ == c.up_after) rig.dev->come_up();
+            rig.tick();
+        }
+        EXPECT_EQ(rig.heard.said, c.said);
+        EXPECT_EQ(rig.heard.fault, c.fault);
+        // Never longer than the connection's time and the port's answer time.
+        EXPECT_LE(ticks, limit + ConnectionSequence::kChosenPortTicks + 2);
+        if (c.up_after < 0) {
+            EXPECT_GE(ticks, limit);
+        }
+    }
+}
+
+TEST(LinkSession, ARefusedNetworkLineFailsAtOnceWithItsFault) {
+    SessionRig rig;
+    rig.dev->connects = true;
+    rig.link.start(QStringLiteral("memory/1"));
+    while (rig.heard.said.empty()) rig.tick();
+    rig.dev->fault.kind = LineFault::Kind::Refused;
+    rig.dev->connecting = false;
+    rig.dev->lost = true;
+    rig.ticks(2);
+    EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"probing 1", "no port 1 after 1"}));
+    EXPECT_EQ(rig.heard.fault, LineFault::Kind::Refused);
+}
+
+// In the search the 100 ms a port has to answer run once its line is up.
+TEST(LinkSession, TheSearchWaitsForANetworkLineToConnect) {
+    SessionRig rig;
+    rig.dev->connects = true;
+    rig.link.start();
+    rig.ticks(20);
+    EXPECT_EQ(rig.heard.said, (std::vector<std::string>{"probing 0", "probing 1 after 0"}));
+    rig.dev->come_up();
+    rig.ticks(ConnectionSequence::kProbeTicks + 1);
+    EXPECT_EQ(rig.heard.said.back(), "connected 1");
+}
+
+// The line guard opens a lost network line again once a second, but gives a
+// connection under way its time before it starts another.
+TEST(LinkSession, TheLineGuardLetsANetworkLineConnect) {
+    SessionRig rig;
+    rig.link.start(QStringLiteral("memory/1"));
+    rig.ticks(5);
+    ASSERT_TRUE(rig.link.connected());
+    rig.dev->connects = true;
+    rig.dev->unplug();
+    rig.dev->replug();
+    rig.tick();
+    ASSERT_EQ(rig.heard.said.back(), "lost");
+    const int resets = rig.dev->resets;
+    rig.ticks(LineGuard::kRetryTicks);
+    EXPECT_EQ(rig.dev->resets, resets + 1);
+    // Still connecting: no new connection before its 2 s are over.
+    rig.ticks(ConnectionSequence::kConnectTicks - LineGuard::kRetryTicks);
+    EXPECT_EQ(rig.dev->resets, resets + 1);
+    rig.dev->come_up();
+    rig.ticks(3);
+    EXPECT_EQ(rig.heard.said.back(), "back");
+    EXPECT_EQ(rig.dev->resets, resets + 1);
 }

@@ -30,6 +30,8 @@ int MemoryWsc32::SioReset(int port, int, int) {
     if (d->opens_left > 0) --d->opens_left;
     d->is_open = true;
     d->lost = false;
+    d->connecting = d->connects;
+    d->held.clear();
     d->line_event = line_event_;
     ++d->resets;
     return WSC_OK;
@@ -70,6 +72,10 @@ int MemoryWsc32::SioPutc(int port, int byte) {
     if (!d) return WSC_IE_NOPEN;
     if (d->lost) return WSC_IE_HARDWARE;
     const auto b = static_cast<std::uint8_t>(byte);
+    if (d->connecting) {
+        d->held.push_back(b);
+        return WSC_OK;
+    }
     d->from_pc.push_back(b);
     if (d->on_byte) d->on_byte(b);
     return WSC_OK;
@@ -91,6 +97,16 @@ std::vector<PortInfo> MemoryWsc32::list_ports() {
         out.back().port = static_cast<int>(i);
     }
     return out;
+}
+
+bool MemoryWsc32::line_opening(int port) const {
+    const MemoryDevice* d = open_device(port);
+    return d && d->connecting;
+}
+
+LineFault MemoryWsc32::line_fault(int port) const {
+    const MemoryDevice* d = device(port);
+    return d && (d->connecting || d->lost) ? d->fault : LineFault{};
 }
 
 QString MemoryWsc32::port_path(int port) const {

@@ -28,6 +28,22 @@ struct MemoryDevice {
     bool lost = false;
     // The layer's line event, as a serial port raises it; set on opening.
     std::weak_ptr<std::function<void()>> line_event;
+    // As a network line: every opening connects until come_up(), holding what
+    // is sent meanwhile; `fault` is what the line tells while it connects.
+    bool connects = false;
+    bool connecting = false;
+    std::vector<std::uint8_t> held;
+    LineFault fault;
+
+    void come_up() {
+        connecting = false;
+        std::vector<std::uint8_t> bytes;
+        bytes.swap(held);
+        for (const std::uint8_t b : bytes) {
+            from_pc.push_back(b);
+            if (on_byte) on_byte(b);
+        }
+    }
 
     void unplug() {
         present = false;
@@ -75,6 +91,8 @@ class MemoryWsc32 : public Wsc32 {
     void on_line_event(std::function<void()> handler) override {
         *line_event_ = std::move(handler);
     }
+    bool line_opening(int port) const override;
+    LineFault line_fault(int port) const override;
 
   private:
     std::shared_ptr<std::function<void()>> line_event_ = std::make_shared<std::function<void()>>();

@@ -243,7 +243,7 @@ printf '%%YAML 1.1\n---\nconnection: &raw\n    accepter: tcp,127.0.0.1,%s\n    c
   "$net_port" "$work/zk3-net" > "$work/ser2net.yaml"
 ser2net -n -d -c "$work/ser2net.yaml" > "$work/ser2net.log" 2>&1 &
 ser2net_pid=$!
-stop_ser2net() { kill "$ser2net_pid" 2>/dev/null && wait "$ser2net_pid" 2>/dev/null; ser2net_pid=; }
+stop_ser2net() { kill "$ser2net_pid" 2>/dev/null && { wait "$ser2net_pid" 2>/dev/null || true; }; ser2net_pid=; }
 trap 'stop_sim; [ -z "${ser2net_pid:-}" ] || stop_ser2net' EXIT
 for _ in $(seq 100); do
   grep -qi "$(printf '0100007F:%04X' "$net_port") 00000000:0000 0A" /proc/net/tcp && break
