@@ -132,12 +132,12 @@ TEST_F(Zk3ctlNetwork, ASlowNetworkThatSplitsTheBytes) {
 }
 
 // Nobody at the port: the search fails at once, status 3, the address named.
-TEST_F(Zk3ctlNetwork, ARefusedAddressIsStatusThree) {
+TEST_F(Zk3ctlNetwork, ARefusedAddressIsNoPort) {
     const QString port = QStringLiteral("socket://127.0.0.1:%1").arg(free_tcp_port());
     const Ran r = ctl(port, {"version"}, 10000);
     EXPECT_EQ(r.code, 3);
-    EXPECT_TRUE(r.err.contains("Connection via " + port + " failed!")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Verbindung abgewiesen")) << r.err.toStdString();
+    EXPECT_EQ(r.err, "zk3ctl: no_port: " + port +
+                         ": Verbindung abgewiesen: an dieser Adresse nimmt niemand an.\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -168,7 +168,7 @@ TEST_F(Zk3ctlNetwork, ADeadHostIsGivenUpInTime) {
     const qint64 took = clock.elapsed();
     ::close(fd);
     EXPECT_EQ(r.code, 3) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Connection via " + port + " failed!")) << r.err.toStdString();
+    EXPECT_EQ(r.err, "zk3ctl: no_port: " + port + ": Keine Verbindung innerhalb von 2 s.\n");
     // 1 s for the answer, 2 s for the connection, and the program's start.
     EXPECT_LT(took, 4500);
 }
@@ -180,7 +180,8 @@ TEST_F(Zk3ctlNetwork, AServerServingAnotherClientIsInUse) {
     ASSERT_TRUE(other.waitForConnected(5000));
     const Ran r = ctl(server.raw_url(), {"version"}, 10000);
     EXPECT_EQ(r.code, 3);
-    EXPECT_TRUE(r.err.contains("bedient schon einen anderen Client")) << r.err.toStdString();
+    EXPECT_EQ(r.err, "zk3ctl: port_in_use: Der Server " + server.raw_url() +
+                         " bedient schon einen anderen Client.\n");
 }
 
 // The server goes away in the middle of a sensor test: the rows written are
@@ -199,6 +200,8 @@ TEST_F(Zk3ctlNetwork, AServerStoppedInASensorTestIsStatusThree) {
     const Ran r = finish(p, 15000);
     EXPECT_EQ(r.code, 3) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Verbindung unterbrochen: " + server.raw_url()))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("zk3ctl: line_lost: Verbindung unterbrochen: " + server.raw_url()))
         << r.err.toStdString();
     const QByteArray bytes = read_all(csv);
     ASSERT_TRUE(bytes.endsWith("\r\n"));
