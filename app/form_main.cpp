@@ -96,8 +96,9 @@ void TFormMain::connect_controls() {
                 [this, handler] { guarded([&] { (this->*handler)(); }); });
     };
     on(connect_button, &TFormMain::restart_connection);
-    connect(port_choice, &QComboBox::activated, this,
-            [this] { guarded([this] { restart_connection(); }); });
+    connect(port_choice, &QComboBox::activated, this, [this] {
+        if (port_choice->took_choice()) guarded([this] { restart_connection(); });
+    });
     on(quit_button, &TFormMain::quit);
     on(clear_sent_button, &TFormMain::clear_sent_log);
     on(clear_received_button, &TFormMain::clear_received_log);
@@ -385,8 +386,9 @@ void TFormMain::use_settings(Settings& settings) {
     port_choice->refresh();
     if (!is_network_name(settings.port()))
         port_choice->setCurrentIndex(std::max(0, port_choice->findData(settings.port())));
-    connect(port_choice, &QComboBox::activated, this,
-            [this] { settings_->set_port(port_choice->chosen_path()); });
+    connect(port_choice, &QComboBox::activated, this, [this] {
+        if (port_choice->took_choice()) settings_->set_port(port_choice->chosen_path());
+    });
 }
 
 std::array<std::pair<QCheckBox*, Option>, 3> TFormMain::remembered_options() const {

@@ -54,9 +54,12 @@ void PortChoice::choose(const QString& path) {
 }
 
 void PortChoice::activated_entry(int index) {
+    took_choice_ = true;
     if (!itemData(index, kNetworkRole).toBool()) return;
-    setCurrentIndex(chosen_index_);
+    const int before = chosen_index_;
+    setCurrentIndex(before);
     if (network_asked_) network_asked_();
+    took_choice_ = currentIndex() != before || chosen_index_ != before;
 }
 
 void PortChoice::showPopup() {

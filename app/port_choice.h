@@ -22,6 +22,8 @@ class PortChoice : public QComboBox {
     void on_network_asked(std::function<void()> asked) { network_asked_ = std::move(asked); }
     // Chooses a port or address, listed or not.
     void choose(const QString& path);
+    // Whether the last entry activated chose a port: "Netzwerk…" cancelled did not.
+    bool took_choice() const { return took_choice_; }
 
     // Reads the ports anew; the chosen port stays chosen while it is listed.
     void refresh();
@@ -38,4 +40,5 @@ class PortChoice : public QComboBox {
     Addresses recent_;
     std::function<void()> network_asked_;
     int chosen_index_ = 0;
+    bool took_choice_ = true;
 };

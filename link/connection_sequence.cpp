@@ -124,6 +124,7 @@ ConnectionStep ConnectionSequence::step_on_chosen_port() {
         if (opened == WSC_IE_BUSY) out.ports_in_use.push_back(*only_port_);
         done_ = true;
         out.failed_port = *only_port_;
+        out.fault = sio_.line_fault(*only_port_);
         out.kind = ConnectionStep::Kind::NoPort;
         return out;
     }

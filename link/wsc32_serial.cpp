@@ -93,6 +93,12 @@ class SerialWsc32 : public Wsc32 {
         close(port);
         faults_.erase(port);
         OpenedLine opened = open_line(path, [this] { line_event(); });
+        // A connection refused while it was being opened did not open.
+        if (opened.line && opened.line->lost()) {
+            faults_[port] = opened.line->fault();
+            opened.in_use = faults_[port].kind == LineFault::Kind::InUse;
+            opened.line.reset();
+        }
         if (!opened.line) return opened.in_use ? WSC_IE_BUSY : WSC_IE_OPEN;
         ports_[port] = std::move(opened.line);
         return WSC_OK;

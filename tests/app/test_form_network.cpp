@@ -58,17 +58,20 @@ TEST_P(FormNetworkTest, ConnectsToTheAddressChosenAndCarriesTheConfiguration) {
     // The search at start-up finds nothing and says so.
     ASSERT_TRUE(wait_until([&] { return !dialogs.messages().empty(); }));
     dialogs.shown.clear();
-    // "Netzwerk…" is the last entry; the address it gives is chosen, not yet reached.
-    dialogs.answers.push_back(address());
+    // "Netzwerk…" is the last entry; a cancelled dialog leaves the choice and the line.
     const int network = choice()->count() - 1;
     ASSERT_EQ(choice()->itemText(network), QStringLiteral("Netzwerk…"));
+    dialogs.answers.push_back(std::nullopt);
+    choice()->setCurrentIndex(network);
+    emit choice()->activated(network);
+    EXPECT_EQ(choice()->currentText(), QStringLiteral("Automatisch"));
+    EXPECT_TRUE(peer(form).connection().done());
+    // The address it gives is chosen and connected to, as a port chosen is.
+    dialogs.answers.push_back(address());
     choice()->setCurrentIndex(network);
     emit choice()->activated(network);
     EXPECT_EQ(choice()->chosen_path(), address());
     EXPECT_EQ(choice()->currentText(), address());
-    EXPECT_FALSE(server.holds_device());
-
-    peer(form).connect_button()->click();
     ASSERT_TRUE(wait_until([&] { return peer(form).connection().done(); }));
     EXPECT_EQ(peer(form).connection_label()->text(), "  Connected");
     EXPECT_EQ(peer(form).port_label()->text(), address());

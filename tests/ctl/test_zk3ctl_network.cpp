@@ -119,10 +119,12 @@ TEST_F(Zk3ctlNetwork, Rfc2217CarriesEveryCommandAndTheFFBytes) {
     carries_everything(server.rfc2217_url());
 }
 
-// Each byte late and in pieces of one to three, the server's option talk too.
+// Every burst 150 ms late and in pieces, the server's option talk split in the
+// middle of its commands. (A frame must still come whole within the receiver's
+// 500 ms, as it would at 38400 bit/s.)
 TEST_F(Zk3ctlNetwork, ASlowNetworkThatSplitsTheBytes) {
     for (const quint16 target : {server.raw_port, server.rfc2217_port}) {
-        SlowRelay relay(target, 150, 4, target == server.raw_port ? 3 : 1);
+        SlowRelay relay(target, 150, 4, target == server.raw_port ? 3 : 2);
         const QString scheme = target == server.raw_port ? "socket" : "rfc2217";
         SCOPED_TRACE(scheme.toStdString());
         carries_everything(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(relay.port()),

@@ -266,9 +266,9 @@ stop_ser2net
 status=0
 ctl_net version > "$work/net-gone.txt" 2>&1 || status=$?
 [ $status -eq 3 ] || fail "zk3ctl.exe against a stopped server: status $status, not 3"
-tr -d '\r' < "$work/net-gone.txt" | grep -q "Connection via $net_url failed!" ||
+tr -d '\r' < "$work/net-gone.txt" | grep -q "^zk3ctl: no_port: $net_url: " ||
   fail "zk3ctl.exe against a stopped server: $(cat "$work/net-gone.txt")"
-log "  with the server stopped: status 3, \"Connection via $net_url failed!\""
+log "  with the server stopped: status 3, $(tr -d '\r' < "$work/net-gone.txt" | head -n 1)"
 stop_sim
 
 wine reg query 'HKCU\Software\ZK3\zk3konfig' /s > "$work/settings.txt" 2>&1 ||
