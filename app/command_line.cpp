@@ -3,6 +3,7 @@
 #include "files/arguments.h"
 #include "files/std_streams.h"
 #include "program_version.h"
+#include "session/link_texts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,6 +72,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
     line.help = parser.isSet(o.help);
     line.version = parser.isSet(o.version);
     line.port = parser.value(o.port);
+    line.error = port_option_refusal(line.port);
+    if (!line.error.isEmpty()) return line;
     line.snapshot = parser.value(o.snapshot);
     line.trace_file = parser.value(o.trace);
     if (parser.isSet(o.snapshot_page)) {

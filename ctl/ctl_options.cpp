@@ -4,6 +4,7 @@
 #include "files/arguments.h"
 #include "link/timers.h"
 #include "program_version.h"
+#include "session/link_texts.h"
 
 #include <QCommandLineParser>
 #include <QProcess>
@@ -414,10 +415,14 @@ QString take_wait(const Reading& r, CtlOptions& out) {
     return {};
 }
 
+QString check_port(const Reading& r, CtlOptions&) {
+    return port_option_refusal(r.parser.value(r.o.port));
+}
+
 // In this order: the first refusal is the one given.
 constexpr Step kSteps[] = {
-    refuse_empty_values, take_command, count_words,  refuse_misplaced, require_files, take_interval,
-    take_duration,       take_timeout, take_retries, take_unit,        take_wait,
+    refuse_empty_values, take_command,  count_words,  refuse_misplaced, require_files, check_port,
+    take_interval,       take_duration, take_timeout, take_retries,     take_unit,     take_wait,
 };
 
 // What needs no check once the steps have passed.

@@ -120,7 +120,7 @@ class NetworkLine : public SerialLine {
 
     void failed(QAbstractSocket::SocketError e) {
         if (fault_) return;
-        // What came before the end is the device's still.
+        // What came just before the end may say why (a server turning us away).
         if (socket_.bytesAvailable() > 0) read();
         if (fault_) return;
         LineFault f;

@@ -75,6 +75,14 @@ QString port_short_name(const LinkSession& link, std::int32_t port) {
     return path.isEmpty() ? com_name(port) : path;
 }
 
+QString port_option_refusal(const QString& port) {
+    if (!is_network_name(port) || network_address(port)) return {};
+    return QStringLiteral(
+               "--port %1: keine Netzwerkadresse (socket://HOST:PORT, tcp://HOST:PORT oder "
+               "rfc2217://HOST:PORT, ein IPv6-Host in eckigen Klammern).")
+        .arg(port.left(80));
+}
+
 QString port_label(const LinkSession& link, std::int32_t port) {
     const QString address = address_of(link, port);
     return address.isEmpty() ? com_name(port) : address;

@@ -29,6 +29,10 @@ QString port_in_use_text(const LinkSession& link, std::int32_t port);
 // where its kind tells nothing (a serial device) or the server is in use.
 QString line_fault_text(const LinkSession& link, std::int32_t port, const LineFault& fault);
 
+// "--port socket://h: keine Netzwerkadresse (…)." for a name that begins with a
+// network scheme but is no whole address; empty for every other name.
+QString port_option_refusal(const QString& port);
+
 // The connection sequence's texts. A port chosen by its path is named by it.
 // "Connection via COM3 failed!"
 QString connection_failed_text(const LinkSession& link, std::int32_t port);

@@ -31,6 +31,14 @@ TEST(CommandLine, ParsesGoodAndBadLines) {
         {"short version", {"-v"}, with([](CommandLine& c) { c.version = true; })},
         {"port", {"--port", dev}, with([](CommandLine& c) { c.port = "/dev/ttyUSB0"; })},
         {"port with =", {"--port=/dev/pts/7"}, with([](CommandLine& c) { c.port = "/dev/pts/7"; })},
+        {"network address", {"--port", "rfc2217://[::1]:2217"}, with([](CommandLine& c) {
+             c.port = "rfc2217://[::1]:2217";
+         })},
+        {"network address without its port",
+         {"--port", "socket://cabinet"},
+         {},
+         "--port socket://cabinet: keine Netzwerkadresse (socket://HOST:PORT, tcp://HOST:PORT "
+         "oder rfc2217://HOST:PORT, ein IPv6-Host in eckigen Klammern)."},
         {"a second port",
          {"--port", "/dev/a", "--port", "/dev/b"},
          {},

@@ -70,6 +70,9 @@ TEST(CtlOptions, BadLinesAreRefusedNamingWhatIsWrong) {
         {{"status", "extra"}, "Unerwartetes Argument: extra"},
         {{"status", "--port"}, "port"},
         {{"status", "--port", ""}, "--port braucht einen Wert, keinen leeren."},
+        {{"status", "--port", "tcp://10.0.0.5:99999"},
+         "--port tcp://10.0.0.5:99999: keine Netzwerkadresse (socket://HOST:PORT, tcp://HOST:PORT "
+         "oder rfc2217://HOST:PORT, ein IPv6-Host in eckigen Klammern)."},
         {{"status", "--verify"}, "--verify gehört nicht zu status."},
         {{"compare", "a.txt", "--force"}, "--force gehört nicht zu compare."},
         {{"monitor", "--csv", "x.csv"}, "--csv gehört nicht zu monitor."},

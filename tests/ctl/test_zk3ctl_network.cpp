@@ -214,3 +214,18 @@ TEST_F(Zk3ctlNetwork, AServerStoppedInASensorTestIsStatusThree) {
     EXPECT_LE(rows.size() - 1, answers);
     EXPECT_GE(rows.size() - 1, 3);
 }
+
+// Without --port the search probes an address of ZK3_PORTS in its place.
+TEST_F(Zk3ctlNetwork, TheSearchReachesAnAddressInThePortTable) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString refused = QStringLiteral("socket://127.0.0.1:%1").arg(free_tcp_port());
+    env.insert(QStringLiteral("ZK3_PORTS"),
+               "/nonexistent/zk3-no-port:" + refused + u':' + server.rfc2217_url());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZK3CTL_PATH), {QStringLiteral("version")});
+    const Ran r = finish(p, 15000);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "ZK3 V1.07\n");
+    EXPECT_TRUE(r.err.contains(refused + ": Verbindung abgewiesen")) << r.err.toStdString();
+}
