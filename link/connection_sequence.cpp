@@ -36,7 +36,7 @@ ConnectionStep ConnectionSequence::step() {
             return out;
         }
         if (const int wait = connect_wait(probe_ticks_)) {
-            timers_.timer_connect = wait;
+            timers_.timer_connect = static_cast<std::uint16_t>(wait);
             return out;
         }
         fail(out, uart_.port_nr);

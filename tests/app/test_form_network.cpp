@@ -100,6 +100,6 @@ TEST_P(FormNetworkTest, ConnectsToTheAddressChosenAndCarriesTheConfiguration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FormNetworkTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Rfc2217" : "RawTcp");
+                         [](const testing::TestParamInfo<bool>& param_info) {
+                             return std::string(param_info.param ? "Rfc2217" : "RawTcp");
                          });

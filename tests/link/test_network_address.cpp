@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Named{"BracketsAroundNoIpv6", "socket://[host]:4000", false},
                     Named{"APathBehind", "socket://h:4000/x", false},
                     Named{"OptionsBehind", "rfc2217://h:4000?logging=debug", false}),
-    [](const testing::TestParamInfo<Named>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Named>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(NetworkNames, ADeviceIsNone) {
     for (const char* device : {"/dev/ttyUSB0", "COM3", "socket:/x", "memory/0"}) {
@@ -87,4 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                            "socket://h:40x:/dev/pts/3",
                            {"socket://h:40x", "/dev/pts/3"}},
                     Listed{"AddressWithoutPort", "socket://h", {"socket://h"}}),
-    [](const testing::TestParamInfo<Listed>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Listed>& param_info) {
+        return std::string(param_info.param.name);
+    });

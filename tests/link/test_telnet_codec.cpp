@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{IAC, DO, 24, IAC, WILL, 31, IAC, WONT, 31, IAC, DONT, 24}},
                  {},
                  {IAC, WONT, 24, IAC, DONT, 31}}),
-    [](const testing::TestParamInfo<Received>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Received>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(TelnetCodec, EscapesFFAndNoCrWithBinary) {
     const TelnetCodec codec = agreed();
@@ -176,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                 SET_BAUDRATE,
                 9600},
         Refused{"Parity", {IAC, SB, 44, 103, 2, IAC, SE}, TelnetRefusal::Setting, SET_PARITY, 2}),
-    [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Refused>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(TelnetCodec, AServerThatRefusesTheOptionFromTheStartIsNeverReady) {
     TelnetCodec codec;
