@@ -8,6 +8,7 @@
 #include "ctl/stdin_lines.h"
 #include "files/arguments.h"
 #include "files/std_streams.h"
+#include "link/timers.h"
 #include "link/wsc32.h"
 #include "session/qt_translation.h"
 #include "session/stop_signals.h"
@@ -129,7 +130,7 @@ void Program::end_with(std::optional<int> done) {
 }
 
 int Program::run_ticks() {
-    main_tick_.setInterval(50);
+    main_tick_.setInterval(kTickMs);
     main_tick_.setTimerType(Qt::PreciseTimer);
     const auto tick = [this] { end_with(run_->tick()); };
     QObject::connect(&main_tick_, &QTimer::timeout, app_.get(), tick);
