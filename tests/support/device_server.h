@@ -86,8 +86,8 @@ class Ser2net {
     // Starts it again after stop(), on the same ports.
     QString run() {
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("ser2net"), {QStringLiteral("-n"), QStringLiteral("-d"),
-                                                  QStringLiteral("-c"), config_});
+        process.start(QStringLiteral("ser2net"),
+                      {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"), config_});
         if (!process.waitForStarted(5000))
             return QStringLiteral("ser2net does not start (tools/install-deps.sh installs it)");
         if (!wait_until([&] {
