@@ -57,15 +57,21 @@ VisitChanges visit_changes(const std::vector<VisitKonfig>& konfigs) {
     result.changes = differences(konfigs.front().block, now, true);
     // A send the controller did not take: what it would have changed on what
     // the controller held then, where that is not what it holds now. A later
-    // attempt at the same field replaces an earlier one.
+    // send replaces an earlier one field by field, also where it asks for
+    // what the controller holds now (a field changed and changed back).
     std::vector<KonfigChange> open;
     std::size_t held = 0;
     for (std::size_t i = 1; i < konfigs.size(); ++i) {
+        const std::vector<KonfigChange> missing = differences(now, konfigs[i].block, false);
+        if (konfigs[i].sent())
+            std::erase_if(open, [&missing](const KonfigChange& o) {
+                return std::none_of(missing.begin(), missing.end(),
+                                    [&o](const KonfigChange& m) { return m.field == o.field; });
+            });
         if (known_to_controller(konfigs[i])) {
             held = i;
             continue;
         }
-        const std::vector<KonfigChange> missing = differences(now, konfigs[i].block, false);
         for (const KonfigChange& c : differences(konfigs[held].block, konfigs[i].block, false)) {
             const auto same_field = [&c](const KonfigChange& o) { return o.field == c.field; };
             if (std::none_of(missing.begin(), missing.end(), same_field)) continue;

@@ -86,6 +86,34 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   VisitChanges::Known::Yes,
                   {}},
+        VisitCase{"ChangedAndChangedBackAnswersUnknown",
+                  [](VisitKonfigs& v) {
+                      v.received(k50);
+                      v.sent(k60);
+                      v.sent(k50);
+                      v.received(k50);
+                  },
+                  VisitChanges::Known::Yes,
+                  {}},
+        VisitCase{"RefusedThenChangedBackAndTaken",
+                  [](VisitKonfigs& v) {
+                      v.received(k50);
+                      v.sent(k60);
+                      v.refused();
+                      v.sent(k50);
+                      v.acknowledged();
+                  },
+                  VisitChanges::Known::Yes,
+                  {}},
+        VisitCase{"UnansweredTwiceTheLastAttemptCounts",
+                  [](VisitKonfigs& v) {
+                      v.received(k50);
+                      v.sent(k60);
+                      v.sent(k70);
+                      v.received(k50);
+                  },
+                  VisitChanges::Known::Yes,
+                  {{"50", "70", false}}},
         VisitCase{"RefusedSendIsNotConfirmed",
                   [](VisitKonfigs& v) {
                       v.received(k50);
