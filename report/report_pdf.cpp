@@ -7,7 +7,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace {
@@ -87,6 +90,41 @@ QString html_of(const std::vector<ReportSection>& sections) {
     return h + QStringLiteral("</body></html>");
 }
 
+// Splits each paragraph that runs over a page's end where its next page
+// begins. Painting a page draws the line before the page's first one too,
+// clipped from sight but there in the PDF's text, where it would be read twice.
+void split_at_page_ends(QTextDocument& doc, qreal page_height) {
+    // Each split moves what follows by at most a paragraph's margins.
+    for (int round = 0; round < 1000; ++round) {
+        bool split = false;
+        // Laid out to the end; otherwise only as far as was asked for.
+        doc.pageCount();
+        for (QTextBlock b = doc.begin(); b.isValid() && !split; b = b.next()) {
+            if (QTextCursor(b).currentTable()) continue;
+            const QTextLayout* layout = b.layout();
+            const qreal top = layout->position().y();
+            for (int i = 1; i < layout->lineCount() && !split; ++i) {
+                const QTextLine line = layout->lineAt(i);
+                // A line is on the page where it ends.
+                const auto page_of = [&](const QTextLine& l) {
+                    return static_cast<int>((top + l.y() + l.height() - 1) / page_height);
+                };
+                if (page_of(line) == page_of(layout->lineAt(i - 1))) continue;
+                QTextCursor at(&doc);
+                at.setPosition(b.position() + line.textStart());
+                // A line break typed in the text ends the paragraph instead.
+                if (doc.characterAt(at.position() - 1) == QChar::LineSeparator)
+                    at.deletePreviousChar();
+                at.insertBlock();
+                // Laid out anew from the start, as a new document would be.
+                doc.markContentsDirty(0, doc.characterCount());
+                split = true;
+            }
+        }
+        if (!split) return;
+    }
+}
+
 }  // namespace
 
 QByteArray report_pdf_bytes(const QString& title, const std::vector<ReportSection>& sections) {
@@ -118,6 +156,7 @@ QByteArray report_pdf_bytes(const QString& title, const std::vector<ReportSectio
     const QSizeF page(area.width(), area.height() - footer);
     doc.setPageSize(page);
     doc.setHtml(html_of(sections));
+    split_at_page_ends(doc, page.height());
 
     QPainter painter(&pdf);
     QFont small = font;

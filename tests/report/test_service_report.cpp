@@ -239,6 +239,19 @@ TEST_F(ServiceReportTest, LongTextsWrapAndLeaveTheFooterAlone) {
     EXPECT_FALSE(t.contains(squeezed(QStringLiteral("Servicebericht ") + input.fields.site)));
 }
 
+TEST_F(ServiceReportTest, ALineAtAPageBreakIsWrittenOnItsPageAlone) {
+    answered();
+    // A note long enough to run over page 1 into the next one.
+    QStringList note;
+    for (int i = 1; i <= 150; ++i)
+        note << QStringLiteral("Zeile %1 der Notiz").arg(i, 3, 10, QChar(u'0'));
+    input.fields.note = note.join(u'\n');
+    const std::optional<QString> text_read = text();
+    if (!text_read) GTEST_SKIP() << kNoPdfToText;
+    for (const QString& line : note)
+        EXPECT_EQ(text_read->count(squeezed(line)), 1) << line.toStdString();
+}
+
 TEST_F(ServiceReportTest, ASilentControllerIsStatedNotLeftBlank) {
     input.fields.note.clear();
     const std::optional<QString> text_read = text();
