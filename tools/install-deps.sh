@@ -7,7 +7,7 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-serialport-dev qt6-charts-dev l
 if [ "${1:-}" != --package ]; then
   packages+=(qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang
              clang-format clang-tidy
-             desktop-file-utils lintian hyperfine python3-serial poppler-utils ser2net)
+             desktop-file-utils lintian hyperfine python3-serial poppler-utils ser2net locales)
 fi
 missing=()
 for p in "${packages[@]}"; do
