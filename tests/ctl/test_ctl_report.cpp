@@ -182,4 +182,24 @@ TEST_F(CtlReportFiles, TheVisitsChangesComeFromTheHistory) {
               "before_unknown");
 }
 
+TEST_F(CtlReportFiles, AFieldChangedAndChangedBackIsNoChange) {
+    // zk3ctl's history does not keep the controller's answers: the report's
+    // own read shows that the second send undid the first.
+    const QString history = path("verlauf");
+    CtlRig rig;
+    const auto visit = [&](const char* command, const QString& file) {
+        return rig.run_command({"--history", history, command, file, "--site", "Hof"});
+    };
+    ASSERT_EQ(visit("read-konfig", path("vorher.txt")), 0) << rig.err.join(u'\n').toStdString();
+    konfig_block_t changed = model_block();
+    changed[konfig_offset::sun_threshold(3)] = 60;
+    save_konfig_file(path("neu.txt"), changed);
+    ASSERT_EQ(visit("send-konfig", path("neu.txt")), 0) << rig.err.join(u'\n').toStdString();
+    ASSERT_EQ(visit("send-konfig", path("vorher.txt")), 0) << rig.err.join(u'\n').toStdString();
+    ASSERT_EQ(rig.run_command({"--history", history, "report", "--out", pdf, "--site", "Hof"}), 0)
+        << rig.err.join(u'\n').toStdString();
+    EXPECT_EQ(report()["changes_known"].toString(), "yes");
+    EXPECT_EQ(report()["changes"], QJsonValue(QJsonArray()));
+}
+
 }  // namespace
