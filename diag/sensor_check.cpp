@@ -277,7 +277,7 @@ void SensorCheck::end_step(StepVerdict verdict, const QString& reason, bool go_o
     r.reason = reason;
     // A repeated step is followed only by steps never run.
     go_on = go_on && step + 1 < kCheckSteps &&
-            results_[static_cast<std::size_t>(step + 1)].verdict == StepVerdict::NotChecked;
+            results_[static_cast<std::size_t>(step) + 1].verdict == StepVerdict::NotChecked;
     current_.reset();
     if (on_step_ended) on_step_ended(r);
     if (go_on) {

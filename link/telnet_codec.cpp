@@ -137,7 +137,7 @@ void TelnetCodec::negotiate(std::uint8_t verb, std::uint8_t option,
 
 void TelnetCodec::send_settings(std::vector<std::uint8_t>& reply) {
     settings_sent_ = true;
-    auto setting = [&](std::uint8_t command, std::vector<std::uint8_t> value) {
+    auto setting = [&](std::uint8_t command, const std::vector<std::uint8_t>& value) {
         reply.insert(reply.end(), {IAC, SB, COM_PORT_OPTION, command});
         for (const std::uint8_t v : value) {
             reply.push_back(v);

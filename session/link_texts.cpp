@@ -64,7 +64,7 @@ QString refusal_text(const LineFault& f) {
 }  // namespace
 
 QString port_name(const LinkSession& link, std::int32_t port) {
-    if (const QString address = address_of(link, port); !address.isEmpty()) return address;
+    if (QString address = address_of(link, port); !address.isEmpty()) return address;
     const QString com = com_name(port);
     const QString path = link.port_path(port);
     return path.isEmpty() || path == com ? com : com + QStringLiteral(" (") + path + u')';
