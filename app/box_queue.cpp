@@ -9,16 +9,17 @@
 #include <cerrno>
 
 void BoxQueue::message(const QString& text, std::function<void()> after) {
-    push({false, text, std::move(after), std::nullopt, {}});
+    push({false, text, std::move(after), std::nullopt, {}, {}});
 }
 
 void BoxQueue::error(const QString& text, std::function<void()> after) {
-    push({true, text.endsWith(u'.') ? text : text + u'.', std::move(after), std::nullopt, {}});
+    push({true, text.endsWith(u'.') ? text : text + u'.', std::move(after), std::nullopt, {}, {}});
 }
 
 void BoxQueue::konfig_differences(KonfigCheck::Purpose purpose,
-                                  std::vector<KonfigDifference> differences) {
-    push({false, {}, {}, purpose, std::move(differences)});
+                                  std::vector<KonfigDifference> differences,
+                                  std::function<void()> send) {
+    push({false, {}, {}, purpose, std::move(differences), std::move(send)});
 }
 
 void BoxQueue::push(PendingBox box) {
@@ -33,9 +34,10 @@ void BoxQueue::show_pending() {
     while (!pending_.empty()) {
         PendingBox box = std::move(pending_.front());
         pending_.pop_front();
-        if (box.differences_of)
-            dialogs_.konfig_differences(*box.differences_of, box.differences);
-        else if (box.is_error)
+        if (box.differences_of) {
+            if (dialogs_.konfig_differences(*box.differences_of, box.differences) && box.send)
+                box.after = std::move(box.send);
+        } else if (box.is_error)
             dialogs_.error(box.text);
         else
             dialogs_.message(box.text);

@@ -21,8 +21,9 @@ class BoxQueue {
     void message(const QString& text, std::function<void()> after = {});
     // The error display ends every text with a full stop.
     void error(const QString& text, std::function<void()> after = {});
-    void konfig_differences(KonfigCheck::Purpose purpose,
-                            std::vector<KonfigDifference> differences);
+    // send runs when the user chose "Übertragen…" in the window.
+    void konfig_differences(KonfigCheck::Purpose purpose, std::vector<KonfigDifference> differences,
+                            std::function<void()> send = {});
 
     enum class FileDialog { Save, Open };
     // Raises EInOutError for a name that cannot be used: one that is no text,
@@ -52,6 +53,7 @@ class BoxQueue {
         std::function<void()> after;                         // what must follow the box's closing
         std::optional<KonfigCheck::Purpose> differences_of;  // the window "KonfigDiff"
         std::vector<KonfigDifference> differences;
+        std::function<void()> send;  // after "Übertragen…"
     };
     void push(PendingBox box);
 

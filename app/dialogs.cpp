@@ -1,5 +1,7 @@
 #include "app/dialogs.h"
 
+#include "app/message_box.h"
+#include "app/mnemonics.h"
 #include "app/network_dialog.h"
 #include "config/ui/konfig_diff_dialog.h"
 
@@ -39,27 +41,35 @@ std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogOptions&
 
 }  // namespace
 
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& text,
+                                              QMessageBox::StandardButtons buttons) {
+    auto box =
+        std::make_unique<QMessageBox>(icon, QStringLiteral("ZK3 Konfig"), text, buttons, parent);
+    if (buttons.testFlag(QMessageBox::No)) box->setDefaultButton(QMessageBox::No);
+    return box;
+}
+
 void QtDialogs::message(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Ok, parent_);
-    box.exec();
+    make_message_box(parent_, QMessageBox::Question, text, QMessageBox::Ok)->exec();
 }
 
 void QtDialogs::error(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent_);
-    box.exec();
+    make_message_box(parent_, QMessageBox::Critical, text, QMessageBox::Ok)->exec();
 }
 
 bool QtDialogs::question(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
-                    parent_);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return make_message_box(parent_, QMessageBox::Question, text,
+                            QMessageBox::Yes | QMessageBox::No)
+               ->exec() == QMessageBox::Yes;
 }
 
-void QtDialogs::konfig_differences(KonfigCheck::Purpose purpose,
+bool QtDialogs::konfig_differences(KonfigCheck::Purpose purpose,
                                    const std::vector<KonfigDifference>& differences) {
     KonfigDiffDialog dialog(purpose, differences, parent_);
+    give_mnemonics(&dialog, comparison_mnemonics());
     dialog.exec();
+    return dialog.send_chosen();
 }
 
 std::optional<QString> QtDialogs::save_file(const FileDialogOptions& options) {

@@ -40,7 +40,8 @@ class Dialogs {
     virtual std::optional<QString> save_file(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> open_file(const FileDialogOptions& options) = 0;
     // The window "KonfigDiff": the differences, or "Keine Unterschiede.".
-    virtual void konfig_differences(KonfigCheck::Purpose purpose,
+    // True when the user chose "Übertragen…" (offered in the comparison).
+    virtual bool konfig_differences(KonfigCheck::Purpose purpose,
                                     const std::vector<KonfigDifference>& differences) = 0;
     // Hands a folder or file to the system, e.g. the file manager.
     virtual void open_url(const QUrl& url) = 0;
@@ -58,7 +59,7 @@ class QtDialogs : public Dialogs {
     bool question(const QString& text) override;
     std::optional<QString> save_file(const FileDialogOptions& options) override;
     std::optional<QString> open_file(const FileDialogOptions& options) override;
-    void konfig_differences(KonfigCheck::Purpose purpose,
+    bool konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
     void open_url(const QUrl& url) override;
     std::optional<QString> network_address(const QString& last) override;

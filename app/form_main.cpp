@@ -5,6 +5,7 @@
 #include "app/konfig_control.h"
 #include "app/lamp.h"
 #include "app/log_view.h"
+#include "app/mnemonics.h"
 #include "app/port_choice.h"
 #include "app/reception_control.h"
 #include "app/run_control.h"
@@ -31,12 +32,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -63,6 +69,7 @@ TFormMain::TFormMain(Wsc32& sio, Dialogs& dialogs, Clock clock, QWidget* parent)
     explain_controls();
     add_shortcuts();
     set_tab_order();
+    give_mnemonics(this, window_mnemonics());
     if (const QScreen* at = screen()) fit_to(at->availableGeometry());
     main_timer = new QTimer(this);
     main_timer->setObjectName(QStringLiteral("TimerMain"));
@@ -152,6 +159,7 @@ void TFormMain::showEvent(QShowEvent* event) {
     if (const QScreen* at = screen(); !shown_ && at && windowState() == Qt::WindowNoState &&
                                       !at->availableGeometry().contains(frameGeometry()))
         fit_to(at->availableGeometry(), size());
+    if (!shown_) size_log_strip();
     shown_ = true;
     if (!activated_) FormActivate();
 }
@@ -305,6 +313,46 @@ std::optional<QString> TFormMain::ask_file(DialogFolder folder, FileDialogOption
 
 // --- Settings ---
 
+int TFormMain::pages_height_needed() const {
+    // A page that scrolls needs its least height, the configuration page its rows.
+    int needed = 0;
+    for (int i = 0; i < pages->count(); ++i) {
+        QWidget* page = pages->widget(i);
+        if (auto* scroll = qobject_cast<QScrollArea*>(page); scroll && scroll->widget())
+            needed = std::max(needed, scroll->widget()->minimumSizeHint().height());
+        else
+            needed = std::max(needed, page->sizeHint().height());
+    }
+    const int frame = 2 * pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pages);
+    return needed + pages->tabBar()->sizeHint().height() + frame;
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    // The splitter's height, or what a page needs, changed (a page that lays
+    // its parts out anew for its width needs another height).
+    if (shown_ && !strip_from_user_ &&
+        ((watched == log_splitter && event->type() == QEvent::Resize) ||
+         (watched != log_splitter && event->type() == QEvent::LayoutRequest &&
+          pages_height_needed() != strip_fitted_for_)))
+        size_log_strip();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::size_log_strip() {
+    if (strip_from_user_ || sizing_strip_) return;
+    const QScopedValueRollback sizing(sizing_strip_, true);
+    layout()->activate();
+    if (auto* scroll = qobject_cast<QScrollArea*>(centralWidget()); scroll && scroll->widget())
+        scroll->widget()->layout()->activate();
+    QWidget* strip = log_splitter->widget(0);
+    const int room = log_splitter->height() - log_splitter->handleWidth();
+    const int wanted = strip->sizeHint().height();
+    strip_fitted_for_ = pages_height_needed();
+    const int left = room - strip_fitted_for_;
+    const int height = left >= wanted ? wanted : std::max(strip->minimumSizeHint().height(), left);
+    log_splitter->setSizes({height, std::max(0, room - height)});
+}
+
 void TFormMain::fit_to(const QRect& available, QSize wanted) {
     // Before the window is shown its frame is not known: room for a title bar.
     QSize frame = frameGeometry().size() - geometry().size();
@@ -368,9 +416,11 @@ void TFormMain::use_settings(Settings& settings) {
         // Kept from a larger screen: never larger than this one.
         if (const QScreen* at = screen()) fit_to(at->availableGeometry(), size());
     }
-    log_splitter->restoreState(settings.splitter_state());
-    connect(log_splitter, &QSplitter::splitterMoved, this,
-            [this] { settings_->set_splitter_state(log_splitter->saveState()); });
+    strip_from_user_ = log_splitter->restoreState(settings.splitter_state());
+    connect(log_splitter, &QSplitter::splitterMoved, this, [this] {
+        strip_from_user_ = true;
+        settings_->set_splitter_state(log_splitter->saveState());
+    });
     report_->use_settings(settings);
     sensor_page->Edit_AInt->setText(QString::number(settings.sensor_interval()));
     connect(sensor_page->Edit_AInt, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -400,7 +450,8 @@ std::array<std::pair<QCheckBox*, Option>, 3> TFormMain::remembered_options() con
 void TFormMain::save_settings() {
     if (!settings_) return;
     settings_->set_window_geometry(saveGeometry());
-    settings_->set_splitter_state(log_splitter->saveState());
+    // Only a height the user set is kept: the next start fits its own screen.
+    if (strip_from_user_) settings_->set_splitter_state(log_splitter->saveState());
     for (auto [box, option] : remembered_options()) settings_->set_option(option, box->isChecked());
 }
 
@@ -525,7 +576,8 @@ void TFormMain::ask_network_address() {
 }
 
 void TFormMain::restart_connection() {
-    if (statusBar()->currentMessage() == kSlowControllerHint) statusBar()->clearMessage();
+    if (!statusBar()->currentMessage().isEmpty() && note_ == kSlowControllerHint)
+        statusBar()->clearMessage();
     MemoEmpfang->clear();
     show_ports_in_use(QString());
     asked_.clear();
@@ -592,5 +644,19 @@ void TFormMain::say_missed_answers() {
 }
 
 void TFormMain::notice(const QString& text) {
-    statusBar()->showMessage(text, kNoticeMs);
+    show_note(text, kNoticeMs);
+}
+
+void TFormMain::show_note(const QString& text, int ms) {
+    int room = statusBar()->width() -
+               2 * statusBar()->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) - 8;
+    for (QWidget* w : std::initializer_list<QWidget*>{running_tests, link_silence, link_status})
+        if (!w->isHidden()) room -= w->sizeHint().width() + 6;
+    // Not laid out yet (a window never shown): nothing to give way to.
+    const QString shown = statusBar()->isVisible() ? statusBar()->fontMetrics().elidedText(
+                                                         text, Qt::ElideRight, std::max(0, room))
+                                                   : text;
+    note_ = text;
+    statusBar()->showMessage(shown, ms);
+    statusBar()->setToolTip(shown == text ? link_status_tooltip() : text);
 }

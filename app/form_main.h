@@ -100,6 +100,9 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Until the user sets the log strip's height, it is fitted again whenever
+    // the pages' room changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -111,6 +114,11 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     void add_shortcuts();
     void add_shortcut(const QKeySequence& keys, QWidget* shown_on, std::function<void()> act);
     void set_tab_order();
+    // The height the tallest page needs to show what it must show at once.
+    int pages_height_needed() const;
+    // The log strip at its wanted height where the pages still get theirs,
+    // else as low as it goes; a height the user set stays.
+    void size_log_strip();
     // A restored geometry the window can be used at: not below its minimum
     // size, the title bar of the frame as saved on a screen.
     bool geometry_usable(const QSize& restored, const QRect& frame) const;
@@ -176,6 +184,9 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     // What the pages' logic asks of the frame.
     BoxQueue& boxes() override { return boxes_; }
     void notice(const QString& text) override;
+    // A note in the status bar beside the figures, for ms or until the next:
+    // shortened to the room the figures leave, whole in the tooltip.
+    void show_note(const QString& text, int ms = 0);
     QString time_of_day() override { return clock_().time; }
     void guarded(const std::function<void()>& handler) override;
     std::optional<QString> ask_file(DialogFolder folder, FileDialogOptions options,
@@ -195,6 +206,10 @@ class TFormMain : public QMainWindow, private SessionListener, private PageHost 
     bool activated_ = false;
     bool ending_now_ = false;  // closing without the question
     bool shown_ = false;
+    bool strip_from_user_ = false;  // the user set the log strip's height
+    bool sizing_strip_ = false;
+    int strip_fitted_for_ = 0;  // the pages' need the strip was last fitted to
+    QString note_;              // the status bar's note, whole
     std::uint64_t ticks_ = 0;
     bool rest_when_idle_ = false;
     bool resting_ = false;  // the main timer was stopped for want of work

@@ -91,7 +91,8 @@ void TFormMain::build_window() {
     // The log strip and the pages share the height through a splitter.
     log_splitter = new QSplitter(Qt::Vertical, content);
     log_splitter->setObjectName(QStringLiteral("LogSplitter"));
-    log_splitter->setChildrenCollapsible(false);
+    // The strip may be collapsed to give a page all of the height; a page never is.
+    log_splitter->setChildrenCollapsible(true);
     auto* strip_box = new QWidget;
     strip_box->setObjectName(QStringLiteral("LogStrip"));
     auto* strip = new QGridLayout(strip_box);
@@ -122,21 +123,16 @@ void TFormMain::build_window() {
         make_check_box(QStringLiteral("LogHex"), QStringLiteral("Rohdaten (hex)"), content);
     sent_filter = make_filter(QStringLiteral("FilterSenden"), label1->text(), content);
     received_filter = make_filter(QStringLiteral("FilterEmpfang"), label5->text(), content);
-    auto* options = new QHBoxLayout;
-    options->addWidget(log_times_box);
-    options->addWidget(log_hex_box);
-    options->addStretch(1);
-    strip->addLayout(options, 0, 0, 1, 2);
     // Each caption with its filter on one line: the lines of the pane get the height.
     for (auto [caption, filter, column] :
          {std::tuple(label1, sent_filter, 0), std::tuple(label5, received_filter, 1)}) {
         auto* head = new QHBoxLayout;
         head->addWidget(caption);
         head->addWidget(filter, 1);
-        strip->addLayout(head, 2, column);
+        strip->addLayout(head, 0, column);
     }
-    strip->addWidget(MemoSenden, 3, 0);
-    strip->addWidget(MemoEmpfang, 3, 1);
+    strip->addWidget(MemoSenden, 1, 0);
+    strip->addWidget(MemoEmpfang, 1, 1);
     for (auto [clear, save, column] :
          {std::tuple(clear_sent_button, save_sent_button, 0),
           std::tuple(clear_received_button, save_received_button, 1)}) {
@@ -144,9 +140,15 @@ void TFormMain::build_window() {
         buttons->addWidget(clear);
         buttons->addWidget(save);
         buttons->addStretch(1);
-        strip->addLayout(buttons, 4, column);
+        // The options for both panes on the line of the received pane's buttons.
+        if (column == 1) {
+            buttons->addWidget(log_times_box);
+            buttons->addWidget(log_hex_box);
+        }
+        strip->addLayout(buttons, 2, column);
     }
-    strip->setRowStretch(3, 1);
+    strip->setRowStretch(1, 1);
+    strip->setVerticalSpacing(2);
     log_splitter->addWidget(strip_box);
 
     pages = new QTabWidget(content);
@@ -162,6 +164,10 @@ void TFormMain::build_window() {
                   QStringLiteral("Dauertest Empfang"));
     pages->setMinimumHeight(260);
     log_splitter->addWidget(pages);
+    log_splitter->setCollapsible(1, false);
+    log_splitter->installEventFilter(this);
+    for (QWidget* page : std::initializer_list<QWidget*>{sensor_page, konfig_page, reception_page})
+        page->installEventFilter(this);
     // The log strip at its wanted height (kLinesInSight lines), the pages the rest.
     log_splitter->setStretchFactor(0, 0);
     log_splitter->setStretchFactor(1, 1);
@@ -243,6 +249,11 @@ void TFormMain::build_window() {
     link_status = make_label(QStringLiteral("LinkStatusText"), QString(), statusBar());
     link_status->setToolTip(link_status_tooltip());
     statusBar()->setToolTip(link_status_tooltip());
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (!message.isEmpty()) return;
+        note_.clear();
+        statusBar()->setToolTip(link_status_tooltip());
+    });
     // On every page: which tests run, and for how long.
     running_tests = make_label(QStringLiteral("RunningTests"), QString(), statusBar());
     running_tests->setToolTip(QStringLiteral("Laufende Dauertests und ihre Laufzeit"));
@@ -251,6 +262,7 @@ void TFormMain::build_window() {
     running_tests->setFont(running_font);
     running_tests->setContentsMargins(4, 0, 8, 0);
     running_tests->hide();
+    running_tests->setMinimumWidth(1);  // gives way to the figures, whole in its tooltip
     statusBar()->addPermanentWidget(running_tests);
     // Shown only while the controller is silent, in red beside the figures.
     link_silence = make_label(QStringLiteral("LinkSilence"), QString(), statusBar());
@@ -261,6 +273,7 @@ void TFormMain::build_window() {
     link_silence->setPalette(silence_palette);
     link_silence->setContentsMargins(4, 0, 4, 0);
     link_silence->hide();
+    link_silence->setMinimumWidth(1);
     statusBar()->addPermanentWidget(link_silence);
     // Permanent, so a notice does not hide the figures.
     statusBar()->addPermanentWidget(link_status);
@@ -341,17 +354,18 @@ void TFormMain::add_shortcuts() {
     }
 }
 
-// Reading order: the log strip left to right, pane by pane from top to
-// bottom, the column beside it, then the tabs and the pages. Widgets with a
+// The work first: the tabs and the page from top left to bottom right, then
+// the column on the right, then the log strip pane by pane. Widgets with a
 // focus proxy (the tab widget) are left out: Qt 6.4 would split the chain.
 void TFormMain::set_tab_order() {
-    std::vector<QWidget*> order = {log_times_box,        log_hex_box,       sent_filter,
-                                   MemoSenden,           clear_sent_button, save_sent_button,
-                                   received_filter,      MemoEmpfang,       clear_received_button,
-                                   save_received_button, port_choice,       connect_button,
-                                   report_button,        quit_button,       pages->tabBar()};
+    std::vector<QWidget*> order = {pages->tabBar()};
     for (const auto& page_order : {sensor_page->reading_order(), konfig_page->reading_order(),
                                    reception_page->reading_order()})
         order.insert(order.end(), page_order.begin(), page_order.end());
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             port_choice, connect_button, report_button, quit_button, sent_filter, MemoSenden,
+             clear_sent_button, save_sent_button, received_filter, MemoEmpfang,
+             clear_received_button, save_received_button, log_times_box, log_hex_box})
+        order.push_back(w);
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }

@@ -31,6 +31,8 @@ void TFormMain::figures_changed(const LinkCounts& counts) {
     const QString text = link_status_text(counts);
     link_status->setText(text);
     link_status->setAccessibleName(text);
+    // The figures stay whole; the labels beside them give way.
+    link_status->setMinimumWidth(link_status->sizeHint().width());
 }
 
 void TFormMain::line_lost() {
@@ -102,7 +104,7 @@ void TFormMain::connection_step(const ConnectionStep& step) {
         case ConnectionStep::Kind::NoPort:
             // A port in use explains the failure better: its notice stays.
             if (!link_.connection().only_port() && port_in_use->isHidden())
-                statusBar()->showMessage(kSlowControllerHint);
+                show_note(kSlowControllerHint);
             boxes_.message(no_controller_text(), [this] {
                 connection_lamp->set_fill(Qt::red);
                 set_connection_label(QString(), true);

@@ -1,5 +1,6 @@
 #include "app/konfig_control.h"
 
+#include "app/mnemonics.h"
 #include "app/page_host.h"
 #include "app/window_texts.h"
 #include "config/konfig_compare.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -116,7 +118,9 @@ void KonfigControl::check_result(const KonfigCheck::Outcome& outcome) {
     else if (!compare && outcome.differences.empty())
         host_.boxes().message(meldung_geprueft_identisch);
     else
-        host_.boxes().konfig_differences(outcome.purpose, outcome.differences);
+        // "Übertragen…" sends as the button does, with its checks.
+        host_.boxes().konfig_differences(outcome.purpose, outcome.differences,
+                                         [this] { page_.bt_konfig_senden->click(); });
 }
 
 void KonfigControl::check_late(KonfigCheck::Purpose purpose) {
@@ -223,6 +227,10 @@ QString KonfigControl::overwritten_notice(const QStringList& changes) {
 void KonfigControl::open_history() {
     if (!history_dialog_) {
         history_dialog_ = new KonfigHistoryDialog(page_.window());
+        if (auto* box = history_dialog_->findChild<QDialogButtonBox*>())
+            if (QPushButton* close = box->button(QDialogButtonBox::Close))
+                close->setObjectName(QStringLiteral("HistoryClose"));
+        give_mnemonics(history_dialog_, history_mnemonics());
         history_dialog_->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(history_dialog_, &KonfigHistoryDialog::chosen, history_dialog_,
                          [this](int row) { host_.guarded([&] { show_history_entry(row); }); });

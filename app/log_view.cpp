@@ -165,6 +165,11 @@ QSize LogView::sizeHint() const {
                      horizontalScrollBar()->sizeHint().height()};
 }
 
+// A line at least: a strip pushed to its minimum still shows the last one.
+QSize LogView::minimumSizeHint() const {
+    return {64, row_height() + 2 * frameWidth()};
+}
+
 int LogView::row_height() const {
     return std::max(1, fontMetrics().height());
 }

@@ -24,6 +24,7 @@ class LogView : public QAbstractScrollArea {
 
     explicit LogView(QWidget* parent = nullptr, qsizetype capacity = kDefaultLines);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     ~LogView() override;
 
     // A line stamped with the view's clock, and the frame it came with.

@@ -14,7 +14,6 @@
 #include "session/stop_signals.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -75,7 +74,7 @@ int main(int argc, char** argv) {
                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ZK3"));
     QCoreApplication::setApplicationName(QStringLiteral("zk3konfig"));
-    install_qt_translation(*app, QLocale::system());
+    install_german_qt_translation(*app);
     const CommandLine line = parse_command_line(QCoreApplication::arguments());
     if (!window) return answer_without_window(refused ? raw_line : line);
 

@@ -1,5 +1,6 @@
 #include "app/sensor_check_control.h"
 
+#include "app/mnemonics.h"
 #include "app/page_host.h"
 #include "diag/ui/sensor_check_dialog.h"
 #include "diag/ui/sensor_page.h"
@@ -33,6 +34,7 @@ void SensorCheckControl::open() {
     if (!dialog_) {
         dialog_ = new SensorCheckDialog(page_.window());
         SensorCheckDialog* d = dialog_;
+        give_mnemonics(d, sensor_check_mnemonics());
         QObject::connect(d, &SensorCheckDialog::start_requested, d,
                          [this] { host_.guarded([this] { start(); }); });
         QObject::connect(d, &SensorCheckDialog::skip_requested, d,

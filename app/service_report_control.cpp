@@ -1,5 +1,6 @@
 #include "app/service_report_control.h"
 
+#include "app/mnemonics.h"
 #include "app/page_host.h"
 #include "app/settings.h"
 #include "diag/request_texts.h"
@@ -198,9 +199,12 @@ std::optional<ReportFields> ask_report_fields(QWidget* parent, const ReportField
     QLineEdit* unit = line("SB_Seriennr", QStringLiteral("Seriennr./Inventarnr."), start.unit);
     QPlainTextEdit* note = lines("SB_Notiz", QStringLiteral("Notiz"), start.note);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("SB_OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("SB_Abbrechen"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
+    give_mnemonics(&dialog, report_mnemonics());
     dialog.resize(dialog.sizeHint().expandedTo(QSize(480, 0)));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return ReportFields{technician->text().trimmed(),  site->toPlainText().trimmed(),

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QTimer>
 
 #include <array>
@@ -70,8 +69,8 @@ class Program {
 
 std::optional<int> Program::read_options() {
     QCoreApplication::setApplicationName(QStringLiteral("zk3ctl"));
-    // The option parser's own messages in the system's language, as in the window.
-    install_qt_translation(*app_, QLocale::system());
+    // The option parser's own messages in German, as in the window.
+    install_german_qt_translation(*app_);
     options_ = parse_ctl_options(QCoreApplication::arguments());
     static const QStringList texts{QStringLiteral("--site"),       QStringLiteral("--unit"),
                                    QStringLiteral("--technician"), QStringLiteral("--note"),

@@ -15,3 +15,7 @@ QTranslator* install_qt_translation(QCoreApplication& app, const QLocale& locale
     }
     return translator;
 }
+
+QTranslator* install_german_qt_translation(QCoreApplication& app) {
+    return install_qt_translation(app, QLocale(QLocale::German, QLocale::Germany));
+}

@@ -2,7 +2,9 @@
 # Pictures of the window for the documentation, against the controller
 # simulator on the offscreen platform with a screen of a set size:
 #   docs/zk3konfig.png             the window at its built size (1098x932)
-#   docs/page<N>_1366x768.png      each page on a 1366x768 laptop screen
+#   docs/page<N>_1366x768.png      each page on a 1366x768 laptop screen, and at 125 % and
+#   docs/page<N>_1366x768_125.png  150 % (QT_SCALE_FACTOR) on it, Fusion; the Windows
+#   docs/page<N>_1366x768_150.png  program's picture is docs/windows.png (tools/windows/test.sh)
 #   docs/sensorstatus.png, docs/dauertest_empfang.png   after a simulated hour
 #   docs/linkquality.png, docs/chart.png   a line corrupting a fifth of the
 #                                  frames on 1366x768, and the chart it saved
@@ -42,7 +44,8 @@ for _ in $(seq 100); do
 done
 [ -n "$line" ] || { echo "The simulator did not start." >&2; exit 1; }
 
-# shot WIDTH HEIGHT PAGE FILE: the window on a screen of that size.
+# shot WIDTH HEIGHT PAGE FILE [SCALE]: the window on a screen of that size, at that
+# scale (QT_SCALE_FACTOR, 1 unless given).
 shot() {
   local screen="$tmp/screen_$1x$2.json"
   printf '{"screens":[{"name":"Screen","x":0,"y":0,"width":%d,"height":%d,"logicalDpi":96}]}\n' \
@@ -50,13 +53,16 @@ shot() {
   # A settings folder of its own: no remembered size or splitter.
   rm -rf "$tmp/config"
   XDG_CONFIG_HOME="$tmp/config" QT_QPA_PLATFORM="offscreen:configfile=$screen" \
-    ZK3_PORTS="$line" "$build/app/zk3konfig" --snapshot "$4" --snapshot-page "$3" >/dev/null
+    QT_SCALE_FACTOR="${5:-1}" ZK3_PORTS="$line" "$build/app/zk3konfig" --snapshot "$4" \
+    --snapshot-page "$3" >/dev/null
   echo "$4"
 }
 
 shot 1920 1080 1 docs/zk3konfig.png
 for page in 1 2 3; do
   shot 1366 768 "$page" "docs/page${page}_1366x768.png"
+  shot 1366 768 "$page" "docs/page${page}_1366x768_125.png" 1.25
+  shot 1366 768 "$page" "docs/page${page}_1366x768_150.png" 1.5
 done
 
 # The simulated hour and the corrupting line, in driven ticks.

@@ -1,5 +1,7 @@
 #include "config/ui/konfig_diff_dialog.h"
 
+#include "config/konfig_model.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +18,24 @@ void show_difference_rows(QTableWidget* table, const std::vector<KonfigDifferenc
     }
     table->resizeColumnsToContents();
     table->setVisible(!differences.empty());
+}
+
+QString konfig_diff_unit(const QString& control) {
+    const auto edit = KonfigModel::edit_named(control);
+    if (!edit) return {};
+    switch (edit->edit) {
+        case KonfigEdit::SW:
+            return QStringLiteral("klx");
+        case KonfigEdit::SW_WI:
+        case KonfigEdit::SW_Sturm:
+            return QStringLiteral("km/h");
+        case KonfigEdit::VZ_OUT:
+        case KonfigEdit::VZ_IN:
+            return QStringLiteral("Min");
+        case KonfigEdit::VZ_Wind:
+            return QStringLiteral("s");
+    }
+    return {};
 }
 
 KonfigDiffDialog::KonfigDiffDialog(KonfigCheck::Purpose purpose,
@@ -35,19 +55,39 @@ KonfigDiffDialog::KonfigDiffDialog(KonfigCheck::Purpose purpose,
     layout->addWidget(summary);
 
     const QStringList headers = {QStringLiteral("Feld"), QStringLiteral("Bedeutung"),
-                                 konfig_diff_page_header(purpose), konfig_diff_controller_header};
-    table = new QTableWidget(static_cast<int>(differences.size()), 4, this);
+                                 konfig_diff_page_header(purpose), konfig_diff_controller_header,
+                                 QStringLiteral("Einheit")};
+    table = new QTableWidget(static_cast<int>(differences.size()), 5, this);
     table->setObjectName(QStringLiteral("KonfigDiffTabelle"));
     table->setAccessibleName(konfig_diff_title(purpose));
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     show_difference_rows(table, differences);
+    for (int r = 0; r < table->rowCount(); ++r)
+        table->setItem(r, 4,
+                       new QTableWidgetItem(
+                           konfig_diff_unit(differences[static_cast<std::size_t>(r)].control)));
+    table->resizeColumnsToContents();
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName(QStringLiteral("KonfigDiffOK"));
+    ok->setAccessibleName(QStringLiteral("OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    if (purpose == KonfigCheck::Purpose::Compare) {
+        const QString caption = QStringLiteral("Übertragen…");
+        send = buttons->addButton(caption, QDialogButtonBox::ActionRole);
+        send->setObjectName(QStringLiteral("KonfigDiffSenden"));
+        send->setAccessibleName(caption);
+        send->setToolTip(QStringLiteral(
+            "Prüft die Seite und sendet sie an die ZK3, wie „Konfig an ZK3 übertragen“"));
+        connect(send, &QPushButton::clicked, this, [this] {
+            send_chosen_ = true;
+            accept();
+        });
+    }
     layout->addWidget(buttons);
-    resize(differences.empty() ? 360 : 720, differences.empty() ? 120 : 420);
+    resize(differences.empty() ? 360 : 760, differences.empty() ? 120 : 420);
 }

@@ -11,8 +11,11 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 int combo_to_code(const QComboBox* combo) {
     return item_to_code(combo->currentIndex());
@@ -58,6 +61,8 @@ constexpr int kRowEtnet = kRowFurther + 1;
 QLabel* header(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
+    // On two lines where the page is narrow, so that it need not scroll sideways.
+    label->setWordWrap(text.contains(u' '));
     return label;
 }
 
@@ -89,6 +94,9 @@ QComboBox* output_combo(const QString& name, const QString& accessible, QWidget*
     for (int i = 0; i < kOutputItemCount; ++i) combo->addItem(output_item_text(i));
     combo->setCurrentIndex(kOutputStartItem);
     follow_edit_text(combo);
+    // One character is all an output shows.
+    combo->setMaximumWidth(combo->minimumSizeHint().width() +
+                           combo->fontMetrics().averageCharWidth());
     return combo;
 }
 
@@ -139,9 +147,16 @@ KonfigPage::~KonfigPage() {
 
 void KonfigPage::build_layout() {
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(4);
     auto* rows_holder = new QWidget;
     rows_holder->setObjectName(QStringLiteral("KonfigGrid"));
     auto* grid = new QGridLayout(rows_holder);
+    rows_ = grid;
+    // Close rows and columns: all 13 rows in sight on a laptop at 125 %.
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setVerticalSpacing(1);
+    grid->setHorizontalSpacing(4);
     grid_scroll = new QScrollArea(this);
     grid_scroll->setObjectName(QStringLiteral("KonfigScroll"));
     grid_scroll->setWidgetResizable(true);
@@ -231,15 +246,13 @@ void KonfigPage::build_layout() {
     grid->setRowStretch(kRowEtnet + 1, 1);
     grid_scroll->setWidget(rows_holder);
 
-    // Two lines, so that the row fits a laptop's width: the buttons, and
-    // under the send button its check box.
-    auto* buttons = new QGridLayout;
-    int column = 0;
-    const auto button = [this, buttons, &column](const char* name, const QString& text) {
+    // The buttons under the grid, placed by place_buttons.
+    buttons_ = new QGridLayout;
+    buttons_->setVerticalSpacing(2);
+    const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAccessibleName(text);
-        buttons->addWidget(b, 0, column++);
         return b;
     };
     Button_LADE_KONFIG = button("Button_LADE_KONFIG", QStringLiteral("Konfig aus Datei laden"));
@@ -249,25 +262,90 @@ void KonfigPage::build_layout() {
     bt_konfig_senden = button("bt_konfig_senden", QStringLiteral("Konfig an ZK3 übertragen"));
     const QString pruefen = QStringLiteral("Nach dem Senden prüfen");
     CB_Pruefen = check_box(QStringLiteral("CB_Pruefen"), pruefen, this, pruefen);
-    buttons->addWidget(CB_Pruefen, 1, column - 1);
-    // The history and the way back on the second line, under the loading buttons.
-    const auto second_line = [this, buttons](const char* name, const QString& text, int at) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(text);
-        buttons->addWidget(b, 1, at);
-        return b;
-    };
-    open_history = second_line("OpenHistory", QStringLiteral("Verlauf…"), 0);
-    page_undo = second_line("PageUndo", QStringLiteral("Seite zurück"), 1);
+    open_history = button("OpenHistory", QStringLiteral("Verlauf…"));
+    page_undo = button("PageUndo", QStringLiteral("Seite zurück"));
     page_undo->setEnabled(false);
     open_history->setToolTip(QStringLiteral(
         "Jede gesendete und empfangene Konfiguration, mit ihren Unterschieden zur Seite"));
     page_undo->setToolTip(QStringLiteral(
         "Stellt die Seite wieder her, wie sie vor dem letzten Laden, Anfordern oder Laden aus "
         "dem Verlauf war"));
-    buttons->setColumnStretch(column, 1);
-    outer->addLayout(buttons);
+    place_buttons(false);
+    outer->addLayout(buttons_);
+}
+
+// Wide: the five buttons on one line, the history and the way back under the
+// loading buttons, the check box under the send button. Narrow: three lines.
+void KonfigPage::place_buttons(bool narrow) {
+    if (narrow_ == narrow) return;
+    narrow_ = narrow;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Button_LADE_KONFIG, bt_get_KonfigZK3, Button_SP_KONFIG, bt_vergleich, bt_konfig_senden,
+             CB_Pruefen, open_history, page_undo})
+        buttons_->removeWidget(w);
+    for (int c = 0; c < buttons_->columnCount(); ++c) buttons_->setColumnStretch(c, 0);
+    struct Place {
+        QWidget* w;
+        int row;
+        int column;
+    };
+    const std::initializer_list<Place> wide = {{Button_LADE_KONFIG, 0, 0}, {bt_get_KonfigZK3, 0, 1},
+                                               {Button_SP_KONFIG, 0, 2},   {bt_vergleich, 0, 3},
+                                               {bt_konfig_senden, 0, 4},   {CB_Pruefen, 1, 4},
+                                               {open_history, 1, 0},       {page_undo, 1, 1}};
+    const std::initializer_list<Place> three_lines = {
+        {Button_LADE_KONFIG, 0, 0}, {bt_get_KonfigZK3, 0, 1}, {Button_SP_KONFIG, 0, 2},
+        {bt_vergleich, 1, 0},       {bt_konfig_senden, 1, 1}, {CB_Pruefen, 1, 2},
+        {open_history, 2, 0},       {page_undo, 2, 1}};
+    for (const Place& p : narrow ? three_lines : wide) buttons_->addWidget(p.w, p.row, p.column);
+    buttons_->setColumnStretch(narrow ? 3 : 5, 1);
+}
+
+QSize KonfigPage::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    if (!rows_) return hint;
+    const QMargins m = rows_->contentsMargins();
+    int rows = m.top() + m.bottom();
+    for (int r = 0; r < kRowSturm; ++r) {
+        int height = 0;
+        for (int c = 0; c < rows_->columnCount(); ++c)
+            if (QLayoutItem* item = rows_->itemAtPosition(r, c))
+                height = std::max(height, item->sizeHint().height());
+        rows += height + rows_->verticalSpacing();
+    }
+    const QMargins outer = layout()->contentsMargins();
+    const int frame = 2 * grid_scroll->frameWidth();
+    return {hint.width(), outer.top() + rows + frame + layout()->spacing() +
+                              buttons_->sizeHint().height() + outer.bottom()};
+}
+
+QSize KonfigPage::minimumSizeHint() const {
+    const auto line = [this](std::initializer_list<QWidget*> widgets) {
+        int width = 0;
+        for (QWidget* w : widgets) width += w->sizeHint().width() + buttons_->horizontalSpacing();
+        return width;
+    };
+    const int narrow = std::max({line({Button_LADE_KONFIG, bt_get_KonfigZK3, Button_SP_KONFIG}),
+                                 line({bt_vergleich, bt_konfig_senden, CB_Pruefen}),
+                                 line({open_history, page_undo})});
+    const QMargins outer = layout()->contentsMargins();
+    const int grid = rows_->parentWidget()->minimumSizeHint().width() +
+                     2 * grid_scroll->frameWidth() +
+                     grid_scroll->verticalScrollBar()->sizeHint().width();
+    return {std::max(narrow, grid) + outer.left() + outer.right(),
+            QWidget::minimumSizeHint().height()};
+}
+
+void KonfigPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The width the two-line arrangement needs, measured as it would stand.
+    int wide = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{Button_LADE_KONFIG, bt_get_KonfigZK3,
+                                                      Button_SP_KONFIG, bt_vergleich})
+        wide += w->sizeHint().width() + buttons_->horizontalSpacing();
+    wide += std::max(bt_konfig_senden->sizeHint().width(), CB_Pruefen->sizeHint().width());
+    const QMargins outer = layout()->contentsMargins();
+    place_buttons(width() < wide + outer.left() + outer.right());
 }
 
 void KonfigPage::forward_to_model() {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -72,6 +73,14 @@ class KonfigPage : public QWidget {
     // The grid of rows scrolls; the buttons below it stay in sight.
     QScrollArea* grid_scroll = nullptr;
 
+    // High enough for the headers and all 13 rows; the lines under them may scroll.
+    QSize sizeHint() const override;
+    // As narrow as the buttons on three lines.
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   signals:
     // The user typed into an edit, chose an output or clicked a box.
     void edited();
@@ -84,6 +93,8 @@ class KonfigPage : public QWidget {
     void show_control(int id);
     void show_output(int id);
     void show_edit(int id);
+    // The buttons on two lines where the page is wide enough, else on three.
+    void place_buttons(bool narrow);
 
     KonfigModel& model_;
     // The controls by the model's numbers.
@@ -92,4 +103,7 @@ class KonfigPage : public QWidget {
     std::vector<QLineEdit*> edits_;
     // The page writes the model's state into its controls: their signals are not the user's.
     bool showing_ = false;
+    class QGridLayout* rows_ = nullptr;
+    class QGridLayout* buttons_ = nullptr;
+    std::optional<bool> narrow_;  // the buttons' arrangement as placed
 };

@@ -69,8 +69,17 @@ inline void show_test_state(bool running, QLabel* status, QProgressBar* bar, QPu
         bar->setRange(0, 100);
         bar->setValue(0);
     }
-    button->setText(running ? stop_caption : start_caption);
-    button->setAccessibleName(button->text());
+    // The caption changes, its Alt letter stays where it stands in both.
+    const QString caption = running ? stop_caption : start_caption;
+    const QString shown = button->text();
+    const qsizetype amp = shown.indexOf(u'&');
+    QString text = caption;
+    if (amp >= 0 && amp + 1 < shown.size()) {
+        const qsizetype at = caption.indexOf(shown[amp + 1], 0, Qt::CaseInsensitive);
+        if (at >= 0) text.insert(at, u'&');
+    }
+    button->setText(text);
+    button->setAccessibleName(caption);
 }
 
 }  // namespace diag_style

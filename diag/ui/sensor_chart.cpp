@@ -4,6 +4,7 @@
 #include "files/file_errors.h"
 #include "files/text_file.h"
 
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
@@ -149,7 +150,12 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     view = new QChartView(chart);
     name(view, QStringLiteral("SensorChartView"), QStringLiteral("Verlauf der Sensordaten"));
     view->setRenderHint(QPainter::Antialiasing, false);
-    view->setMinimumHeight(200);
+    // A plot of 200 px and the legend's eleven entries whole: on top of it the
+    // margins, the time axis's labels and title, and the ticks' room.
+    const int around = chart->margins().top() + chart->margins().bottom() +
+                       QFontMetrics(time_axis->labelsFont()).height() +
+                       QFontMetrics(time_axis->titleFont()).height() + 8;
+    view->setMinimumSize(300, std::max(254, 200 + around + 2 * view->frameWidth()));
 
     ChartAll = new QCheckBox(QStringLiteral("Ganzer Lauf"));
     name(ChartAll, QStringLiteral("ChartAll"), QStringLiteral("Ganzer Lauf"));
@@ -162,7 +168,7 @@ SensorChart::SensorChart(QWidget* parent) : QWidget(parent) {
     open_run->setToolTip(
         QStringLiteral("Zeigt einen vergangenen Lauf aus seiner CSV-Datei: Diagramm und Zahlen"));
 
-    // The controls beside the chart, the height all for the plot.
+    // The controls beside the chart, the height all for the plot and its legend.
     auto* controls = new QVBoxLayout;
     controls->addWidget(ChartAll);
     controls->addWidget(open_run);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using diag_style::name;
@@ -38,6 +39,8 @@ QLineEdit* grid_edit(QGridLayout* grid, int line, int column, const QString& obj
                      const QString& label) {
     QLineEdit* e = display_edit(object_name, label);
     e->setFocusPolicy(Qt::ClickFocus);  // no tab stop of its own: it takes nothing
+    // As high as its text: the chart below keeps the height.
+    e->setFixedHeight(e->fontMetrics().height() + 6);
     grid->addWidget(label_for(e, label), 2 * line, column);
     grid->addWidget(e, 2 * line + 1, column);
     return e;
@@ -50,6 +53,7 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("Sensorstatus"));
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(2);
 
     auto* requests = new QGridLayout;
     bt_get_prg_version =
@@ -63,11 +67,11 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     // Both requests on one line: the page fits a laptop's height.
     requests->addWidget(error_memory_button, 0, 2);
     requests->addWidget(error_memory_edit, 0, 3);
-    requests->setColumnStretch(4, 1);
+    requests->setColumnStretch(5, 1);
     // At the right end of the line above the heading "Sensordaten".
     stand = new QLabel;
     name(stand, QStringLiteral("SensorStand"), QStringLiteral("Stand der Sensordaten"));
-    requests->addWidget(stand, 0, 5, Qt::AlignRight | Qt::AlignBottom);
+    requests->addWidget(stand, 0, 6, Qt::AlignRight | Qt::AlignBottom);
     stale_ = new QLabel(QStringLiteral("veraltet"));
     name(stale_, QStringLiteral("SensorStale"), QStringLiteral("Sensordaten veraltet"));
     diag_style::set_text_colour(stale_, diag_style::kDarkRed);
@@ -77,14 +81,15 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     stale_->setToolTip(QStringLiteral(
         "Die ZK3 antwortet nicht oder die Leitung ist unterbrochen: die Werte sind alt"));
     stale_->hide();
-    requests->addWidget(stale_, 0, 6, Qt::AlignRight | Qt::AlignBottom);
+    requests->addWidget(stale_, 0, 7, Qt::AlignRight | Qt::AlignBottom);
     page->addLayout(requests);
 
     auto* sensors = new QGroupBox(QStringLiteral("Sensordaten"));
     name(sensors, QStringLiteral("GroupBox_Sensordaten"), QStringLiteral("Sensordaten"));
     auto* grid = new QGridLayout(sensors);
     // Close rows: the chart below needs the height.
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
+    grid->setContentsMargins(6, 2, 6, 4);
     Edit_Regenmeldung =
         grid_edit(grid, 0, 0, QStringLiteral("Edit_Regenmeldung"), QStringLiteral("Regenmeldung"));
     Edit_WR = grid_edit(grid, 1, 0, QStringLiteral("Edit_WR"), QStringLiteral("Windrichtung"));
@@ -94,11 +99,10 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
         button(QStringLiteral("Bt_get_sensordaten"), QStringLiteral("Sensordaten abfragen"));
     bt_sensorpruefung =
         button(QStringLiteral("bt_sensorpruefung"), QStringLiteral("Sensorprüfung…"));
-    // Side by side on the line of the service fields: the chart below keeps the height.
-    auto* sensor_buttons = new QHBoxLayout;
-    sensor_buttons->addWidget(Bt_get_sensordaten);
-    sensor_buttons->addWidget(bt_sensorpruefung);
-    grid->addLayout(sensor_buttons, 7, 0);
+    // On the line of the service fields: the chart below keeps the height.
+    grid->addWidget(Bt_get_sensordaten, 7, 0, Qt::AlignLeft);
+    // The check on the line of the requests: the first column stays as wide as its captions.
+    requests->addWidget(bt_sensorpruefung, 0, 4);
 
     QLineEdit** sun[12] = {&Edit_SO_NO, &Edit_SO_NM, &Edit_SO_NU, &Edit_SO_OO,
                            &Edit_SO_OM, &Edit_SO_OU, &Edit_SO_SO, &Edit_SO_SM,
@@ -134,6 +138,8 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     sensor_test_progress = new QProgressBar;
     name(sensor_test_progress, QStringLiteral("ProgressBar1"), QStringLiteral("Status"));
     sensor_test_progress->setTextVisible(false);
+    // Some styles want a wide bar; it shows only that the test runs.
+    sensor_test_progress->setMinimumWidth(40);
     L_aktiv = new QLabel;
     name(L_aktiv, QStringLiteral("L_aktiv"), QStringLiteral("Status"));
     QFont bold = L_aktiv->font();
@@ -148,20 +154,22 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
     tl->addWidget(status, 3, 0);
     tl->addWidget(sensor_test_progress, 4, 0);
     tl->addWidget(L_aktiv, 5, 0);
-    tl->setRowStretch(6, 1);
+    tl->setRowStretch(7, 1);
     figures = new FiguresBox(QStringLiteral("DT_Figures"), QStringLiteral("Laufender Test"),
                              sensor_figure_captions(), QStringLiteral("DT_OpenFolder"));
     tl->addWidget(figures, 0, 1, 7, 1);
+    // Under the test's own controls: the figures keep the width for the chart.
+    tl->addWidget(figures->open_folder, 6, 0, Qt::AlignTop);
 
     // The chart beside the test: at a laptop's height both are in sight.
     chart = new SensorChart;
     // A past run's figures beside the chart while it is shown.
     run_view = new RunView(QStringLiteral("RunFigures"), QStringLiteral("ChartLive"));
-    auto* lower = new QHBoxLayout;
-    lower->addWidget(test, 0);
-    lower->addWidget(chart, 3);
-    lower->addWidget(run_view, 1);
-    page->addLayout(lower, 1);
+    lower_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    lower_->addWidget(test, 0);
+    lower_->addWidget(chart, 3);
+    lower_->addWidget(run_view, 1);
+    page->addLayout(lower_, 1);
 
     show_dauertest(false);
 
@@ -176,10 +184,40 @@ SensorPage::SensorPage(QWidget* parent) : QWidget(parent) {
         "CSV-Datei"));
 }
 
+void SensorPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const auto needed = [](QBoxLayout* row) {
+        int width = 0;
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* w = row->itemAt(i)->widget(); w && !w->isHidden())
+                // As the layout takes it: a minimum set on the widget, else its hint's.
+                width +=
+                    (w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width()) +
+                    row->spacing();
+        return width;
+    };
+    const QMargins m = layout()->contentsMargins();
+    const int room = width() - m.left() - m.right();
+    // The test, the chart and a past run side by side, or where they do not fit, one
+    // under the other.
+    lower_->setDirection(room < needed(lower_) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The sun sensors' units on a line of their own where their captions do not fit.
+    auto* grid = Edit_SO_NO->parentWidget();
+    int captions =
+        grid->layout()->contentsMargins().left() + grid->layout()->contentsMargins().right();
+    const QFontMetrics fm = fontMetrics();
+    captions += std::max(fm.horizontalAdvance(QStringLiteral("Windgeschwindigkeit [km/h]")),
+                         Bt_get_sensordaten->sizeHint().width());
+    captions += 4 * (fm.horizontalAdvance(QStringLiteral("Sonnensensor NM [klx]")) + 12);
+    for (QLineEdit* e : sun_edits())
+        if (auto* label = grid->findChild<QLabel*>(QStringLiteral("Label_") + e->objectName()))
+            label->setWordWrap(room < captions);
+}
+
 std::vector<QWidget*> SensorPage::reading_order() const {
-    return {bt_get_prg_version,   Edit_prg_version,  error_memory_button, error_memory_edit,
-            Bt_get_sensordaten,   bt_sensorpruefung, Edit_AInt,           bt_ZK3_DT,
-            figures->open_folder, chart->ChartAll,   chart->open_run,     chart->SaveChart,
+    return {bt_get_prg_version,   Edit_prg_version,   error_memory_button, error_memory_edit,
+            bt_sensorpruefung,    Bt_get_sensordaten, Edit_AInt,           bt_ZK3_DT,
+            figures->open_folder, chart->ChartAll,    chart->open_run,     chart->SaveChart,
             run_view->text,       run_view->live};
 }
 

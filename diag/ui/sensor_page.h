@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QBoxLayout;
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -70,4 +72,11 @@ class SensorPage : public QWidget {
     FiguresBox* figures;  // "DT_Figures"
     SensorChart* chart;   // "SensorChart"
     RunView* run_view;    // "RunFigures", beside the chart while a past run is shown
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // Side by side where the page is wide enough, else one under the other.
+    QBoxLayout* lower_ = nullptr;
 };

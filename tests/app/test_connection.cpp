@@ -3,6 +3,7 @@
 #include "diag/ui/reception_page.h"
 #include "diag/ui/sensor_page.h"
 #include "form_fixture.h"
+#include "support/captions.h"
 #include "support/wait_until.h"
 
 #include <QAccessible>
@@ -27,8 +28,8 @@ TEST_F(FormTest, WindowHasItsCaptionSizeAndDesignState) {
     EXPECT_EQ(peer(form).connection_lamp()->fill(), QColor(Qt::red));
     EXPECT_EQ(peer(form).port_label()->text(), "COMx");
     EXPECT_EQ(peer(form).activity_label()->text(), "RS232");
-    EXPECT_EQ(peer(form).connect_button()->text(), "Connect to ZK3");
-    EXPECT_EQ(peer(form).quit_button()->text(), "Beenden");
+    EXPECT_EQ(shown_caption(peer(form).connect_button()), "Connect to ZK3");
+    EXPECT_EQ(shown_caption(peer(form).quit_button()), "Beenden");
     EXPECT_TRUE(peer(form).main_timer()->isActive());
     EXPECT_EQ(peer(form).main_timer()->interval(), 50);
     const QStringList tabs{"Sensorstatus", "ZK3 Konfiguration", "Dauertest Empfang"};

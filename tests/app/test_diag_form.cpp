@@ -6,6 +6,7 @@
 #include "diag/ui/sensor_page.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "support/captions.h"
 #include "support/full_disk.h"
 #include "support/special_files.h"
 
@@ -97,7 +98,7 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
     EXPECT_EQ(dialogs.asked[0].filter, "CSV - Dateien (*.csv)");
     EXPECT_TRUE(peer(form).sensor_test()->running());
     EXPECT_EQ(sp().L_aktiv->text(), "aktiv");
-    EXPECT_EQ(sp().bt_ZK3_DT->text(), "Dauertest beenden");
+    EXPECT_EQ(shown_caption(sp().bt_ZK3_DT), "Dauertest beenden");
     EXPECT_FALSE(sp().Edit_AInt->isEnabled());
     EXPECT_EQ(sp().sensor_test_progress->maximum(), 0);
     EXPECT_EQ(read_file_bytes(path("dauer.csv")), sensor_header());
@@ -117,7 +118,7 @@ TEST_F(DiagFormTest, ContinuousTestPollsAndLogsEveryAnswer) {
     sp().bt_ZK3_DT->click();
     EXPECT_FALSE(peer(form).sensor_test()->running());
     EXPECT_EQ(sp().L_aktiv->text(), "nicht aktiv");
-    EXPECT_EQ(sp().bt_ZK3_DT->text(), "Dauertest starten");
+    EXPECT_EQ(shown_caption(sp().bt_ZK3_DT), "Dauertest starten");
     EXPECT_TRUE(sp().Edit_AInt->isEnabled());
     EXPECT_EQ(sp().sensor_test_progress->maximum(), 100);
     ticks(40);
@@ -168,7 +169,7 @@ TEST_F(DiagFormTest, ReceptionTestShowsAndLogsEveryXcode) {
     dialogs.answers.push_back(path("empfang.csv"));
     ep().reception_test_button->click();
     EXPECT_EQ(ep().reception_state_label->text(), "aktiv");
-    EXPECT_EQ(ep().reception_test_button->text(), "Empfangsdauertest beenden");
+    EXPECT_EQ(shown_caption(ep().reception_test_button), "Empfangsdauertest beenden");
     EXPECT_EQ(device->from_pc, frame(0x97));
     EXPECT_EQ(senden(), QStringList({"Sende Get Konfig ZK3"}));
     EXPECT_EQ(read_file_bytes(path("empfang.csv")), header);

@@ -488,6 +488,36 @@ TEST_F(KonfigCheckFormTest, ComparingWithNoDifferenceChangesNothing) {
     for (const QString& code : peer(form).sensor_codes()) EXPECT_TRUE(code.isEmpty());
 }
 
+// "Übertragen…" in the comparison sends as "Konfig an ZK3 übertragen" does,
+// checks first: a value refused meanwhile sends nothing.
+TEST_F(KonfigCheckFormTest, TransferFromTheComparisonIsTheSendWithItsChecks) {
+    const auto sent_konfig = [this] {
+        const auto& bytes = device->from_pc;
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (bytes[i] == 0xA5 && bytes[i + 1] == 0x96) return true;
+        return false;
+    };
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused meanwhile" : "as compared");
+        send_example();
+        page().SW_xx[0]->setText("60");
+        dialogs.sends.push_back(true);
+        dialogs.while_open = [this, refused] {
+            if (refused) page().SW_xx[0]->setText("");
+        };
+        page().bt_vergleich->click();
+        run(2);
+        dialogs.while_open = nullptr;
+        ASSERT_EQ(dialogs.difference_lists.size(), 1U);
+        dialogs.difference_lists.clear();
+        EXPECT_EQ(sent_konfig(), !refused);
+        EXPECT_EQ(senden().contains("Sende Konfiguration an ZK3"), !refused)
+            << senden().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.errors().empty(), !refused);
+        run(2);
+    }
+}
+
 TEST_F(KonfigCheckFormTest, OneChangeOnThePageInEachKindOfField) {
     send_example();
     struct Case {

@@ -1,4 +1,5 @@
 #include "app/dialogs.h"
+#include "app/message_box.h"
 #include "session/qt_translation.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -54,6 +56,50 @@ TEST_F(QtTranslation, FileDialogsSpeakGermanOnAGermanSystem) {
     EXPECT_EQ(save.cancel, "Abbrechen");
     EXPECT_EQ(save.look_in, "Suchen in:");
     EXPECT_EQ(dialog_texts(false).accept, "Öffnen");
+}
+
+// What the programs load, whatever the system's language (the tests run under
+// C.UTF-8): Qt's standard buttons and file dialogs in German.
+TEST_F(QtTranslation, TheProgramsSpeakGermanOnEverySystem) {
+    translator = install_german_qt_translation(*qApp);
+    ASSERT_NE(translator, nullptr) << "qtbase_de.qm is missing (qt6-translations-l10n)";
+    const auto plain = [](QString s) { return s.remove(u'&'); };
+    const auto box = make_message_box(nullptr, QMessageBox::Question,
+                                      QStringLiteral("Es laufen noch Tests. Trotzdem beenden?"),
+                                      QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(plain(box->button(QMessageBox::Yes)->text()), "Ja");
+    EXPECT_EQ(plain(box->button(QMessageBox::No)->text()), "Nein");
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    // The buttons of the report's, the history's and the compare dialog.
+    const QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                   QDialogButtonBox::Close);
+    EXPECT_EQ(plain(buttons.button(QDialogButtonBox::Ok)->text()), "OK");
+    EXPECT_EQ(plain(buttons.button(QDialogButtonBox::Cancel)->text()), "Abbrechen");
+    EXPECT_EQ(plain(buttons.button(QDialogButtonBox::Close)->text()), "Schließen");
+    EXPECT_EQ(dialog_texts(true).accept, "Speichern");
+}
+
+// Every box says whose it is; a question starts on its safe answer.
+TEST(MessageBox, IsTitledWithTheProgramsName) {
+    const struct {
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton first;
+    } cases[] = {
+        {QMessageBox::Question, QMessageBox::Ok, QMessageBox::Ok},
+        {QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
+        {QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+    };
+    for (const auto& c : cases) {
+        const auto box = make_message_box(nullptr, c.icon, QStringLiteral("Text"), c.buttons);
+        EXPECT_EQ(box->windowTitle(), "ZK3 Konfig");
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(box->text(), "Text");
+        EXPECT_EQ(box->standardButtons(), c.buttons);
+        if (c.buttons.testFlag(QMessageBox::No)) {
+            EXPECT_EQ(box->defaultButton(), box->button(c.first));
+        }
+    }
 }
 
 TEST_F(QtTranslation, WithoutTranslationTheDialogsStayEnglish) {

@@ -8,6 +8,7 @@
 #include "files/text_file.h"
 #include "form_fixture.h"
 #include "sim/sim_control.h"
+#include "support/captions.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -277,7 +278,7 @@ TEST_F(SensorCheckFormTest, ALostLineInterruptsTheStep) {
     run(40);
     sp().bt_sensorpruefung->click();
     ASSERT_TRUE(dialog().repeat_button->isEnabled());
-    EXPECT_EQ(dialog().repeat_button->text(), "Schritt wiederholen");
+    EXPECT_EQ(shown_caption(dialog().repeat_button), "Schritt wiederholen");
     EXPECT_EQ(dialog().repeat_button->toolTip(),
               "Wiederholt den ersten unterbrochenen oder abgebrochenen Schritt.");
     dialog().repeat_button->click();

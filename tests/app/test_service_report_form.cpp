@@ -7,6 +7,7 @@
 #include "files/konfig_history.h"
 #include "files/text_file.h"
 #include "form_fixture.h"
+#include "support/captions.h"
 #include "support/pdf_text.h"
 
 #include <QDir>
@@ -59,7 +60,7 @@ TEST_F(ServiceReportFormTest, ReadsTheControllerAfreshAndLeavesThePageAlone) {
     page.SW_xx[0]->setText(QStringLiteral("99"));  // typed, not sent
     auto* button = form->findChild<QPushButton*>(QStringLiteral("bt_servicebericht"));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), "Servicebericht…");
+    EXPECT_EQ(shown_caption(button), "Servicebericht…");
 
     make_report(fields("Erika Muster", "Schule Süd", "nur heute"));
     EXPECT_EQ(dialogs.messages(),

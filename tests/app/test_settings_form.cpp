@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -151,12 +152,33 @@ TEST_F(SettingsFormTest, AGeometryCutShortOrOffEveryScreenGivesTheBuiltSize) {
     }
 }
 
+// The user's drag of a splitter's handle.
+void drag_down(QWidget* handle, int by) {
+    const QPointF from(handle->width() / 2.0, handle->height() / 2.0);
+    const QPointF to = from + QPointF(0, by);
+    const auto send = [handle](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// Only a height the user set is remembered: the next start fits its own screen.
+TEST_F(SettingsFormTest, TheStripIsFittedAgainUnlessTheUserMovedIt) {
+    open_window();
+    form->show();
+    form->close();
+    EXPECT_TRUE(Settings(file).splitter_state().isEmpty());
+}
+
 TEST_F(SettingsFormTest, TheSplitterStaysWhereItWasMoved) {
     open_window();
     form->show();
     QSplitter* splitter = peer(form).log_splitter();
-    const int total = splitter->sizes()[0] + splitter->sizes()[1];
-    splitter->setSizes({total / 2, total - total / 2});
+    drag_down(splitter->handle(1), 40);
     const QList<int> moved = splitter->sizes();
     ASSERT_NE(moved[0], 0);
     form->close();

@@ -53,16 +53,18 @@ QStringList konfig_page_order() {
 TEST_F(FormTest, TabOrderFollowsReadingOrderInTheFrameAndOnEveryPage) {
     start();
     const std::pair<const char*, QStringList> parts[] = {
-        {"frame",
-         {"LogTimes", "LogHex", "FilterSenden", "MemoSenden", "BT_clear_memo_empfang", "SaveSenden",
-          "FilterEmpfang", "MemoEmpfang", "bt_clear_memo_senden", "SaveEmpfang", "PortChoice",
-          "Button2", "Bt_beenden", "qt_tabwidget_tabbar"}},
+        {"tabs", {"qt_tabwidget_tabbar"}},
         {"Sensorstatus",
-         {"bt_get_prg_version", "Edit_prg_version", "Button3", "Edit1", "Bt_get_sensordaten",
-          "Edit_AInt", "bt_ZK3_DT", "DT_OpenFolder", "ChartAll", "OpenRun", "SaveChart"}},
+         {"bt_get_prg_version", "Edit_prg_version", "Button3", "Edit1", "bt_sensorpruefung",
+          "Bt_get_sensordaten", "Edit_AInt", "bt_ZK3_DT", "DT_OpenFolder", "ChartAll", "OpenRun",
+          "SaveChart"}},
         {"ZK3 Konfiguration", konfig_page_order()},
         {"Dauertest Empfang",
          {"Edit_empfangX", "Edit_befehl", "Edit_Sensor", "Button1", "EM_OpenRun", "EM_Counts"}},
+        {"column", {"PortChoice", "Button2", "bt_servicebericht", "Bt_beenden"}},
+        {"log strip",
+         {"FilterSenden", "MemoSenden", "BT_clear_memo_empfang", "SaveSenden", "FilterEmpfang",
+          "MemoEmpfang", "bt_clear_memo_senden", "SaveEmpfang", "LogTimes", "LogHex"}},
     };
     QStringList whole;
     for (const auto& [part, names] : parts) {
@@ -70,10 +72,13 @@ TEST_F(FormTest, TabOrderFollowsReadingOrderInTheFrameAndOnEveryPage) {
         EXPECT_EQ(chain_of(*form, names), names);
         whole << names;
     }
-    // The parts follow each other in one chain: frame, then the pages in
-    // their order, and back to the frame.
+    // The parts follow each other in one chain: the tabs, the pages in their
+    // order, the column, the log strip, and back to the tabs.
     EXPECT_EQ(chain_of(*form, whole), whole);
     EXPECT_EQ(chain_of(*peer(form).konfig_page()->open_history, whole).first(), "Edit_empfangX");
+    QWidget* counts = form->findChild<QWidget*>(QStringLiteral("EM_Counts"));
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(chain_of(*counts, whole).first(), "PortChoice");
 }
 
 TEST_F(FormTest, ShortcutsPressTheirButtonsAndShowTheirPages) {

@@ -152,9 +152,9 @@ TEST(CtlOptions, AJsonLineThatCannotBeParsedStillAsksForJson) {
     EXPECT_FALSE(parse({"status", "--colour"}).json);
 }
 
-TEST(CtlOptions, QtsOwnMessagesFollowTheSystemsLanguage) {
-    QTranslator* translator =
-        install_qt_translation(*QCoreApplication::instance(), QLocale(QLocale::German));
+// The tests run under C.UTF-8: German all the same, as zk3ctl loads it.
+TEST(CtlOptions, QtsOwnMessagesAreGermanOnEverySystem) {
+    QTranslator* translator = install_german_qt_translation(*QCoreApplication::instance());
     ASSERT_NE(translator, nullptr) << "qtbase_de.qm is missing (qt6-translations-l10n)";
     const QString german = parse({"status", "--port"}).error;
     QCoreApplication::removeTranslator(translator);

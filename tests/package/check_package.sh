@@ -32,8 +32,8 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialpo
   grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/[ (].*//' | grep -qx qt6-translations-l10n ||
-  fail "Recommends lacks qt6-translations-l10n: $recommends"
+# Qt's German translation is always loaded.
+grep -qxF qt6-translations-l10n <<<"$names" || fail "Depends lacks qt6-translations-l10n: $depends"
 [ "$(dpkg-deb -f "$deb" Package)" = zk3konfig ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||

@@ -43,6 +43,8 @@ class TFormMainTestPeer {
     QPushButton* clear_received_button() const { return f_.clear_received_button; }
     QTabWidget* pages() const { return f_.pages; }
     QSplitter* log_splitter() const { return f_.log_splitter; }
+    QLabel* link_status() const { return f_.link_status; }
+    void notice(const QString& text) { f_.notice(text); }
     QTimer* main_timer() const { return f_.main_timer; }
     SensorPage* sensor_page() const { return f_.sensor_page; }
     KonfigPage* konfig_page() const { return f_.konfig_page; }

@@ -19,11 +19,15 @@ bool ScriptedDialogs::question(const QString& text) {
     return yes;
 }
 
-void ScriptedDialogs::konfig_differences(KonfigCheck::Purpose purpose,
+bool ScriptedDialogs::konfig_differences(KonfigCheck::Purpose purpose,
                                          const std::vector<KonfigDifference>& differences) {
     shown.push_back({Kind::Differences, konfig_differences_text(purpose, differences)});
     difference_lists.push_back(differences);
     if (while_open) while_open();
+    if (sends.empty()) return false;
+    const bool send = sends.front();
+    sends.pop_front();
+    return send;
 }
 
 std::optional<QString> ScriptedDialogs::answer(Kind kind, const FileDialogOptions& options) {

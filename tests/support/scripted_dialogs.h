@@ -26,6 +26,8 @@ class ScriptedDialogs : public Dialogs {
     std::deque<bool> replies;
     // Runs while a box is open, as if the user took time to close it.
     std::function<void()> while_open;
+    // Whether "Übertragen…" is chosen in the window "KonfigDiff", in order; OK when none is left.
+    std::deque<bool> sends;
     // Every list the window "KonfigDiff" showed.
     std::vector<std::vector<KonfigDifference>> difference_lists;
     // What was handed to the system to open, in order.
@@ -36,7 +38,7 @@ class ScriptedDialogs : public Dialogs {
     bool question(const QString& text) override;
     std::optional<QString> save_file(const FileDialogOptions& options) override;
     std::optional<QString> open_file(const FileDialogOptions& options) override;
-    void konfig_differences(KonfigCheck::Purpose purpose,
+    bool konfig_differences(KonfigCheck::Purpose purpose,
                             const std::vector<KonfigDifference>& differences) override;
     void open_url(const QUrl& url) override { opened.push_back(url); }
     // Answered from `answers` too; the text shown is the address filled in.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Tests the Windows build of tools/windows/build.sh under Wine:
-#  1. the test programs that need no pseudo-terminal, offscreen;
+#  1. the test programs that need no pseudo-terminal (the laptop test once per look);
 #  2. the files written by the Windows and the Linux build from the same inputs, byte for byte;
 #  3. zk3konfig.exe --version from the portable ZIP;
 #  4. the installer: silent install, the installed program starts, silent uninstall;
-#  5. the program against zk3sim on COM1 under Xvfb (picture: docs/windows.png), zk3ctl.exe
-#     through ser2net on the host over socket://127.0.0.1:PORT, and without any controller.
+#  5. the program against zk3sim on COM1 under Xvfb at 1366x768 (picture: docs/windows.png,
+#     read back by OCR), zk3ctl.exe through ser2net on the host over
+#     socket://127.0.0.1:PORT, and without any controller.
 # Exits non-zero on the first failure. ZK3_WIN_CACHE as for build.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -57,6 +58,13 @@ log "making a Wine prefix in $WINEPREFIX"
 hide_serial_ports
 wineboot -i > "$work/wineboot.log" 2>&1
 wineserver -w
+# Wine has neither Tahoma (its dialog font) nor Courier New (Qt's fixed font) and would
+# take the first family installed, whose metrics depend on the machine: DejaVu in their
+# place, so the windows and the tests look the same on every machine. The program on
+# Windows keeps the system's fonts.
+fonts='HKCU\Software\Wine\Fonts\Replacements'
+wine reg add "$fonts" /v Tahoma /t REG_SZ /d 'DejaVu Sans' /f > /dev/null
+wine reg add "$fonts" /v 'Courier New' /t REG_SZ /d 'DejaVu Sans Mono' /f > /dev/null
 # A program that crashes ends there, with its status, instead of waiting in Wine's debugger.
 aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
 wine reg add "$aedebug" /v Debugger /t REG_SZ /d "" /f > /dev/null
@@ -76,8 +84,16 @@ test_path="$(winpath "$qt_prefix/bin");$(winpath "$mingw_dll_dir");$(winpath /us
 printf '[Paths]\nPrefix = %s\nTranslations = %s\n' "$(winpath "$qt_prefix" | tr '\\' /)" \
   "$(winpath /usr/share/qt6/translations | tr '\\' /)" > "$out/qt.conf"
 [ -s "$out/test_programs.txt" ] || fail "no list of test programs in $out"
+# The laptop test leaves a picture of each page at each look here.
+mkdir -p "$work/pictures"
+export ZK3_LAPTOP_PICTURES
+ZK3_LAPTOP_PICTURES=$(winpath "$work/pictures")
 failed=0
-run_tests_on_screen() {  # screen, then the test programs
+# test_programs.txt: a program and its screen on each line, and for a program run
+# once per look its scale, font dpi and style (Qt's QT_SCALE_FACTOR, QT_FONT_DPI and
+# QT_STYLE_OVERRIDE, given to it as WINEQT_*). Each run leaves its own log.
+log_name() { echo "$1${2:+-$2-$3-$4}"; }
+run_tests_on_screen() {  # screen, then "program scale dpi style" entries
   local json="$root/tests/support/screen_$1.json" width height
   shift
   width=$(sed -n 's/.*"width": *\([0-9]*\).*/\1/p' "$json")
@@ -86,25 +102,39 @@ run_tests_on_screen() {  # screen, then the test programs
   wineserver -w
   WINEPATH="$test_path" xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
     work=$1 out=$2; shift 2
-    for name; do timeout 600 wine "$out/$name.exe" --gtest_brief=1 > "$work/$name.log" 2>&1; done
+    for entry; do
+      read -r name scale dpi style <<< "$entry"
+      log=$name${scale:+-$scale-$dpi-$style}
+      if [ -n "$scale" ]; then
+        look=(env WINEQT_SCALE_FACTOR="$scale" WINEQT_FONT_DPI="$dpi" WINEQT_STYLE_OVERRIDE="$style")
+      else
+        look=()
+      fi
+      timeout 600 "${look[@]}" wine "$out/$name.exe" --gtest_brief=1 > "$work/$log.log" 2>&1
+    done
     wineserver -k' run-tests "$work" "$out" "$@" < /dev/null || true
 }
 while read -r screen; do
-  # shellcheck disable=SC2046
-  run_tests_on_screen "$screen" $(awk -v s="$screen" '$2 == s { print $1 }' "$out/test_programs.txt")
+  entries=()
+  while read -r entry; do entries+=("$entry"); done < <(awk -v s="$screen" '$2 == s { $2 = ""; print }' "$out/test_programs.txt")
+  run_tests_on_screen "$screen" "${entries[@]}"
 done < <(awk 'NF { print $2 }' "$out/test_programs.txt" | sort -u)
-while read -r name _; do
+while read -r name _ scale dpi style; do
   [ -n "$name" ] || continue
-  tr -d '\r' < "$work/$name.log" > "$work/$name.txt"
-  if grep -q '^\[  PASSED  \]' "$work/$name.txt" && ! grep -q '^\[  FAILED  \]' "$work/$name.txt"; then
-    log "  $name: $(grep -E '^\[  PASSED  \]' "$work/$name.txt")$(grep -E '^\[  SKIPPED \] [0-9]' "$work/$name.txt" | sed 's/^/, /')"
+  log=$(log_name "$name" "$scale" "$dpi" "$style")
+  tr -d '\r' < "$work/$log.log" > "$work/$log.txt"
+  if grep -q '^\[  PASSED  \]' "$work/$log.txt" && ! grep -q '^\[  FAILED  \]' "$work/$log.txt"; then
+    log "  $log: $(grep -E '^\[  PASSED  \]' "$work/$log.txt")$(grep -E '^\[  SKIPPED \] [0-9]' "$work/$log.txt" | sed 's/^/, /')"
   else
     failed=1
-    log "  $name failed:"
-    grep -E '^\[  FAILED  \]|Failure|rror' "$work/$name.txt" | head -20
+    log "  $log failed:"
+    grep -E '^\[  FAILED  \]|Failure|rror|Which is|trace|look' "$work/$log.txt" | head -30
   fi
 done < "$out/test_programs.txt"
 [ $failed -eq 0 ] || fail "test programs"
+# The configuration page at 125 % in the Windows style, as the laptop test left it.
+cp "$work/pictures/page2_125_96_windowsvista.png" "$root/docs/windows_125.png"
+log "  the configuration page at 125 %, Windows style: docs/windows_125.png"
 
 # 2. The same files from both builds.
 log "files written by the Windows and the Linux build"
@@ -157,7 +187,7 @@ start_sim() {  # log
 on_screen() {
   wineserver -k 2> /dev/null || true
   wineserver -w
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '"$@"; status=$?; wineserver -k; exit $status' \
+  xvfb-run -a -s "-screen 0 1366x768x24" bash -c '"$@"; status=$?; wineserver -k; exit $status' \
     on-screen "$@" < /dev/null
 }
 run_window() {  # picture, log
@@ -175,6 +205,12 @@ tr -d '\r' < "$work/window-sim.log" | tee "$work/window-sim.txt" | tail -n 5
 if grep -q "Connected" "$work/window-sim.txt" && [ $status -eq 0 ]; then
   cp "$work/windows.png" "$root/docs/windows.png"
   log "  connected; picture in docs/windows.png"
+  # The picture read back: the version text in its edit, and a button's label to show
+  # that the reading itself works.
+  tesseract "$work/windows.png" "$work/windows-ocr" > /dev/null 2>&1 || fail "tesseract could not read the picture"
+  grep -q "Beenden" "$work/windows-ocr.txt" || fail "OCR finds no button label (\"Beenden\") in the picture"
+  grep -q "V1\.07" "$work/windows-ocr.txt" || fail "the picture shows no version text \"V1.07\" in its edit"
+  log "  read back: \"V1.07\" in the edit, \"Beenden\" on its button"
 else
   log "  not connected (status $status); the simulator's log:"
   tail -n 20 "$work/zk3sim.log"
