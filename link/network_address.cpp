@@ -31,9 +31,10 @@ qsizetype authority_end(QStringView s, qsizetype from) {
         while (i < s.size() && s[i] != u':') ++i;
     }
     if (i >= s.size() || s[i] != u':') return i;
-    ++i;
+    const qsizetype colon = i++;
     while (i < s.size() && s[i].isDigit()) ++i;
-    return i;
+    // No port at all: the ':' already parts it from the next entry.
+    return i == colon + 1 ? colon : i;
 }
 
 }  // namespace

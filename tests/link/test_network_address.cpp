@@ -77,18 +77,23 @@ TEST_P(PortLists, SplitAddressesWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortLists,
-    testing::Values(Listed{"Devices", "/dev/ttyUSB0:/dev/pts/7", {"/dev/ttyUSB0", "/dev/pts/7"}},
-                    Listed{"AddressesBetweenDevices",
-                           "/dev/pts/3:socket://127.0.0.1:4000:rfc2217://[::1]:4001:/dev/pts/4",
-                           {"/dev/pts/3", "socket://127.0.0.1:4000", "rfc2217://[::1]:4001",
-                            "/dev/pts/4"}},
-                    Listed{"AddressLast", "/dev/pts/3:tcp://h:1", {"/dev/pts/3", "tcp://h:1"}},
-                    Listed{"EmptyEntriesDropped", "::/dev/pts/3::", {"/dev/pts/3"}},
-                    // Garbage behind a port stays with its address, which then reads as none.
-                    Listed{"GarbageKeptWithItsAddress",
-                           "socket://h:40x:/dev/pts/3",
-                           {"socket://h:40x", "/dev/pts/3"}},
-                    Listed{"AddressWithoutPort", "socket://h", {"socket://h"}}),
+    testing::Values(
+        Listed{"Devices", "/dev/ttyUSB0:/dev/pts/7", {"/dev/ttyUSB0", "/dev/pts/7"}},
+        Listed{"AddressesBetweenDevices",
+               "/dev/pts/3:socket://127.0.0.1:4000:rfc2217://[::1]:4001:/dev/pts/4",
+               {"/dev/pts/3", "socket://127.0.0.1:4000", "rfc2217://[::1]:4001", "/dev/pts/4"}},
+        Listed{"AddressLast", "/dev/pts/3:tcp://h:1", {"/dev/pts/3", "tcp://h:1"}},
+        Listed{"EmptyEntriesDropped", "::/dev/pts/3::", {"/dev/pts/3"}},
+        // Garbage behind a port stays with its address, which then reads as none.
+        Listed{"GarbageKeptWithItsAddress",
+               "socket://h:40x:/dev/pts/3",
+               {"socket://h:40x", "/dev/pts/3"}},
+        Listed{"AddressWithoutPort", "socket://h", {"socket://h"}},
+        // A missing port does not take the next device with it.
+        Listed{"AddressWithoutPortBeforeDevice",
+               "socket://cabinet:/dev/pts/3",
+               {"socket://cabinet", "/dev/pts/3"}},
+        Listed{"AddressWithEmptyPortLast", "/dev/pts/3:socket://h:", {"/dev/pts/3", "socket://h"}}),
     [](const testing::TestParamInfo<Listed>& param_info) {
         return std::string(param_info.param.name);
     });
