@@ -27,7 +27,10 @@ done
 # --- a simulated controller and zk3ctl sensor-check with a typed standard input
 start_sim() {  # dir, zk3sim options...
   local d=$1; shift; mkdir -p "$d"
-  "$B/sim/zk3sim" --control "$d/ctl" "$@" >"$d/sim.out" 2>"$d/sim.err" &
+  # A session of its own: a controller stopped with SIGSTOP in a process group
+  # without a parent in the session would be sent SIGHUP as soon as any other
+  # member ends (a run of this script in the background).
+  setsid "$B/sim/zk3sim" --control "$d/ctl" "$@" >"$d/sim.out" 2>"$d/sim.err" &
   echo $! >"$d/sim.pid"
   for _ in $(seq 100); do [ -s "$d/sim.out" ] && break; sleep 0.1; done
   head -1 "$d/sim.out"
