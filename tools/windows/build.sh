@@ -120,7 +120,7 @@ install_deps() {
   local packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64 icoutils librsvg2-bin
                   dpkg-dev cmake ninja-build qt6-base-dev qt6-base-private-dev qt6-serialport-dev
                   qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgtest-dev xvfb xauth socat unzip
-                  ser2net fonts-dejavu-core tesseract-ocr)
+                  ser2net fonts-dejavu-core tesseract-ocr imagemagick)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,7 +19,8 @@ static BOOL CALLBACK take(HWND w, LPARAM arg) {
     GetWindowThreadProcessId(w, &pid);
     if (pid != found->pid || !IsWindowVisible(w)) return TRUE;
     GetWindowTextW(w, title, 256);
-    if (wcsncmp(title, L"ZK3 Konfig", 10) == 0)
+    /* The boxes are titled "ZK3 Konfig" too: the main window by its whole caption. */
+    if (wcscmp(title, L"ZK3 Konfig 1V0") == 0)
         found->main = w;
     else
         found->box = w;

@@ -131,10 +131,12 @@ while read -r name _ scale dpi style; do
     grep -E '^\[  FAILED  \]|Failure|rror|Which is|trace|look' "$work/$log.txt" | head -30
   fi
 done < "$out/test_programs.txt"
-[ $failed -eq 0 ] || fail "test programs"
 # The configuration page at 125 % in the Windows style, as the laptop test left it.
-cp "$work/pictures/page2_125_96_windowsvista.png" "$root/docs/windows_125.png"
-log "  the configuration page at 125 %, Windows style: docs/windows_125.png"
+if [ -f "$work/pictures/page2_125_96_windowsvista.png" ]; then
+  cp "$work/pictures/page2_125_96_windowsvista.png" "$root/docs/windows_125.png"
+  log "  the configuration page at 125 %, Windows style: docs/windows_125.png"
+fi
+[ $failed -eq 0 ] || fail "test programs"
 
 # 2. The same files from both builds.
 log "files written by the Windows and the Linux build"
@@ -206,8 +208,12 @@ if grep -q "Connected" "$work/window-sim.txt" && [ $status -eq 0 ]; then
   cp "$work/windows.png" "$root/docs/windows.png"
   log "  connected; picture in docs/windows.png"
   # The picture read back: the version text in its edit, and a button's label to show
-  # that the reading itself works.
-  tesseract "$work/windows.png" "$work/windows-ocr" > /dev/null 2>&1 || fail "tesseract could not read the picture"
+  # that the reading itself works. Tesseract reads the window's 8 pt text only enlarged
+  # (ImageMagick's own name: a convert elsewhere on the path may be another program).
+  convert-im6.q16 "$work/windows.png" -filter Lanczos -resize 300% "$work/windows-large.png" ||
+    fail "could not enlarge the picture for OCR (imagemagick)"
+  tesseract "$work/windows-large.png" "$work/windows-ocr" > /dev/null 2>&1 ||
+    fail "tesseract could not read the picture"
   grep -q "Beenden" "$work/windows-ocr.txt" || fail "OCR finds no button label (\"Beenden\") in the picture"
   grep -q "V1\.07" "$work/windows-ocr.txt" || fail "the picture shows no version text \"V1.07\" in its edit"
   log "  read back: \"V1.07\" in the edit, \"Beenden\" on its button"
