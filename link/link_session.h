@@ -90,6 +90,8 @@ class LinkSession {
     void skip_search_pause() { timers_.timer_connect = 0; }
     // The port in use, or the one the search is at.
     std::int32_t port_nr() const { return uart_.port_nr; }
+    // The device of the port in use has gone, whether or not the guard has seen it yet.
+    bool port_lost() { return uart_.uart_lost(); }
     void close_port() { uart_.uart_close(); }
     std::vector<PortInfo> list_ports() const { return sio_.list_ports(); }
     // Bytes arrived on the open port, or its device went away.

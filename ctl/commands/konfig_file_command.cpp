@@ -64,7 +64,8 @@ void KonfigFileCommand::print_check(const KonfigCheck::Outcome& outcome) {
 
 void SendKonfigCommand::begin() {
     Zk3Session& session = host_.session();
-    sent_ = !host_.link().line_guard().interrupted();
+    // A line already gone takes no byte of the block.
+    sent_ = !host_.link().line_guard().interrupted() && !host_.link().port_lost();
     session.send_konfig(source_.block);
     if (host_.options().verify)
         session.verify_konfig(source_.block, host_.answer_ticks(KonfigCheck::kAnswerTicks));

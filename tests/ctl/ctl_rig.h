@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,7 @@ struct CtlRig {
     int ticks = 0;
     std::int64_t clock_jump_ms = 0;  // added to the run times' clock, 50 ms a tick
     bool frames_on_arrival = true;
+    std::function<void(const QString&)> on_out;  // called with each line as it is written
 
     CtlRig() {
         attach_model(model, device);
@@ -48,7 +50,10 @@ struct CtlRig {
         const CtlOptions options = parse_ctl_options(QStringList{QStringLiteral("zk3ctl")} + words);
         EXPECT_TRUE(options.error.isEmpty()) << options.error.toStdString();
         CtlRun::Io io;
-        io.out = [this](const QString& line) { out << line; };
+        io.out = [this](const QString& line) {
+            out << line;
+            if (on_out) on_out(line);
+        };
         io.err = [this](const QString& line) { err << line; };
         io.clock = [] { return kCtlTime; };
         io.monotonic = [this] { return std::int64_t{ticks} * kTickMs + clock_jump_ms; };

@@ -186,6 +186,28 @@ TEST_F(CtlStation, ACutSendSaysWhatTheUnitHas) {
     }
 }
 
+// The line goes between a batch's lines: the send never began, and not one byte
+// of the block went out.
+TEST_F(CtlStation, ASendWhoseLineWentBeforeItBeganWasNotSent) {
+    const QString script = path("band.txt");
+    create_text_file(script, "version\nsend-konfig " + konfig_file("anlage.txt") + "\n");
+    CtlRig r;
+    r.on_out = [&r](const QString&) {
+        if (r.out.size() == 1) r.device->unplug();  // as the version is written
+    };
+    ASSERT_EQ(r.run_command({"--json", "batch", script}), 3);
+    EXPECT_TRUE(CtlRig::json(r.out.value(0)).contains("version"));
+    EXPECT_EQ(frames_sent(r, TeleType::SetKonfig), 0);
+    const QString message =
+        "Verbindung unterbrochen: COM1 (memory/0). Die Konfiguration wurde nicht gesendet.";
+    EXPECT_EQ(r.err, QStringList{"line_lost: " + message});
+    const QJsonObject error = CtlRig::json(r.out.value(r.out.size() - 1));
+    EXPECT_EQ(error["konfig"].toString(), "not_sent");
+    EXPECT_EQ(error["reason"].toString(), "line_lost");
+    EXPECT_EQ(error["error"].toString(), message);
+    EXPECT_EQ(error["line"].toInt(), 2);
+}
+
 TEST_F(CtlStation, WaitRepeatsASendCutByAReplugAndChecksIt) {
     const QString file = konfig_file("anlage.txt");
     const QString results = path("e.jsonl");
