@@ -102,7 +102,7 @@ void CtlRun::out(const QString& line) {
 }
 
 int CtlRun::write_results(int exit_code) {
-    if (!record_) return exit_code;
+    if (!record_ || results_refused_) return exit_code;
     const int err = file_io::append_locked(
         options_.results, record_->line(exit_code, device(), options_.unit, io_.now()));
     if (err == 0) return exit_code;
@@ -138,11 +138,15 @@ std::optional<int> CtlRun::prepare_command() {
 std::optional<int> CtlRun::check_results() {
     const QString& file = options_.results;
     if (file.isEmpty()) return std::nullopt;
-    if (const auto refused = refused_target(file, true, QString()))
+    if (const auto refused = refused_target(file, true, QString())) {
+        results_refused_ = true;
         return refuse(ctl_exit::kFile, QStringLiteral("--results ") + *refused);
-    if (!QFileInfo(file).absoluteDir().exists())
+    }
+    if (!QFileInfo(file).absoluteDir().exists()) {
+        results_refused_ = true;
         return refuse(ctl_exit::kFile,
                       QStringLiteral("--results %1: %2.").arg(file, io_error_text(ENOTDIR)));
+    }
     return std::nullopt;
 }
 

@@ -173,6 +173,7 @@ class CtlRun : public CommandHost, private SessionListener {
     std::int64_t progress_second_ = 0;  // the last whole second the progress line showed
     CtlBatch batch_;
     std::optional<ResultsRecord> record_;  // with --results
+    bool results_refused_ = false;         // the file was refused before the run
     // --wait: since when the lost line is waited for; the cut command to repeat.
     std::optional<std::int64_t> waiting_since_;
     bool repeat_due_ = false;

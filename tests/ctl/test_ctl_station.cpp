@@ -97,6 +97,8 @@ TEST_F(CtlStation, ARunWhoseRecordCannotBeKeptSaysSoAndIsStatusFour) {
     EXPECT_TRUE(missing.device->from_pc.empty());
     EXPECT_EQ(missing.err,
               QStringList{"file: --results " + path("fehlt/e.jsonl") + ": Pfad nicht gefunden."});
+    EXPECT_EQ(missing.run->write_results(4), 4);
+    EXPECT_EQ(missing.err.size(), 1) << "said once, not again at the end";
 
     // The line cannot be appended at the end: said, status 4, the file as it was.
     const QString results = path("e.jsonl");
