@@ -140,7 +140,10 @@ std::optional<int> CtlRun::check_results() {
     if (file.isEmpty()) return std::nullopt;
     if (const auto refused = refused_target(file, true, QString())) {
         results_refused_ = true;
-        return refuse(ctl_exit::kFile, QStringLiteral("--results ") + *refused);
+        // The refusal names the file itself or only the kind of file it is.
+        const QString named = refused->startsWith(file) ? QStringLiteral("--results ")
+                                                        : QStringLiteral("--results: ");
+        return refuse(ctl_exit::kFile, named + *refused);
     }
     if (!QFileInfo(file).absoluteDir().exists()) {
         results_refused_ = true;

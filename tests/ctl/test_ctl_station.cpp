@@ -99,6 +99,17 @@ TEST_F(CtlStation, ARunWhoseRecordCannotBeKeptSaysSoAndIsStatusFour) {
               QStringList{"file: --results " + path("fehlt/e.jsonl") + ": Pfad nicht gefunden."});
     EXPECT_EQ(missing.run->write_results(4), 4);
     EXPECT_EQ(missing.err.size(), 1) << "said once, not again at the end";
+    // Nor onto a folder or a FIFO.
+    CtlRig folder;
+    EXPECT_EQ(folder.run_command({"--results", dir.path(), "version"}), 4);
+    EXPECT_EQ(folder.err, QStringList{"file: --results " + dir.path() + ": Ist ein Ordner."});
+    if (make_fifo(path("e.fifo"))) {
+        CtlRig fifo;
+        EXPECT_EQ(fifo.run_command({"--results", path("e.fifo"), "version"}), 4);
+        EXPECT_TRUE(fifo.device->from_pc.empty());
+        EXPECT_EQ(fifo.err,
+                  QStringList{"file: --results: Keine gewöhnliche Datei: " + path("e.fifo") + "."});
+    }
 
     // The line cannot be appended at the end: said, status 4, the file as it was.
     const QString results = path("e.jsonl");
