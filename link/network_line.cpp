@@ -1,10 +1,14 @@
 #include "link/network_line.h"
 
+#include "link/connection_sequence.h"
+#include "link/monotonic.h"
 #include "link/network_address.h"
 #include "link/telnet_codec.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -16,19 +20,38 @@ namespace {
 constexpr qsizetype kGreetingBytes = 120;
 // Bytes sent before the line is up wait up to the size of a transmit queue.
 constexpr std::size_t kPendingBytes = 4096;
+// A device server keeps its device a moment after a client leaves and turns
+// the next one away meanwhile. Within the time a connection may take, such a
+// refusal is tried again after a pause.
+constexpr std::int64_t kAllowanceMs = std::int64_t{ConnectionSequence::kConnectTicks} * kTickMs;
+constexpr int kRetryMs = 100;
+// A server that has neither refused nor sent the device's bytes this long
+// after the connection came up took us; until then what was sent is kept, to
+// be sent again after a refusal, and what came is held back, as it may be the
+// refusal's words.
+constexpr int kSettleMs = 300;
+
+// Whether the byte may be part of a server's words for people.
+bool text_byte(std::uint8_t c) {
+    return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n';
+}
 
 class NetworkLine : public SerialLine {
   public:
     NetworkLine(const NetworkAddress& address, std::function<void()> event)
-        : telnet_(address.kind == NetworkAddress::Kind::Rfc2217), event_(std::move(event)) {
-        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        QObject::connect(&socket_, &QTcpSocket::connected, &socket_, [this] { connected(); });
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { read(); });
-        QObject::connect(&socket_, &QTcpSocket::errorOccurred, &socket_,
-                         [this](QAbstractSocket::SocketError e) { failed(e); });
-        socket_.connectToHost(address.host, address.port);
+        : address_(address),
+          telnet_(address.kind == NetworkAddress::Kind::Rfc2217),
+          event_(std::move(event)),
+          began_(steady_ms()) {
+        settle_timer_.setSingleShot(true);
+        QObject::connect(&settle_timer_, &QTimer::timeout, &settle_timer_, [this] { settle(); });
+        retry_timer_.setSingleShot(true);
+        QObject::connect(&retry_timer_, &QTimer::timeout, &retry_timer_, [this] { connect(); });
+        connect();
     }
     ~NetworkLine() override {
+        settle_timer_.stop();
+        retry_timer_.stop();
         QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
         socket_.abort();
     }
@@ -50,6 +73,7 @@ class NetworkLine : public SerialLine {
         if (fault_) return *fault_;
         if (!opening()) return {};
         // What it would be if given up now.
+        if (refused_) return *refused_;
         LineFault f;
         f.kind = socket_.state() == QAbstractSocket::ConnectedState ? LineFault::Kind::NoNegotiation
                                                                     : LineFault::Kind::TimedOut;
@@ -70,11 +94,59 @@ class NetworkLine : public SerialLine {
             pending_.push_back(byte);
             return true;
         }
+        if (!settled_) replay_.push_back(byte);
         write({&byte, 1});
         return true;
     }
 
   private:
+    void connect() {
+        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(&socket_, &QTcpSocket::connected, &socket_, [this] { connected(); });
+        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { read(); });
+        QObject::connect(&socket_, &QTcpSocket::errorOccurred, &socket_,
+                         [this](QAbstractSocket::SocketError e) { failed(e); });
+        socket_.connectToHost(address_.host, address_.port);
+    }
+
+    // Turned away while the device is still held: the same connection again
+    // in a moment, with what was sent on the refused one sent again.
+    void reconnect(const LineFault& f) {
+        refused_ = f;
+        QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
+        socket_.abort();
+        settle_timer_.stop();
+        up_ = false;
+        settled_ = false;
+        codec_ = TelnetCodec{};
+        greeting_.clear();
+        held_.clear();
+        replay_.insert(replay_.end(), pending_.begin(), pending_.end());
+        pending_.swap(replay_);
+        replay_.clear();
+        retry_timer_.start(kRetryMs);
+    }
+
+    // The server took us: what came is the device's, what was sent stays sent.
+    void settle() {
+        if (settled_) return;
+        settled_ = true;
+        settle_timer_.stop();
+        replay_.clear();
+        refused_.reset();
+        received_.insert(received_.end(), held_.begin(), held_.end());
+        held_.clear();
+    }
+
+    void take_data(std::span<const std::uint8_t> data) {
+        if (settled_) {
+            received_.insert(received_.end(), data.begin(), data.end());
+            return;
+        }
+        held_.insert(held_.end(), data.begin(), data.end());
+        if (!std::all_of(data.begin(), data.end(), text_byte)) settle();
+    }
+
     void connected() {
         if (!telnet_) {
             now_up();
@@ -88,6 +160,8 @@ class NetworkLine : public SerialLine {
         up_ = true;
         std::vector<std::uint8_t> waiting;
         waiting.swap(pending_);
+        replay_ = waiting;
+        settle_timer_.start(kSettleMs);
         write(waiting);
     }
 
@@ -98,12 +172,12 @@ class NetworkLine : public SerialLine {
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(in.data()),
                                                   static_cast<std::size_t>(in.size()));
         if (!telnet_) {
-            received_.insert(received_.end(), bytes.begin(), bytes.end());
+            take_data(bytes);
         } else {
             std::vector<std::uint8_t> data;
             std::vector<std::uint8_t> reply;
             codec_.take(bytes, data, reply);
-            received_.insert(received_.end(), data.begin(), data.end());
+            take_data(data);
             if (!reply.empty()) send_raw(reply);
             if (codec_.refusal() != TelnetRefusal::None) {
                 LineFault f;
@@ -137,6 +211,11 @@ class NetworkLine : public SerialLine {
                 f.detail = server_text();
                 if (f.detail.contains(QStringLiteral("in use"), Qt::CaseInsensitive))
                     f.kind = LineFault::Kind::InUse;
+                if (f.kind == LineFault::Kind::InUse && !settled_ &&
+                    steady_ms() - began_ + kRetryMs < kAllowanceMs) {
+                    reconnect(f);
+                    return;
+                }
                 break;
             default:
                 f.kind = LineFault::Kind::Unreachable;
@@ -168,8 +247,12 @@ class NetworkLine : public SerialLine {
 
     void lose(const LineFault& f) {
         fault_ = f;
+        settle_timer_.stop();
+        retry_timer_.stop();
         received_.clear();
         pending_.clear();
+        replay_.clear();
+        held_.clear();
         QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
         socket_.abort();
         // Told from the event loop: whoever hears it may release the line.
@@ -192,14 +275,27 @@ class NetworkLine : public SerialLine {
                       static_cast<qint64>(bytes.size()));
     }
 
+    const NetworkAddress address_;
     const bool telnet_;
     std::function<void()> event_;
+    // When the line began to connect: its allowance runs from here.
+    const std::int64_t began_;
     TelnetCodec codec_;
     bool up_ = false;
+    // The server has taken us (see kSettleMs).
+    bool settled_ = false;
     std::optional<LineFault> fault_;
+    // The last time the server turned us away, while it is tried again.
+    std::optional<LineFault> refused_;
     std::deque<std::uint8_t> received_;
     std::vector<std::uint8_t> pending_;
+    // Sent since the connection came up, while it has not settled.
+    std::vector<std::uint8_t> replay_;
+    // Received while it has not settled.
+    std::vector<std::uint8_t> held_;
     QByteArray greeting_;
+    QTimer settle_timer_;
+    QTimer retry_timer_;
     QTcpSocket socket_;
 };
 

@@ -186,6 +186,20 @@ TEST_F(Zk3ctlNetwork, AServerServingAnotherClientIsInUse) {
                          " bedient schon einen anderen Client.\n");
 }
 
+// One command right after the other, each over the other port: the server
+// still holds the device a moment after the last client left and turns the
+// next away meanwhile, which is waited out, not taken as in use.
+TEST_F(Zk3ctlNetwork, CommandsBackToBackOverBothPorts) {
+    for (int i = 0; i < 10; ++i) {
+        const QString port = i % 2 == 0 ? server.raw_url() : server.rfc2217_url();
+        SCOPED_TRACE(port.toStdString());
+        const Ran r = ctl(port, {"version"});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "ZK3 V1.07\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 // The server goes away in the middle of a sensor test: the rows written are
 // whole and each answers a request, the loss is said, and the run ends with
 // status 3 at its end instead of waiting for a server that does not return.
