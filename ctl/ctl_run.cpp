@@ -71,6 +71,7 @@ CtlRun::CtlRun(Wsc32& sio, CtlOptions options, Io io)
 }
 
 CtlRun::~CtlRun() {
+    if (heard_) session_.remove_listener(&heard_->listener());
     session_.set_listener(nullptr);
 }
 
@@ -91,9 +92,11 @@ std::optional<int> CtlRun::start() {
         &CtlRun::open_trace,       // last: a refused command leaves no trace file
         &CtlRun::search,
     };
+    std::optional<int> done;
     for (const Step step : steps)
-        if (const auto done = (this->*step)()) return done;
-    return std::nullopt;
+        if ((done = (this->*step)())) break;
+    heard_by_command();
+    return done;
 }
 
 void CtlRun::out(const QString& line) {
@@ -376,16 +379,26 @@ void CtlRun::take_line(const BatchLine& batch_line) {
     options_.force = line.force;
     // A line's own site, or the batch's.
     session_.set_site(line.site.isEmpty() ? options_.site : line.site);
-    retired_ = std::move(command_);
+    if (command_) retired_.push_back(std::move(command_));
     command_ = make_command(options_.command, *this);
 }
 
 void CtlRun::begin_due() {
-    retired_.reset();
+    heard_by_command();
     if (std::exchange(repeat_due_, false) && !result_) repeat_cut_command();
     while (!result_ && batch_.take_due()) {
         if (!prepare_command()) begin();
     }
+    heard_by_command();
+}
+
+void CtlRun::heard_by_command() {
+    if (heard_ != command_.get()) {
+        if (heard_) session_.remove_listener(&heard_->listener());
+        heard_ = command_.get();
+        if (heard_) session_.add_listener(&heard_->listener());
+    }
+    retired_.clear();
 }
 
 bool CtlRun::answer_came() {
@@ -537,7 +550,7 @@ void CtlRun::repeat_cut_command() {
     if (batch_.active()) {
         take_line(batch_.line());
     } else {
-        retired_ = std::move(command_);
+        retired_.push_back(std::move(command_));
         command_ = make_command(options_.command, *this);
         if (record_) record_->command_began(0, options_.command_text);
     }
@@ -593,10 +606,9 @@ void CtlRun::silence_ended() {
 void CtlRun::frame(FrameEvent event, std::span<const std::uint8_t> bytes) {
     if (trace_) trace_->record(event, bytes);
     if (broken(event) && awaiting_answer()) broken_answer_ = event;
-    if (command_) command_->frame(event, bytes);
 }
 
-// --- What the controller said, to the command while it runs ---
+// --- What the controller said ---
 
 // A conversion error ends the hook and is said; a test's file that fails
 // ends the test.
@@ -608,28 +620,6 @@ void CtlRun::guard(const std::function<void()>& hook) {
     } catch (const EInOutError& e) {
         test_failed(file_failure_text(options_.file, e));
     }
-}
-
-void CtlRun::version(const QString& name) {
-    if (live()) command_->version(name);
-}
-
-void CtlRun::error_memory(std::uint8_t code) {
-    if (live()) command_->error_memory(code);
-}
-
-void CtlRun::short_reply(ShortReply reply) {
-    if (reply != ShortReply::SendReady && live())
-        command_->short_reply(short_reply_text(reply), reply == ShortReply::Ack);
-}
-
-void CtlRun::sensor_status(const T_tele_get_sensorstatus& record) {
-    if (live()) command_->sensor_status(record);
-}
-
-void CtlRun::sensor_reading(const SensorAnswer& reading) {
-    sensor_row_written_ = false;
-    if (live()) command_->sensor_reading(reading.view);
 }
 
 void CtlRun::sensor_answered(const SensorAnswer& reading) {
@@ -659,10 +649,6 @@ void CtlRun::test_failed(const QString& message) {
 
 bool CtlRun::konfig_claimed(const konfig_block_t& block) {
     return live() && command_->konfig_offered(block);
-}
-
-void CtlRun::konfig_loaded(const konfig_block_t& block, bool /*testing*/) {
-    if (live()) command_->konfig_received(block);
 }
 
 void CtlRun::check_result(const KonfigCheck::Outcome& outcome) {

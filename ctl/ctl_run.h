@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CtlRun : public CommandHost, private SessionListener {
   public:
@@ -70,6 +71,8 @@ class CtlRun : public CommandHost, private SessionListener {
     void finish(int code, const QString& message = QString()) override;
     void fail(CtlReason reason, const QString& message, const QJsonObject& details = {}) override;
     bool ended() const override { return result_.has_value(); }
+    bool running(const Command& command) const override { return command_.get() == &command; }
+    bool live() const override { return connected_ && !result_; }
     Timestamp stamp() const override { return io_.clock(); }
     QDateTime now() const override { return io_.now(); }
     MonotonicClock monotonic() const override { return io_.monotonic; }
@@ -80,8 +83,8 @@ class CtlRun : public CommandHost, private SessionListener {
     bool ask_again(const QString& why) override { return retry(why, CtlReason::NoAnswer); }
 
   private:
-    // SessionListener: the link's news and the controller's, each to the
-    // command while it runs, and the command line's steps at the tick's points.
+    // SessionListener: the link's news, what the running command is told by
+    // the runner, and the command line's steps at the tick's points.
     void guard(const std::function<void()>& hook) override;
     void received() override { take_pending_retries(); }
     bool checked() override;
@@ -93,14 +96,10 @@ class CtlRun : public CommandHost, private SessionListener {
     void silence_began(const QString& since) override;
     void silence_ended() override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
-    void version(const QString& name) override;
-    void error_memory(std::uint8_t code) override;
-    void short_reply(ShortReply reply) override;
-    void sensor_status(const T_tele_get_sensorstatus& record) override;
-    void sensor_reading(const SensorAnswer& reading) override;
+    // The sensor test's row of this reading is yet to be written.
+    void sensor_reading(const SensorAnswer&) override { sensor_row_written_ = false; }
     void sensor_answered(const SensorAnswer& reading) override;
     bool konfig_claimed(const konfig_block_t& block) override;
-    void konfig_loaded(const konfig_block_t& block, bool testing) override;
     void check_result(const KonfigCheck::Outcome& outcome) override;
     void check_late(KonfigCheck::Purpose purpose) override;
     void history_failed(const QString& text) override { io_.err(text); }
@@ -124,7 +123,9 @@ class CtlRun : public CommandHost, private SessionListener {
     void watch_answer_tick();
     void show_progress();
 
-    bool live() const { return connected_ && !result_; }
+    // Between events: the command now running hears the session, those
+    // retired since hear it no more.
+    void heard_by_command();
     void begin() { command_->begin(); }
     void take_line(const BatchLine& line);
     void next_line();
@@ -162,7 +163,10 @@ class CtlRun : public CommandHost, private SessionListener {
     LinkSession& link_;
     std::unique_ptr<FrameTrace> trace_;  // every frame, with --trace
     std::unique_ptr<Command> command_;
-    std::unique_ptr<Command> retired_;  // the batch's command before, until its call returned
+    // The batch's commands before, until their calls returned and they no
+    // longer hear the session.
+    std::vector<std::unique_ptr<Command>> retired_;
+    Command* heard_ = nullptr;  // the command among the session's listeners
     std::optional<int> result_;
     bool connected_ = false;
     bool stop_requested_ = false;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class Command;
+
 class CommandHost {
   public:
     virtual ~CommandHost() = default;
@@ -38,6 +40,10 @@ class CommandHost {
                       const QJsonObject& details = {}) = 0;
     // The run has ended.
     virtual bool ended() const = 0;
+    // The command the run is running now, also before the line is found
+    // and after the run ended; live: its line found, the run not ended.
+    virtual bool running(const Command& command) const = 0;
+    virtual bool live() const = 0;
     virtual Timestamp stamp() const = 0;  // the time of a result line or row
     virtual QDateTime now() const = 0;    // the time of a monitor line
     virtual MonotonicClock monotonic() const = 0;
@@ -83,21 +89,25 @@ class Command {
     // The answer awaited did not come in time: the message.
     virtual QString no_answer() const;
 
-    // What came from the controller while the command runs.
+    // What the session tells, with its own signatures: the runner adds
+    // listener() to the session's listeners. Every frame while this is the
+    // run's command, the rest only while it is live.
+    SessionListener& listener() { return ear_; }
     virtual void version(const QString&) {}
-    virtual void error_memory(int) {}
+    virtual void error_memory(std::uint8_t) {}
+    virtual void short_reply(ShortReply) {}
     virtual void sensor_status(const T_tele_get_sensorstatus&) {}
-    virtual void sensor_reading(const SensorView&) {}
+    virtual void sensor_reading(const SensorAnswer&) {}
+    virtual void konfig_loaded(const konfig_block_t&, bool /*testing*/) {}
+    virtual void frame(FrameEvent, std::span<const std::uint8_t>) {}
+
+    // What the runner makes of the session's news, told by it.
     virtual void test_row(const SensorView&, const Timestamp&) {}
     virtual void xcode_named(const XcodeShown&, const Timestamp&) {}
     // True when the configuration was the command's own.
     virtual bool konfig_offered(const konfig_block_t&) { return false; }
-    virtual void konfig_received(const konfig_block_t&) {}
-    virtual void short_reply(const QString&, bool) {}
     // A check after sending or a compare that was answered.
     virtual void check_result(const KonfigCheck::Outcome&) {}
-    // Every frame, also when the run has ended.
-    virtual void frame(FrameEvent, std::span<const std::uint8_t>) {}
     // A line typed on standard input, also before the controller answered.
     virtual void input_line(const QString&) {}
     // The line was lost or SIGINT/SIGTERM came: a command may say what it
@@ -123,6 +133,39 @@ class Command {
 
   protected:
     CommandHost& host_;
+
+  private:
+    // The session's events that this command hears.
+    class Ear final : public SessionListener {
+      public:
+        explicit Ear(Command& command) : command_(command) {}
+        void version(const QString& name) override {
+            if (live()) command_.version(name);
+        }
+        void error_memory(std::uint8_t code) override {
+            if (live()) command_.error_memory(code);
+        }
+        void short_reply(ShortReply reply) override {
+            if (live()) command_.short_reply(reply);
+        }
+        void sensor_status(const T_tele_get_sensorstatus& record) override {
+            if (live()) command_.sensor_status(record);
+        }
+        void sensor_reading(const SensorAnswer& reading) override {
+            if (live()) command_.sensor_reading(reading);
+        }
+        void konfig_loaded(const konfig_block_t& block, bool testing) override {
+            if (live()) command_.konfig_loaded(block, testing);
+        }
+        void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override {
+            if (command_.host_.running(command_)) command_.frame(event, bytes);
+        }
+
+      private:
+        bool live() const { return command_.host_.running(command_) && command_.host_.live(); }
+        Command& command_;
+    };
+    Ear ear_{*this};
 };
 
 // The command of the options; batch is none, the runner runs its lines.

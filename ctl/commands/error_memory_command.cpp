@@ -8,8 +8,9 @@ void ErrorMemoryCommand::begin() {
     host_.expect_answer(AnswerWatch::kAnswerTicks);
 }
 
-void ErrorMemoryCommand::error_memory(int code) {
+void ErrorMemoryCommand::error_memory(std::uint8_t answered) {
     if (!host_.answer_came()) return;
+    const int code = answered;
     const std::optional<QString> name = error_code_text(code);
     if (host_.json())
         host_.emit_json({{QStringLiteral("code"), code},

@@ -7,5 +7,5 @@ class ErrorMemoryCommand : public Command {
   public:
     using Command::Command;
     void begin() override;
-    void error_memory(int code) override;
+    void error_memory(std::uint8_t answered) override;
 };

@@ -90,8 +90,10 @@ QString SendKonfigCommand::no_answer() const {
     return host_.waited(meldung_nicht_bestaetigt);
 }
 
-void SendKonfigCommand::short_reply(const QString& log_line, bool accepted) {
-    if (!accepted) {
+void SendKonfigCommand::short_reply(ShortReply reply) {
+    if (reply == ShortReply::SendReady) return;
+    const QString log_line = short_reply_text(reply);
+    if (reply != ShortReply::Ack) {
         host_.finish(ctl_exit::kDisagreed, log_line);
         return;
     }

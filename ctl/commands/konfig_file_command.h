@@ -27,7 +27,7 @@ class SendKonfigCommand : public KonfigFileCommand {
     using KonfigFileCommand::KonfigFileCommand;
     void begin() override;
     QString no_answer() const override;
-    void short_reply(const QString& log_line, bool accepted) override;
+    void short_reply(ShortReply reply) override;
     std::optional<Cut> cut() const override;
 
   private:

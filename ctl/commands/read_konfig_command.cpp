@@ -31,7 +31,7 @@ void ReadKonfigCommand::frame(FrameEvent event, std::span<const std::uint8_t> by
     if (auto fault = konfig_frame_fault(event, bytes)) fault_ = std::move(fault);
 }
 
-void ReadKonfigCommand::konfig_received(const konfig_block_t& block) {
+void ReadKonfigCommand::konfig_loaded(const konfig_block_t& block, bool /*testing*/) {
     if (host_.answer_came()) save(block);
 }
 

@@ -10,7 +10,7 @@ class ReadKonfigCommand : public Command {
     std::optional<int> prepare() override;
     void begin() override;
     QString no_answer() const override;
-    void konfig_received(const konfig_block_t& block) override;
+    void konfig_loaded(const konfig_block_t& block, bool testing) override;
     void frame(FrameEvent event, std::span<const std::uint8_t> bytes) override;
 
   private:

@@ -16,7 +16,7 @@ class ReportCommand : public Command {
     void begin() override;
     void tick() override;
     void version(const QString& name) override { reader_.version(name); }
-    void error_memory(int code) override { reader_.error_memory(code); }
+    void error_memory(std::uint8_t code) override { reader_.error_memory(code); }
     bool konfig_offered(const konfig_block_t& block) override { return reader_.konfig(block); }
     void sensor_status(const T_tele_get_sensorstatus& record) override {
         reader_.sensor_status(record);

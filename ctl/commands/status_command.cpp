@@ -9,8 +9,9 @@ void StatusCommand::begin() {
     host_.expect_answer(AnswerWatch::kAnswerTicks);
 }
 
-void StatusCommand::sensor_reading(const SensorView& view) {
+void StatusCommand::sensor_reading(const SensorAnswer& reading) {
     if (!host_.answer_came()) return;
+    const SensorView& view = reading.view;
     const Timestamp when = host_.stamp();
     if (host_.json()) {
         host_.emit_json(sensor_json(view, when));

@@ -7,5 +7,5 @@ class StatusCommand : public Command {
   public:
     using Command::Command;
     void begin() override;
-    void sensor_reading(const SensorView& view) override;
+    void sensor_reading(const SensorAnswer& reading) override;
 };
