@@ -65,6 +65,11 @@ constexpr Mnemonic kReport[] = {
     {"SB_Abbrechen", u'A'},
 };
 
+constexpr Mnemonic kNetwork[] = {
+    {"NetworkOK", u'O'},
+    {"NetworkAbbrechen", u'A'},
+};
+
 }  // namespace
 
 std::span<const Mnemonic> window_mnemonics() {
@@ -104,4 +109,8 @@ void give_mnemonics(QWidget* window, std::span<const Mnemonic> table) {
         if (button->accessibleName().isEmpty()) button->setAccessibleName(plain);
         button->setText(with_mnemonic(plain, m.letter));
     }
+}
+
+std::span<const Mnemonic> network_mnemonics() {
+    return kNetwork;
 }

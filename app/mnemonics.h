@@ -22,6 +22,7 @@ std::span<const Mnemonic> sensor_check_mnemonics();
 std::span<const Mnemonic> history_mnemonics();
 std::span<const Mnemonic> comparison_mnemonics();
 std::span<const Mnemonic> report_mnemonics();
+std::span<const Mnemonic> network_mnemonics();
 
 // The caption with '&' before the letter's first place; as it was when the
 // letter is not in it.

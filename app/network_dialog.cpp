@@ -1,5 +1,7 @@
 #include "app/network_dialog.h"
 
+#include "app/mnemonics.h"
+
 #include "link/network_address.h"
 
 #include <QComboBox>
@@ -52,7 +54,10 @@ NetworkDialog::NetworkDialog(const QString& address, QWidget* parent) : QDialog(
     kind->addItem(QStringLiteral("RFC 2217 (rfc2217://)"));
     form->addRow(QStringLiteral("Art"), kind);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("NetworkOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("NetworkAbbrechen"));
     form->addRow(buttons);
+    give_mnemonics(this, network_mnemonics());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (const auto given = network_address(address)) {

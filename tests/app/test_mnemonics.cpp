@@ -1,6 +1,7 @@
 // Alt letters on the buttons of the window and of its dialogs: one each,
 // distinct among the buttons shown at once, and nothing else changed.
 #include "app/mnemonics.h"
+#include "app/network_dialog.h"
 #include "app/service_report_control.h"
 #include "config/ui/konfig_diff_dialog.h"
 #include "diag/ui/page_style.h"
@@ -115,6 +116,14 @@ TEST_F(MnemonicsFormTest, TheDialogsButtonsHaveTheirOwnLetters) {
     give_mnemonics(&compare, comparison_mnemonics());
     compare.show();
     EXPECT_EQ(letter_faults(&compare), QStringList());
+
+    NetworkDialog network(QStringLiteral("socket://10.0.0.5:4001"));
+    network.show();
+    EXPECT_EQ(letter_faults(&network), QStringList());
+    auto* ok = network.findChild<QAbstractButton*>(QStringLiteral("NetworkOK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "&OK");
+    EXPECT_NE(network.findChild<QAbstractButton*>(QStringLiteral("NetworkAbbrechen")), nullptr);
 }
 
 // The report's dialog as the program opens it: German on a system that is not
